@@ -1,0 +1,99 @@
+// Heading and pitch from two grid points: fixed-point differences, truncated
+// plane lengths, extended arc cosines, the mirror, the fold, two special cases.
+#include "direction_angles.h"
+
+#include "extended_math.h"
+#include "extended_unit.h"
+#include "wide_unsigned.h"
+
+namespace angles {
+
+namespace {
+
+// 8 fractional bits. In 64 bits the scaled value of any 32-bit coordinate is
+// exact (|value| <= 2^39) and so is any difference of two (|d| <= 2^40).
+constexpr std::int64_t kScale = 256;
+
+// Correctly rounded: the first two steps are exact (below 2^50, then a power
+// of two), only the final addition rounds. Exact for every sum below 2^64,
+// which covers every sum of two scaled 32-bit-range squares.
+Extended roundedToExtended(wide::UInt128 value) {
+  const std::int64_t top = static_cast<std::int64_t>((value.high << 32) | (value.low >> 32));
+  const std::int64_t bottom = static_cast<std::int64_t>(value.low & 0xFFFFFFFFu);
+  const Extended twoTo32 = unit::fromInt64(std::int64_t{1} << 32);
+  return unit::add(unit::multiply(unit::fromInt64(top), twoTo32), unit::fromInt64(bottom));
+}
+
+std::int32_t foldedPitch(std::int32_t uX, std::int32_t uY) {
+  if (uY < 180) return uX;
+  const std::int32_t remainder = uX % 90;  // uX is never negative here
+  return uX > 180 ? remainder + 180 : remainder;
+}
+
+}  // namespace
+
+std::int64_t planarDistance(std::int64_t side, std::int64_t z) {
+  const std::uint64_t s = wide::magnitude(side);
+  const std::uint64_t c = wide::magnitude(z);
+  const wide::UInt128 sum = wide::add(wide::multiply(s, s), wide::multiply(c, c));
+
+  // The extended root of the sum, truncated. For every sum below 2^31 this is
+  // already the integer square root, and the corrections below do nothing;
+  // beyond that the rounded conversion and root can be one off, which the
+  // exact comparisons put right.
+  std::int64_t root = truncateToInteger(unit::squareRoot(roundedToExtended(sum)));
+  auto square = [](std::int64_t n) {
+    const std::uint64_t u = static_cast<std::uint64_t>(n);
+    return wide::multiply(u, u);
+  };
+  while (root > 0 && sum < square(root)) --root;
+  while (square(root + 1) <= sum) ++root;
+  return root;
+}
+
+std::int32_t directionAngle(std::int64_t side, std::int64_t z) {
+  // 1-2. The truncated length of the move in this plane.
+  const std::int64_t distance = planarDistance(side, z);
+
+  // 3. A zero move has no direction; no trigonometry is done.
+  if (distance == 0) return 0;
+
+  // 4. One rounded division. The distance is never below |z| (the integer
+  // root of z^2 + side^2 is at least |z|), so |ratio| <= 1 for every input;
+  // truncation can make it exactly 1 with a non-zero side (1 and 128 unscaled).
+  const Extended ratio = unit::divide(unit::fromInt64(z), unit::fromInt64(distance));
+
+  // 5. 0..180; the low 32 bits hold the whole value.
+  std::int32_t angle =
+      static_cast<std::int32_t>(truncateToInteger(radiansToDegrees(arcCosine(ratio))));
+
+  // 6. Mirror for a negative side. With a positive distance the quotient
+  // side / distance is negative exactly when side is, so the sign of side
+  // decides; a zero side never mirrors.
+  if (side < 0) angle = 360 - angle;
+  return angle;
+}
+
+Angles computeAngles(Point startPoint, Point endPoint) {
+  // 1-2. Scale and take differences, end minus start.
+  const std::int64_t dX = kScale * endPoint.x - kScale * startPoint.x;
+  const std::int64_t dY = kScale * endPoint.y - kScale * startPoint.y;
+  const std::int64_t dZ = kScale * endPoint.z - kScale * startPoint.z;
+
+  // 3-4.
+  const std::int32_t uY = directionAngle(dX, dZ);
+  std::int32_t uX = directionAngle(dY, dZ);
+
+  // 5. Fold, on the signed comparison uY >= 180.
+  uX = foldedPitch(uX, uY);
+
+  // 6. Special cases, in this order, at most one.
+  if (uX == 180 && uY == 270) {
+    uX = 225;
+  } else if (uX == 90 && uY == 90) {
+    uX = 45;
+  }
+  return {uX, uY};
+}
+
+}  // namespace angles

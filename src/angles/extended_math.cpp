@@ -1,0 +1,90 @@
+// Arcsine, arccosine, degrees and truncation on the extended unit. Each
+// numbered step is one rounded operation, in the order that fixes the result.
+#include "extended_math.h"
+
+#include "extended_unit.h"
+
+namespace angles {
+
+namespace {
+
+constexpr Extended kOne{0x8000000000000000u, 0x3FFF};
+constexpr Extended kHalf{0x8000000000000000u, 0x3FFE};
+constexpr Extended k180{0xB400000000000000u, 0x4006};
+
+constexpr std::uint16_t kSignBit = 0x8000;
+
+constexpr bool isNegative(Extended x) { return (x.signExponent & kSignBit) != 0; }
+
+// Orders magnitudes of finite values (normal, denormal or zero) by their bits:
+// biased exponent first, then significand. A NaN's exponent field is the
+// largest, so a NaN never compares as at most 1.
+constexpr int compareMagnitudes(Extended a, Extended b) {
+  const unsigned ea = a.signExponent & 0x7FFFu;
+  const unsigned eb = b.signExponent & 0x7FFFu;
+  if (ea != eb) return ea < eb ? -1 : 1;
+  if (a.significand != b.significand) return a.significand < b.significand ? -1 : 1;
+  return 0;
+}
+
+// Kept out of line so that its return address is the point in arcSine at which
+// the failure is raised; a report of an escaped failure shows that address.
+[[noreturn]] __attribute__((noinline)) void raiseInvalidArgument() {
+  throw einvalidargument(
+      reinterpret_cast<std::uintptr_t>(__builtin_extract_return_addr(__builtin_return_address(0))));
+}
+
+// pi * 0.5 is exact: it only lowers the exponent.
+Extended halfPi() { return unit::multiply(unit::loadPi(), kHalf); }
+
+}  // namespace
+
+void initFloatingPointControl() { unit::resetEnvironment(kControlWord); }
+
+std::uint16_t currentControlWord() { return unit::readControlWord(); }
+
+Extended toExtended(std::int64_t value) { return unit::fromInt64(value); }
+
+Extended arcSine(Extended x) {
+  // 1. The domain test comes before any arithmetic.
+  if (compareMagnitudes(x, kOne) > 0) raiseInvalidArgument();
+
+  if (compareMagnitudes(x, kHalf) < 0) {
+    // 2. |x| < 0.5: d >= 0.75, so the divisor s is at least 0.86.
+    const Extended p = unit::multiply(x, x);
+    const Extended d = unit::subtract(kOne, p);
+    const Extended s = unit::squareRoot(d);
+    const Extended t = unit::divide(x, s);
+    return unit::arcTangentOverOne(t);
+  }
+
+  // 3. 0.5 <= |x| <= 1: p in [0.25, 1], r in [1, 4], u in [0, 3]; u is never
+  // negative because p <= 1 rounds to a reciprocal of at least 1.
+  const Extended h = halfPi();
+  const Extended p = unit::multiply(x, x);
+  const Extended r = unit::divide(kOne, p);
+  const Extended u = unit::subtract(r, kOne);
+  const Extended s = unit::squareRoot(u);
+  const Extended a = unit::arcTangentOverOne(s);
+  const Extended m = unit::subtract(h, a);
+  // x is never 0 on this branch; multiplying by +-1 is exact.
+  const Extended sign = unit::fromInt64(isNegative(x) ? -1 : 1);
+  return unit::multiply(m, sign);
+}
+
+Extended arcCosine(Extended x) {
+  const Extended a = arcSine(x);
+  const Extended h = halfPi();
+  return unit::subtract(h, a);
+}
+
+Extended radiansToDegrees(Extended x) {
+  // The quotient is rounded first, then the product: two roundings, in this
+  // order, are what makes radiansToDegrees(pi / 2) exactly 90.
+  const Extended degreesPerRadian = unit::divide(k180, unit::loadPi());
+  return unit::multiply(x, degreesPerRadian);
+}
+
+std::int64_t truncateToInteger(Extended x) { return unit::convertTowardZero(x); }
+
+}  // namespace angles

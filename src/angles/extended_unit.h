@@ -1,0 +1,34 @@
+// The floating-point unit's operations, as the angle functions use them.
+//
+// This is the only place that knows how the unit is reached. Everything above
+// it (extended_math.cpp, direction_angles.cpp) is written in terms of these
+// operations and the Extended bit pattern, so a different implementation of
+// the unit (an exact software model, say) can be dropped in here without
+// touching the code built on it.
+//
+// Interface of every implementation, in namespace angles::unit:
+//   Extended fromInt64(std::int64_t)        exact (every int64 fits 64 bits)
+//   Extended add/subtract/multiply/divide(Extended, Extended)
+//   Extended squareRoot(Extended)
+//     rounded once under the control word in force; these five are the
+//     operations that obey its precision field
+//   Extended loadPi()                       the unit's built-in pi, rounded
+//                                           to nearest
+//   Extended arcTangentOverOne(Extended y)  two-argument arctangent of y over 1,
+//                                           delivered rounded to extended
+//   std::int64_t convertTowardZero(Extended)
+//     save the control word, set rounding toward zero and 64-bit precision,
+//     convert, wait for the conversion, restore the saved word
+//   std::uint16_t readControlWord()
+//   void resetEnvironment(std::uint16_t)    clear pending exception flags,
+//                                           load the word, wait until in force
+#ifndef ANGLES_EXTENDED_UNIT_H
+#define ANGLES_EXTENDED_UNIT_H
+
+#if defined(__i386__) || defined(__x86_64__)
+#include "extended_unit_x87.h"
+#else
+#error "no implementation of the extended floating-point unit for this CPU"
+#endif
+
+#endif  // ANGLES_EXTENDED_UNIT_H

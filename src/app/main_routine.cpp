@@ -1,0 +1,54 @@
+#include "main_routine.h"
+
+#include "coordinate.h"
+#include "direction_angles.h"
+#include "extended_math.h"
+#include "failure_report.h"
+#include "result_line.h"
+
+namespace angles::app {
+
+namespace {
+
+void writeFailureReport(const Exception& failure, OutputSink out) {
+  const std::string report = formatFailureReport(failure.className(), failure.message(),
+                                                 failure.raiseAddress(), nullptr, 0);
+  out(report.data(), report.size());
+}
+
+}  // namespace
+
+int runMainRoutine(std::size_t argumentCount, const char* const* arguments, OutputSink out) {
+  // 1. Before anything else: every later result depends on this word.
+  initFloatingPointControl();
+
+  // 2. Too few arguments: silently done.
+  if (argumentCount < kCoordinateCount) return 0;
+
+  // 3-4. The first rejected argument ends the run; later ones are not read.
+  std::int32_t coordinates[kCoordinateCount];
+  for (std::size_t i = 0; i < kCoordinateCount; ++i) {
+    const CoordinateParse parsed = parseCoordinate(boundedArgument(arguments[i]));
+    if (!parsed.accepted()) return 0;
+    coordinates[i] = parsed.value;
+  }
+  const Point startPoint{coordinates[0], coordinates[1], coordinates[2]};
+  const Point endPoint{coordinates[3], coordinates[4], coordinates[5]};
+
+  // 5. The widened arithmetic keeps every input inside what the numeric
+  // functions accept, so nothing is expected here; an escaped failure still
+  // gets its report rather than an abort.
+  Angles angles{};
+  try {
+    angles = computeAngles(startPoint, endPoint);
+  } catch (const Exception& failure) {
+    writeFailureReport(failure, out);
+    return kFailureExitStatus;
+  }
+
+  // 6-7.
+  writeResultLine(startPoint, endPoint, angles.uX, angles.uY, out);
+  return 0;
+}
+
+}  // namespace angles::app

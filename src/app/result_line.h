@@ -1,0 +1,29 @@
+// The result line: "[x1,y1,z1] => [x2,y2,z2]: uX=<uX> uY=<uY>" then CR LF.
+// Plain decimal, '-' before a negative value, no '+', no padding, no grouping;
+// -2147483648 is written in full.
+#ifndef ANGLES_APP_RESULT_LINE_H
+#define ANGLES_APP_RESULT_LINE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "direction_angles.h"
+#include "output.h"
+
+namespace angles::app {
+
+// Longest line: eight numbers of 11 characters and 22 of fixed text.
+struct ResultLine {
+  char bytes[128];
+  std::size_t size;
+};
+
+ResultLine formatResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY);
+
+// Formats the line and hands it to `out` in one piece.
+void writeResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY,
+                     OutputSink out = standardOutput());
+
+}  // namespace angles::app
+
+#endif  // ANGLES_APP_RESULT_LINE_H
