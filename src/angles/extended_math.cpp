@@ -41,7 +41,10 @@ Extended halfPi() { return unit::multiply(unit::loadPi(), kHalf); }
 
 void initFloatingPointControl() { unit::resetEnvironment(kControlWord); }
 
-std::uint16_t currentControlWord() { return unit::readControlWord(); }
+std::uint16_t currentControlWord() {
+  constexpr std::uint16_t kDefinedFields = 0x1F3F;  // bits 0..5 and 8..12
+  return static_cast<std::uint16_t>(unit::readControlWord() & kDefinedFields);
+}
 
 Extended toExtended(std::int64_t value) { return unit::fromInt64(value); }
 

@@ -90,8 +90,9 @@ class EInvalidOp : public EMathError {
 // and loads kControlWord. The rest of the unit's state is left as it is.
 void initFloatingPointControl();
 
-// Reads the control word in force, for tests and for callers that need to
-// restore their own environment.
+// The control word in force, its defined fields only: the reserved bits 6, 7
+// and 13..15 read as zero. (The x87 reports bit 6 as 1 whatever was loaded,
+// so the raw word after loading 0x1332 reads 0x1372.)
 std::uint16_t currentControlWord();
 
 // Exact conversions, for callers that form ratios and for tests.

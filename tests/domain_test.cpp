@@ -1,0 +1,156 @@
+// The whole domain: every pair of unscaled differences (d, c) with
+// d^2 + c^2 <= 32767, and every move (a, b, c) whose two planes both lie in
+// it. The program's plane angles are checked against the MPFR oracle, and the
+// moves against statements that describe the results another way.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "direction_angles.h"
+#include "mpfr_oracle.h"
+#include "test_fpu.h"
+
+namespace angles {
+namespace {
+
+constexpr int kMaxSquare = 32767;
+constexpr int kMaxDifference = 181;  // 181^2 = 32761
+
+constexpr bool inDomain(int d, int c) { return d * d + c * c <= kMaxSquare; }
+
+// Plane angles indexed by (d, c), both offset by kMaxDifference.
+class PairTable {
+ public:
+  std::int32_t& at(int d, int c) {
+    return cells_[static_cast<std::size_t>((d + kMaxDifference) * kWidth + (c + kMaxDifference))];
+  }
+
+ private:
+  static constexpr int kWidth = 2 * kMaxDifference + 1;
+  std::vector<std::int32_t> cells_ = std::vector<std::int32_t>(kWidth * kWidth, -1);
+};
+
+PairTable programAngles() {
+  PairTable table;
+  ProgramFpuScope fpu;
+  for (int d = -kMaxDifference; d <= kMaxDifference; ++d)
+    for (int c = -kMaxDifference; c <= kMaxDifference; ++c)
+      if (inDomain(d, c)) table.at(d, c) = directionAngle(256 * d, 256 * c);
+  return table;
+}
+
+PairTable& programTable() {
+  static PairTable table = programAngles();
+  return table;
+}
+
+TEST(Domain, EveryPairAgreesWithTheOracle) {
+  PairTable& program = programTable();
+  long pairs = 0;
+  double closest = 1.0;
+  int closestD = 0, closestC = 0;
+  for (int d = -kMaxDifference; d <= kMaxDifference; ++d) {
+    for (int c = -kMaxDifference; c <= kMaxDifference; ++c) {
+      if (!inDomain(d, c)) continue;
+      ++pairs;
+      const oracle::PlaneAngle want = oracle::directionAngle(256 * d, 256 * c);
+      ASSERT_EQ(program.at(d, c), want.degrees) << "d=" << d << " c=" << c;
+      if (want.exact) continue;
+      // Truncation could depend on the last bits of the arctangent here.
+      EXPECT_GT(want.distanceToInteger, 1e-12) << "d=" << d << " c=" << c;
+      if (want.distanceToInteger < closest) {
+        closest = want.distanceToInteger;
+        closestD = d;
+        closestC = c;
+      }
+    }
+  }
+  EXPECT_EQ(pairs, 102897);
+  std::printf("closest inexact degree value: %.7f from an integer, at d=%d c=%d\n", closest,
+              closestD, closestC);
+  // 44.99997 degrees, first reached at 26, 26 (and at its multiples, which
+  // scale the truncated root exactly): the margin of every truncation here.
+  EXPECT_GE(closest, 0.0000333);
+  EXPECT_EQ(oracle::directionAngle(256 * 26, 256 * 26).distanceToInteger, closest);
+}
+
+// Where directionAngle gives 0, 90 and 180 (270 and 360 mirrored), stated on
+// the differences alone.
+TEST(Domain, ExactAnglesExactlyWhere) {
+  PairTable& program = programTable();
+  for (int d = -kMaxDifference; d <= kMaxDifference; ++d) {
+    for (int c = -kMaxDifference; c <= kMaxDifference; ++c) {
+      if (!inDomain(d, c)) continue;
+      SCOPED_TRACE(testing::Message() << "d=" << d << " c=" << c);
+      const int m = d < 0 ? -d : d;
+      const bool zero = (m == 0 && c >= 0) || (c >= 52 && m == 1) || (c >= 103 && m == 2) ||
+                        (c >= 165 && m == 3);
+      const bool right = (m > 0 && c == 0) || (c == -1 && m >= 58) || (c == -2 && m >= 115) ||
+                         (c == -3 && m >= 172 && m <= 180);
+      const bool straight = (c < 0 && m == 0) || (c <= -128 && m == 1);
+      const std::int32_t angle = program.at(d, c);
+      EXPECT_EQ(angle == (d < 0 ? 360 : 0), zero);
+      EXPECT_EQ(angle == (d < 0 ? 270 : 90), right);
+      EXPECT_EQ(angle == 180, straight);
+    }
+  }
+}
+
+bool rightAngle(int m, int c) {
+  return c == 0 || (c == -1 && m >= 58) || (c == -2 && m >= 115) ||
+         (c == -3 && m >= 172 && m <= 180);
+}
+
+TEST(Domain, EveryMove) {
+  PairTable& program = programTable();
+  // the oracle's angles for every pair, for the check of uX below
+  PairTable expected;
+  for (int d = -kMaxDifference; d <= kMaxDifference; ++d)
+    for (int c = -kMaxDifference; c <= kMaxDifference; ++c)
+      if (inDomain(d, c)) expected.at(d, c) = oracle::directionAngle(256 * d, 256 * c).degrees;
+
+  std::vector<bool> headingSeen(361, false);
+  long moves = 0;
+  long failures = 0;
+  ProgramFpuScope fpu;
+  for (int c = -kMaxDifference; c <= kMaxDifference; ++c) {
+    const int reach = static_cast<int>(std::sqrt(static_cast<double>(kMaxSquare - c * c)));
+    for (int a = -reach; a <= reach; ++a) {
+      for (int b = -reach; b <= reach; ++b) {
+        ++moves;
+        // A start point away from the origin: only differences may matter.
+        const Point start{1000 - a, -77, 5000};
+        const Point end{1000, -77 + b, 5000 + c};
+        const Angles got = computeAngles(start, end);
+        if (got.uY >= 0 && got.uY <= 360) headingSeen[static_cast<std::size_t>(got.uY)] = true;
+
+        const bool fold = a < 0 || (a == 0 && c < 0) || (a == 1 && c <= -128);
+        const bool special = ((a < 0 && b < 0) || (a > 0 && b > 0)) &&
+                             rightAngle(a < 0 ? -a : a, c) && rightAngle(b < 0 ? -b : b, c);
+        const std::int32_t heading = expected.at(a, c);
+        std::int32_t pitch = expected.at(b, c);
+        if (heading >= 180) pitch = pitch > 180 ? pitch % 90 + 180 : pitch % 90;
+        if (pitch == 180 && heading == 270) pitch = 225;
+        else if (pitch == 90 && heading == 90) pitch = 45;
+
+        const bool ok = got.uY == program.at(a, c) && got.uY == heading && got.uX == pitch &&
+                        (got.uY >= 180) == fold &&
+                        (!special || got.uX == (a < 0 ? 225 : 45)) &&
+                        (!special || got.uY == (a < 0 ? 270 : 90)) && got.uX >= 0 && got.uX <= 360;
+        if (!ok && ++failures <= 10) {
+          ADD_FAILURE() << "a=" << a << " b=" << b << " c=" << c << ": uX=" << got.uX
+                        << " uY=" << got.uY << ", expected uX=" << pitch << " uY=" << heading;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  std::printf("moves checked: %ld\n", moves);
+  for (int degree = 0; degree <= 360; ++degree) EXPECT_TRUE(headingSeen[static_cast<std::size_t>(degree)]) << degree;
+}
+
+}  // namespace
+}  // namespace angles

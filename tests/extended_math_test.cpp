@@ -1,0 +1,229 @@
+// The extended-precision functions, bit for bit. Every expected pattern below
+// is either a value the functions are defined to give, or is re-derived from
+// MPFR in the same test, so a wrong precision, rounding mode or order of
+// rounded steps shows as a differing last bit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "mpfr_oracle.h"
+#include "test_fpu.h"
+
+namespace angles {
+namespace {
+
+constexpr Extended kZero = bits(0x0000, 0);
+constexpr Extended kOne = bits(0x3FFF, 0x8000000000000000u);
+constexpr Extended kMinusOne = bits(0xBFFF, 0x8000000000000000u);
+constexpr Extended kHalf = bits(0x3FFE, 0x8000000000000000u);
+constexpr Extended kMinusHalf = bits(0xBFFE, 0x8000000000000000u);
+constexpr Extended kHalfPi = bits(0x3FFF, 0xC90FDAA22168C235u);
+constexpr Extended kMinusHalfPi = bits(0xBFFF, 0xC90FDAA22168C235u);
+constexpr Extended kPi = bits(0x4000, 0xC90FDAA22168C235u);
+constexpr Extended kDegreesPerRadian = bits(0x4004, 0xE52EE0D31E0FBDC3u);
+constexpr Extended k90 = bits(0x4005, 0xB400000000000000u);
+constexpr Extended k180 = bits(0x4006, 0xB400000000000000u);
+constexpr Extended k7 = bits(0x4001, 0xE000000000000000u);
+constexpr Extended kOnePlusUlp = bits(0x3FFF, 0x8000000000000001u);
+constexpr Extended kMinusOnePlusUlp = bits(0xBFFF, 0x8000000000000001u);
+
+Extended fromLongDouble(long double value) {
+  Extended x{};
+  std::memcpy(&x.significand, &value, 8);
+  std::memcpy(&x.signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+  return x;
+}
+
+long double toLongDouble(Extended x) {
+  long double value = 0.0L;
+  std::memcpy(&value, &x.significand, 8);
+  std::memcpy(reinterpret_cast<unsigned char*>(&value) + 8, &x.signExponent, 2);
+  return value;
+}
+
+class ExtendedMath : public testing::Test {
+ protected:
+  ProgramFpuScope fpu_;
+};
+
+TEST_F(ExtendedMath, ControlWordAfterInit) {
+  EXPECT_EQ(currentControlWord(), 0x1332);
+  // the raw word differs only in reserved bits
+  EXPECT_EQ(unit::readControlWord() & 0x1F3F, 0x1332);
+}
+
+// The table constants are re-derived independently: pi rounded to nearest,
+// and the degrees-per-radian quotient rounded once.
+TEST_F(ExtendedMath, ConstantsAgreeWithTheOracle) {
+  EXPECT_EQ(oracle::roundedPi(), kPi);
+  EXPECT_EQ(oracle::roundedQuotient(k180, kPi), kDegreesPerRadian);
+  EXPECT_EQ(radiansToDegrees(kOne), kDegreesPerRadian);
+}
+
+TEST_F(ExtendedMath, ExactValues) {
+  struct Row {
+    const char* what;
+    Extended got, want;
+  };
+  const Row rows[] = {
+      {"arcCosine(0) is half pi", arcCosine(kZero), kHalfPi},
+      {"arcCosine(-1) is pi", arcCosine(kMinusOne), kPi},
+      {"arcCosine(1) is +0", arcCosine(kOne), kZero},
+      {"arcSine(1) is half pi", arcSine(kOne), kHalfPi},
+      {"arcSine(-1) is -half pi", arcSine(kMinusOne), kMinusHalfPi},
+      {"arcSine(0) is +0", arcSine(kZero), kZero},
+      // the unrounded product lies 0.17 ulp above 90
+      {"degrees of half pi", radiansToDegrees(kHalfPi), k90},
+      {"degrees of pi", radiansToDegrees(kPi), k180},
+      {"degrees of 0", radiansToDegrees(kZero), kZero},
+      // quotient first, then product: ...0B; 7 * 180 / pi would give ...0A
+      {"degrees of 7", radiansToDegrees(k7), bits(0x4007, 0xC88904B8BA4DC60Bu)},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.got, row.want) << row.what;
+
+  // The other order really is different, so the row above can tell them apart.
+  EXPECT_EQ(oracle::roundedQuotient(oracle::roundedProduct(k7, k180), kPi),
+            bits(0x4007, 0xC88904B8BA4DC60Au));
+}
+
+TEST_F(ExtendedMath, WholeDegreesOfSpecialArguments) {
+  struct Row {
+    Extended x;
+    std::int64_t degrees;
+  };
+  // +-0.5 take the second formula (|x| = 0.5 is not below 0.5).
+  const Row rows[] = {{kZero, 90}, {kOne, 0}, {kMinusOne, 180}, {kHalf, 60}, {kMinusHalf, 120}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(hexBits(row.x));
+    EXPECT_EQ(truncateToInteger(radiansToDegrees(arcCosine(row.x))), row.degrees);
+  }
+}
+
+TEST_F(ExtendedMath, ArgumentsAboveOneFail) {
+  for (const Extended x : {kOnePlusUlp, kMinusOnePlusUlp, bits(0x4000, 0x8000000000000000u),
+                           bits(0x7FFF, 0x8000000000000000u) /* infinity */}) {
+    SCOPED_TRACE(hexBits(x));
+    for (auto* function : {arcSine, arcCosine}) {
+      try {
+        function(x);
+        ADD_FAILURE() << "no failure raised";
+      } catch (const EMathError& failure) {
+        // caught through a base class: the hierarchy is part of the contract
+        EXPECT_STREQ(failure.className(), "einvalidargument");
+        EXPECT_STREQ(failure.message(), "Invalid argument");
+        EXPECT_NE(dynamic_cast<const einvalidargument*>(&failure), nullptr);
+        EXPECT_NE(dynamic_cast<const EExternal*>(&failure), nullptr);
+        EXPECT_NE(dynamic_cast<const Exception*>(&failure), nullptr);
+        EXPECT_NE(failure.raiseAddress(), 0u);
+      }
+    }
+  }
+}
+
+TEST_F(ExtendedMath, FailureClasses) {
+  const EInvalidOp invalidOp(0);
+  EXPECT_STREQ(invalidOp.className(), "EInvalidOp");
+  EXPECT_STREQ(invalidOp.what(), "Invalid floating point operation");
+  EXPECT_NE(dynamic_cast<const EMathError*>(&invalidOp), nullptr);
+}
+
+TEST_F(ExtendedMath, TruncationRoundsTowardZeroAndRestoresTheWord) {
+  struct Row {
+    long double x;
+    std::int64_t want;
+  };
+  const Row rows[] = {{-0.75L, 0},  {0.75L, 0}, {89.75L, 89}, {-89.75L, -89}, {179.999L, 179},
+                      {0.5L, 0},    {1.5L, 1},  {2.5L, 2},    {-2.5L, -2},
+                      {0x1p62L, std::int64_t{1} << 62}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(static_cast<double>(row.x));
+    EXPECT_EQ(truncateToInteger(fromLongDouble(row.x)), row.want);
+    EXPECT_EQ(currentControlWord(), 0x1332);
+  }
+}
+
+// The word is restored, not rebuilt: a caller's own word survives too.
+TEST_F(ExtendedMath, TruncationRestoresAnyWord) {
+  for (const std::uint16_t word : {std::uint16_t{0x037F}, std::uint16_t{0x027F}, std::uint16_t{0x1B3F}}) {
+    unit::resetEnvironment(word);
+    EXPECT_EQ(truncateToInteger(fromLongDouble(-89.75L)), -89);
+    EXPECT_EQ(currentControlWord(), word & 0x1F3F);
+  }
+}
+
+// Whatever word the process started with (a Windows runtime may start in
+// 53-bit precision, others round differently), init puts the whole word in
+// force and the digits come out the same.
+TEST_F(ExtendedMath, InitFromAnyStartingWord) {
+  for (const std::uint16_t word : {std::uint16_t{0x037F}, std::uint16_t{0x027F}, std::uint16_t{0x007F},
+                                   std::uint16_t{0x0F7F}, std::uint16_t{0x077F}}) {
+    SCOPED_TRACE(word);
+    unit::resetEnvironment(word);
+    initFloatingPointControl();
+    EXPECT_EQ(currentControlWord(), 0x1332);
+    EXPECT_EQ(radiansToDegrees(k7), bits(0x4007, 0xC88904B8BA4DC60Bu));
+    EXPECT_EQ(arcCosine(kMinusOne), kPi);
+  }
+}
+
+// Under 53-bit precision the same steps give other bits: the test above
+// would notice a missing precision field.
+TEST_F(ExtendedMath, PrecisionFieldMatters) {
+  unit::resetEnvironment(0x027F);
+  EXPECT_NE(radiansToDegrees(k7), bits(0x4007, 0xC88904B8BA4DC60Bu));
+}
+
+// An exception flag left pending by earlier masked work must not trap when
+// init unmasks invalid operation: init clears the flags first.
+TEST_F(ExtendedMath, InitClearsPendingFlags) {
+  unit::resetEnvironment(0x037F);  // everything masked
+  volatile long double zero = 0.0L;
+  volatile long double nan = zero / zero;  // sets the invalid-operation flag
+  (void)nan;
+  initFloatingPointControl();  // would trap at its wait without the clear
+  EXPECT_EQ(arcCosine(kOne), kZero);
+}
+
+// arcSine and arcCosine are as close to the true functions as their formulas
+// allow: a few units of 2^-63, plus what the rounding of x * x costs where the
+// arcsine is steep (an error of 2^-64 in x * x moves the result by about
+// 2^-64 / sqrt(1 - x^2)). The arctangent alone is within one unit. A formula
+// out of order or a wrong constant misses these bounds by far.
+TEST_F(ExtendedMath, CloseToTheTrueFunctions) {
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  double worstTangent = 0;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    // x spread over [-1, 1] in 2^-62 steps, then the edges and near them
+    const std::int64_t numerator = static_cast<std::int64_t>(state >> 1) - (std::int64_t{1} << 62);
+    Extended x = unit::divide(unit::fromInt64(numerator), unit::fromInt64(std::int64_t{1} << 62));
+    if (i >= 1 && i < 63) x = unit::subtract(kOne, unit::divide(kOne, unit::fromInt64(std::int64_t{1} << i)));
+    const double magnitude = std::fabs(static_cast<double>(toLongDouble(x)));
+    const double allowed = 4.0 + 1.0 / std::sqrt(std::max(1.0 - magnitude * magnitude, 0x1p-126));
+    SCOPED_TRACE(hexBits(x));
+    EXPECT_LE(oracle::arcSineError(x, arcSine(x)), allowed);
+    EXPECT_LE(oracle::arcCosineError(x, arcCosine(x)), allowed);
+    worstTangent = std::max(worstTangent, oracle::arcTangentError(x, unit::arcTangentOverOne(x)));
+  }
+  EXPECT_LE(worstTangent, 1.0);
+}
+
+// The unit's basic operations round exactly as MPFR at 64 bits does.
+TEST_F(ExtendedMath, UnitRoundsLikeTheOracle) {
+  std::uint64_t state = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const Extended a = unit::fromInt64(static_cast<std::int64_t>(state >> 2) + 1);
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const Extended b = unit::fromInt64(static_cast<std::int64_t>(state >> 20) + 1);
+    ASSERT_EQ(unit::divide(a, b), oracle::roundedQuotient(a, b)) << hexBits(a) << " / " << hexBits(b);
+    ASSERT_EQ(unit::multiply(a, b), oracle::roundedProduct(a, b));
+    ASSERT_EQ(unit::squareRoot(a), oracle::roundedSquareRoot(a));
+  }
+}
+
+}  // namespace
+}  // namespace angles

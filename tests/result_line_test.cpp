@@ -1,0 +1,88 @@
+// The two output formats: the result line and the report of an escaped failure.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "failure_report.h"
+#include "result_line.h"
+
+namespace angles::app {
+namespace {
+
+std::string lineOf(Point a, Point b, std::int32_t uX, std::int32_t uY) {
+  const ResultLine line = formatResultLine(a, b, uX, uY);
+  return std::string(line.bytes, line.size);
+}
+
+TEST(FormatResultLine, Table) {
+  struct Row {
+    Point start, end;
+    std::int32_t uX, uY;
+    const char* want;
+  };
+  const Row rows[] = {
+      {{0, 0, 0}, {3, 4, 0}, 45, 90, "[0,0,0] => [3,4,0]: uX=45 uY=90\r\n"},
+      {{1, 2, 3}, {-1, 2, 7}, 0, 334, "[1,2,3] => [-1,2,7]: uX=0 uY=334\r\n"},
+      {{-2147483647 - 1, 0, 0}, {-2147483647 - 1, 0, 0}, 0, 0,
+       "[-2147483648,0,0] => [-2147483648,0,0]: uX=0 uY=0\r\n"},
+      // the longest line: every number eleven characters
+      {{INT32_MIN, INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MIN, INT32_MIN}, INT32_MIN, INT32_MIN,
+       "[-2147483648,-2147483648,-2147483648] => [-2147483648,-2147483648,-2147483648]: "
+       "uX=-2147483648 uY=-2147483648\r\n"},
+      {{2147483647, 10, -10}, {100, -9, 9}, 360, 225,
+       "[2147483647,10,-10] => [100,-9,9]: uX=360 uY=225\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.want);
+    EXPECT_EQ(lineOf(row.start, row.end, row.uX, row.uY), row.want);
+  }
+}
+
+TEST(WriteResultLine, HandsTheWholeLineToTheSinkOnce) {
+  struct Capture {
+    std::string bytes;
+    int calls = 0;
+  } capture;
+  const OutputSink sink{[](void* context, const char* bytes, std::size_t size) {
+                          auto* c = static_cast<Capture*>(context);
+                          c->bytes.append(bytes, size);
+                          ++c->calls;
+                        },
+                        &capture};
+  writeResultLine({0, 0, 0}, {1, 1, 1}, 44, 44, sink);
+  EXPECT_EQ(capture.bytes, "[0,0,0] => [1,1,1]: uX=44 uY=44\r\n");
+  EXPECT_EQ(capture.calls, 1);
+}
+
+TEST(FormatFailureReport, Layout) {
+  EXPECT_EQ(formatFailureReport("einvalidargument", "Invalid argument", 0x4012AB, nullptr, 0),
+            "An unhandled exception occurred at $004012AB :\r\n"
+            "einvalidargument : Invalid argument\r\n"
+            "  $004012AB\r\n"
+            "\r\n");
+  const std::uintptr_t frames[] = {0xDEADBEEF, 0x10};
+  EXPECT_EQ(formatFailureReport("EInvalidOp", "Invalid floating point operation", 0xABCDEF01,
+                                frames, 2),
+            "An unhandled exception occurred at $ABCDEF01 :\r\n"
+            "EInvalidOp : Invalid floating point operation\r\n"
+            "  $ABCDEF01\r\n"
+            "  $DEADBEEF\r\n"
+            "  $00000010\r\n"
+            "\r\n");
+}
+
+TEST(FormatFailureReport, AtMostSixteenFrames) {
+  std::uintptr_t frames[20];
+  for (std::uintptr_t& f : frames) f = 1;
+  const std::string report = formatFailureReport("E", "m", 2, frames, 20);
+  std::size_t frameLines = 0;
+  for (std::size_t at = report.find("  $00000001\r\n"); at != std::string::npos;
+       at = report.find("  $00000001\r\n", at + 1)) {
+    ++frameLines;
+  }
+  EXPECT_EQ(frameLines, 16u);
+}
+
+}  // namespace
+}  // namespace angles::app

@@ -1,0 +1,117 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace testprocess {
+
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(what);
+}
+
+// Reads both pipes to their ends, whichever the child fills first.
+void drain(int outFd, int errFd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open = (outFd >= 0 ? 1 : 0) + 1;
+  if (outFd < 0) fds[0].fd = -1;
+  char buffer[65536];
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Result run(const std::vector<std::string>& command, const std::vector<std::string>& arguments,
+           StandardOutput output) {
+  std::vector<std::string> words = command;
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  int outPipe[2] = {-1, -1};
+  int errPipe[2] = {-1, -1};
+  check(pipe(errPipe) == 0, "pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  switch (output) {
+    case StandardOutput::pipe:
+      check(pipe(outPipe) == 0, "pipe");
+      posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+      posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+      posix_spawn_file_actions_addclose(&actions, outPipe[1]);
+      break;
+    case StandardOutput::closed:
+      posix_spawn_file_actions_addclose(&actions, 1);
+      break;
+    case StandardOutput::full:
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+      break;
+    case StandardOutput::brokenPipe:
+      check(pipe(outPipe) == 0, "pipe");
+      close(outPipe[0]);  // nobody will ever read
+      outPipe[0] = -1;
+      posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+      posix_spawn_file_actions_addclose(&actions, outPipe[1]);
+      break;
+  }
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+  posix_spawn_file_actions_addclose(&actions, errPipe[1]);
+
+  // The child gets the default disposition of SIGPIPE, whatever ours is, so
+  // that a program which does not guard against it would die of it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (outPipe[1] >= 0) close(outPipe[1]);
+  close(errPipe[1]);
+  check(spawned == 0, "posix_spawnp");
+
+  Result result;
+  drain(output == StandardOutput::pipe ? outPipe[0] : -1, errPipe[0], result.standardOutput,
+        result.standardError);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) check(errno == EINTR, "waitpid");
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+}  // namespace testprocess

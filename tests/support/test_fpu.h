@@ -1,0 +1,46 @@
+// Test helpers for the floating-point environment and 80-bit values.
+#ifndef ANGLES_TESTS_TEST_FPU_H
+#define ANGLES_TESTS_TEST_FPU_H
+
+#include <cinttypes>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "extended_math.h"
+#include "extended_unit.h"
+
+namespace angles {
+
+// gtest prints values of this type on failure: the 80 bits in hex.
+inline std::string hexBits(Extended x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04X:%016" PRIX64, static_cast<unsigned>(x.signExponent),
+                x.significand);
+  return text;
+}
+inline void PrintTo(Extended x, std::ostream* os) { *os << hexBits(x); }
+
+// Runs the program's code under its own control word and gives the test
+// process its previous word back afterwards, so that the test framework and
+// the oracle (which may use the x87 for doubles on i686) never run with
+// invalid operation, zero divide and overflow unmasked.
+class ProgramFpuScope {
+ public:
+  ProgramFpuScope() : saved_(unit::readControlWord()) { initFloatingPointControl(); }
+  ~ProgramFpuScope() { unit::resetEnvironment(saved_); }
+  ProgramFpuScope(const ProgramFpuScope&) = delete;
+  ProgramFpuScope& operator=(const ProgramFpuScope&) = delete;
+
+ private:
+  std::uint16_t saved_;
+};
+
+// Extended values from their fields, as the tables give them.
+constexpr Extended bits(std::uint16_t signExponent, std::uint64_t significand) {
+  return {significand, signExponent};
+}
+
+}  // namespace angles
+
+#endif  // ANGLES_TESTS_TEST_FPU_H
