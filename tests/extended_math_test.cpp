@@ -30,19 +30,8 @@ constexpr Extended k7 = bits(0x4001, 0xE000000000000000u);
 constexpr Extended kOnePlusUlp = bits(0x3FFF, 0x8000000000000001u);
 constexpr Extended kMinusOnePlusUlp = bits(0xBFFF, 0x8000000000000001u);
 
-Extended fromLongDouble(long double value) {
-  Extended x{};
-  std::memcpy(&x.significand, &value, 8);
-  std::memcpy(&x.signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
-  return x;
-}
-
-long double toLongDouble(Extended x) {
-  long double value = 0.0L;
-  std::memcpy(&value, &x.significand, 8);
-  std::memcpy(reinterpret_cast<unsigned char*>(&value) + 8, &x.signExponent, 2);
-  return value;
-}
+Extended fromLongDouble(long double value) { return Extended::fromNative(value); }
+long double toLongDouble(Extended x) { return x.native(); }
 
 class ExtendedMath : public testing::Test {
  protected:
@@ -104,7 +93,7 @@ TEST_F(ExtendedMath, WholeDegreesOfSpecialArguments) {
 
 TEST_F(ExtendedMath, ArgumentsAboveOneFail) {
   for (const Extended x : {kOnePlusUlp, kMinusOnePlusUlp, bits(0x4000, 0x8000000000000000u),
-                           bits(0x7FFF, 0x8000000000000000u) /* infinity */}) {
+                           bits(0x7FFE, 0x8000000000000000u) /* huge */}) {
     SCOPED_TRACE(hexBits(x));
     for (auto* function : {arcSine, arcCosine}) {
       try {

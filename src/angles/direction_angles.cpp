@@ -37,13 +37,18 @@ std::int64_t planarDistance(std::int64_t side, std::int64_t z) {
   const std::uint64_t c = wide::magnitude(z);
   const wide::UInt128 sum = wide::add(wide::multiply(s, s), wide::multiply(c, c));
 
-  // The extended root of the sum, truncated. For every sum below 2^31 this is
-  // already the integer square root, and the corrections below do nothing;
-  // beyond that the rounded conversion and root can be one off, which the
-  // exact comparisons put right.
+  // The extended root of the sum, truncated. Below 2^62 this is already the
+  // integer square root: the sum converts exactly, and for a non-square sum
+  // below (m)^2 with m <= 2^31 the true root lies at least 1/(2m) >= 2^-32
+  // below m, more than the half ulp (at most 2^-33) that rounding could add,
+  // so it never rounds up to m. Larger sums (only from far beyond the
+  // small domain) round on conversion, and exact comparisons correct the
+  // estimate by the one step it can be off.
   std::int64_t root = truncateToInteger(unit::squareRoot(roundedToExtended(sum)));
+  constexpr std::uint64_t kExactRootLimit = std::uint64_t{1} << 62;
+  if (sum.high == 0 && sum.low < kExactRootLimit) return root;
   auto square = [](std::int64_t n) {
-    const std::uint64_t u = static_cast<std::uint64_t>(n);
+    const auto u = static_cast<std::uint64_t>(n);
     return wide::multiply(u, u);
   };
   while (root > 0 && sum < square(root)) --root;

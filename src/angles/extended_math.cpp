@@ -8,24 +8,9 @@ namespace angles {
 
 namespace {
 
-constexpr Extended kOne{0x8000000000000000u, 0x3FFF};
-constexpr Extended kHalf{0x8000000000000000u, 0x3FFE};
-constexpr Extended k180{0xB400000000000000u, 0x4006};
-
-constexpr std::uint16_t kSignBit = 0x8000;
-
-constexpr bool isNegative(Extended x) { return (x.signExponent & kSignBit) != 0; }
-
-// Orders magnitudes of finite values (normal, denormal or zero) by their bits:
-// biased exponent first, then significand. A NaN's exponent field is the
-// largest, so a NaN never compares as at most 1.
-constexpr int compareMagnitudes(Extended a, Extended b) {
-  const unsigned ea = a.signExponent & 0x7FFFu;
-  const unsigned eb = b.signExponent & 0x7FFFu;
-  if (ea != eb) return ea < eb ? -1 : 1;
-  if (a.significand != b.significand) return a.significand < b.significand ? -1 : 1;
-  return 0;
-}
+constexpr Extended kOne = Extended::fromBits(0x3FFF, 0x8000000000000000u);
+constexpr Extended kHalf = Extended::fromBits(0x3FFE, 0x8000000000000000u);
+constexpr Extended k180 = Extended::fromBits(0x4006, 0xB400000000000000u);
 
 // Kept out of line so that its return address is the point in arcSine at which
 // the failure is raised; a report of an escaped failure shows that address.
@@ -50,9 +35,9 @@ Extended toExtended(std::int64_t value) { return unit::fromInt64(value); }
 
 Extended arcSine(Extended x) {
   // 1. The domain test comes before any arithmetic.
-  if (compareMagnitudes(x, kOne) > 0) raiseInvalidArgument();
+  if (!unit::magnitudeAtMost(x, kOne)) raiseInvalidArgument();
 
-  if (compareMagnitudes(x, kHalf) < 0) {
+  if (unit::magnitudeBelow(x, kHalf)) {
     // 2. |x| < 0.5: d >= 0.75, so the divisor s is at least 0.86.
     const Extended p = unit::multiply(x, x);
     const Extended d = unit::subtract(kOne, p);
@@ -71,7 +56,7 @@ Extended arcSine(Extended x) {
   const Extended a = unit::arcTangentOverOne(s);
   const Extended m = unit::subtract(h, a);
   // x is never 0 on this branch; multiplying by +-1 is exact.
-  const Extended sign = unit::fromInt64(isNegative(x) ? -1 : 1);
+  const Extended sign = unit::fromInt64(unit::isNegative(x) ? -1 : 1);
   return unit::multiply(m, sign);
 }
 

@@ -15,21 +15,9 @@
 #include <cstdint>
 #include <exception>
 
+#include "extended_value.h"
+
 namespace angles {
-
-// The 80-bit format as it lies in memory, least significant byte first: the
-// eight significand bytes, then the 16-bit sign-and-exponent word. Kept as
-// plain bits so that callers and tests see exactly what the unit computed, and
-// so that the type does not depend on what `long double` means on a platform.
-struct Extended {
-  std::uint64_t significand;
-  std::uint16_t signExponent;  // sign in bit 15, biased exponent in bits 0..14
-};
-
-constexpr bool operator==(Extended a, Extended b) {
-  return a.significand == b.significand && a.signExponent == b.signExponent;
-}
-constexpr bool operator!=(Extended a, Extended b) { return !(a == b); }
 
 // The control word the whole run computes under (apart from the one
 // conversion inside truncateToInteger):

@@ -6,7 +6,8 @@
 // the unit (an exact software model, say) can be dropped in here without
 // touching the code built on it.
 //
-// Interface of every implementation, in namespace angles::unit:
+// The value type itself is in extended_value.h. Interface of every
+// implementation, in namespace angles::unit:
 //   Extended fromInt64(std::int64_t)        exact (every int64 fits 64 bits)
 //   Extended add/subtract/multiply/divide(Extended, Extended)
 //   Extended squareRoot(Extended)
@@ -19,6 +20,9 @@
 //   std::int64_t convertTowardZero(Extended)
 //     save the control word, set rounding toward zero and 64-bit precision,
 //     convert, wait for the conversion, restore the saved word
+//   bool magnitudeAtMost(Extended x, Extended bound)   |x| <= |bound|, exact
+//   bool magnitudeBelow(Extended x, Extended bound)    |x| <  |bound|, exact
+//   bool isNegative(Extended)               below zero
 //   std::uint16_t readControlWord()
 //   void resetEnvironment(std::uint16_t)    clear pending exception flags,
 //                                           load the word, wait until in force

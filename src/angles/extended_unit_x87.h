@@ -11,35 +11,13 @@
 #define ANGLES_EXTENDED_UNIT_X87_H
 
 #include <cstdint>
-#include <cstring>
-#include <limits>
 
-#include "extended_math.h"
+#include "extended_value.h"
 
 namespace angles::unit {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the x87 unit layer needs long double to be the 80-bit format");
-static_assert(std::numeric_limits<long double>::max_exponent == 16384,
-              "the x87 unit layer needs long double to be the 80-bit format");
-
-// The first ten bytes of an x87 long double in memory are exactly the
-// Extended layout (x86 is little-endian); the rest is padding.
-inline long double toNative(Extended x) {
-  long double native = 0.0L;
-  std::memcpy(&native, &x.significand, sizeof x.significand);
-  std::memcpy(reinterpret_cast<unsigned char*>(&native) + 8, &x.signExponent,
-              sizeof x.signExponent);
-  return native;
-}
-
-inline Extended fromNative(long double native) {
-  Extended x{};
-  std::memcpy(&x.significand, &native, sizeof x.significand);
-  std::memcpy(&x.signExponent, reinterpret_cast<const unsigned char*>(&native) + 8,
-              sizeof x.signExponent);
-  return x;
-}
+inline long double toNative(Extended x) { return x.native(); }
+inline Extended fromNative(long double native) { return Extended::fromNative(native); }
 
 // FILD: exact, since every 64-bit integer fits the 64-bit significand.
 inline Extended fromInt64(std::int64_t value) {
@@ -104,6 +82,16 @@ inline std::int64_t convertTowardZero(Extended x) {
       : "st", "eax");
   return result;
 }
+
+// Magnitude comparisons: FABS is exact and the comparison quiet. A NaN is
+// neither at most nor below anything.
+inline bool magnitudeAtMost(Extended x, Extended bound) {
+  return __builtin_fabsl(toNative(x)) <= __builtin_fabsl(toNative(bound));
+}
+inline bool magnitudeBelow(Extended x, Extended bound) {
+  return __builtin_fabsl(toNative(x)) < __builtin_fabsl(toNative(bound));
+}
+inline bool isNegative(Extended x) { return toNative(x) < 0; }
 
 // FNCLEX first: a flag left pending from before would otherwise trap at the
 // first waiting instruction once its exception is unmasked.

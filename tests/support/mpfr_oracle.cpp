@@ -37,20 +37,22 @@ std::uint64_t getUint64(const mpz_t value) {
 void toMpfr(mpfr_t out, angles::Extended x) {
   mpz_t significand;
   mpz_init(significand);
-  setInt64(significand, static_cast<std::int64_t>(x.significand >> 1));
+  setInt64(significand, static_cast<std::int64_t>(x.significand() >> 1));
   mpz_mul_2exp(significand, significand, 1);
-  mpz_add_ui(significand, significand, static_cast<unsigned long>(x.significand & 1u));
-  long exponent = static_cast<long>(x.signExponent & 0x7FFF);
+  mpz_add_ui(significand, significand, static_cast<unsigned long>(x.significand() & 1u));
+  long exponent = static_cast<long>(x.signExponent() & 0x7FFF);
   if (exponent == 0) exponent = 1;  // denormals share the smallest exponent
   mpfr_set_prec(out, kExtendedPrecision);
   mpfr_set_z_2exp(out, significand, exponent - 16383 - 63, MPFR_RNDN);
-  if ((x.signExponent & 0x8000) != 0) mpfr_neg(out, out, MPFR_RNDN);
+  if ((x.signExponent() & 0x8000) != 0) mpfr_neg(out, out, MPFR_RNDN);
   mpz_clear(significand);
 }
 
 // For normal values (and zero) only: what the tests compare.
 angles::Extended fromMpfr(const mpfr_t value) {
-  if (mpfr_zero_p(value)) return {0, static_cast<std::uint16_t>(mpfr_signbit(value) ? 0x8000 : 0)};
+  if (mpfr_zero_p(value)) {
+    return angles::Extended::fromBits(static_cast<std::uint16_t>(mpfr_signbit(value) ? 0x8000 : 0), 0);
+  }
   if (!mpfr_number_p(value)) throw std::domain_error("oracle: not a finite number");
   mpfr_t rounded;
   mpfr_init2(rounded, kExtendedPrecision);
@@ -65,8 +67,8 @@ angles::Extended fromMpfr(const mpfr_t value) {
   if (bitsNow < 64) mpz_mul_2exp(significand, significand, static_cast<mp_bitcnt_t>(64 - bitsNow));
   if (bitsNow > 64) mpz_tdiv_q_2exp(significand, significand, static_cast<mp_bitcnt_t>(bitsNow - 64));
   const bool negative = mpfr_signbit(rounded) != 0;
-  const angles::Extended out{getUint64(significand),
-                             static_cast<std::uint16_t>((negative ? 0x8000 : 0) + exponent + 16383)};
+  const angles::Extended out = angles::Extended::fromBits(
+      static_cast<std::uint16_t>((negative ? 0x8000 : 0) + exponent + 16383), getUint64(significand));
   mpz_clear(significand);
   mpfr_clear(rounded);
   return out;

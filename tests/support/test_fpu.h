@@ -15,8 +15,8 @@ namespace angles {
 // gtest prints values of this type on failure: the 80 bits in hex.
 inline std::string hexBits(Extended x) {
   char text[40];
-  std::snprintf(text, sizeof text, "%04X:%016" PRIX64, static_cast<unsigned>(x.signExponent),
-                x.significand);
+  std::snprintf(text, sizeof text, "%04X:%016" PRIX64, static_cast<unsigned>(x.signExponent()),
+                x.significand());
   return text;
 }
 inline void PrintTo(Extended x, std::ostream* os) { *os << hexBits(x); }
@@ -38,7 +38,7 @@ class ProgramFpuScope {
 
 // Extended values from their fields, as the tables give them.
 constexpr Extended bits(std::uint16_t signExponent, std::uint64_t significand) {
-  return {significand, signExponent};
+  return Extended::fromBits(signExponent, significand);
 }
 
 }  // namespace angles
