@@ -1,7 +1,7 @@
-// The extended-precision functions, bit for bit. Every expected pattern below
-// is either a value the functions are defined to give, or is re-derived from
-// MPFR in the same test, so a wrong precision, rounding mode or order of
-// rounded steps shows as a differing last bit.
+// The extended-precision functions, bit for bit: the values they are defined
+// to give, so that a wrong precision, rounding mode or order of rounded steps
+// shows as a differing last bit. (extended_math_oracle_test.cpp re-derives
+// the constants and bounds the rest against MPFR.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "mpfr_oracle.h"
 #include "test_fpu.h"
 
 namespace angles {
@@ -31,7 +30,6 @@ constexpr Extended kOnePlusUlp = bits(0x3FFF, 0x8000000000000001u);
 constexpr Extended kMinusOnePlusUlp = bits(0xBFFF, 0x8000000000000001u);
 
 Extended fromLongDouble(long double value) { return Extended::fromNative(value); }
-long double toLongDouble(Extended x) { return x.native(); }
 
 class ExtendedMath : public testing::Test {
  protected:
@@ -42,14 +40,6 @@ TEST_F(ExtendedMath, ControlWordAfterInit) {
   EXPECT_EQ(currentControlWord(), 0x1332);
   // the raw word differs only in reserved bits
   EXPECT_EQ(unit::readControlWord() & 0x1F3F, 0x1332);
-}
-
-// The table constants are re-derived independently: pi rounded to nearest,
-// and the degrees-per-radian quotient rounded once.
-TEST_F(ExtendedMath, ConstantsAgreeWithTheOracle) {
-  EXPECT_EQ(oracle::roundedPi(), kPi);
-  EXPECT_EQ(oracle::roundedQuotient(k180, kPi), kDegreesPerRadian);
-  EXPECT_EQ(radiansToDegrees(kOne), kDegreesPerRadian);
 }
 
 TEST_F(ExtendedMath, ExactValues) {
@@ -72,10 +62,6 @@ TEST_F(ExtendedMath, ExactValues) {
       {"degrees of 7", radiansToDegrees(k7), bits(0x4007, 0xC88904B8BA4DC60Bu)},
   };
   for (const Row& row : rows) EXPECT_EQ(row.got, row.want) << row.what;
-
-  // The other order really is different, so the row above can tell them apart.
-  EXPECT_EQ(oracle::roundedQuotient(oracle::roundedProduct(k7, k180), kPi),
-            bits(0x4007, 0xC88904B8BA4DC60Au));
 }
 
 TEST_F(ExtendedMath, WholeDegreesOfSpecialArguments) {
@@ -174,44 +160,6 @@ TEST_F(ExtendedMath, InitClearsPendingFlags) {
   (void)nan;
   initFloatingPointControl();  // would trap at its wait without the clear
   EXPECT_EQ(arcCosine(kOne), kZero);
-}
-
-// arcSine and arcCosine are as close to the true functions as their formulas
-// allow: a few units of 2^-63, plus what the rounding of x * x costs where the
-// arcsine is steep (an error of 2^-64 in x * x moves the result by about
-// 2^-64 / sqrt(1 - x^2)). The arctangent alone is within one unit. A formula
-// out of order or a wrong constant misses these bounds by far.
-TEST_F(ExtendedMath, CloseToTheTrueFunctions) {
-  std::uint64_t state = 0x9E3779B97F4A7C15u;
-  double worstTangent = 0;
-  for (int i = 0; i < 20000; ++i) {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    // x spread over [-1, 1] in 2^-62 steps, then the edges and near them
-    const std::int64_t numerator = static_cast<std::int64_t>(state >> 1) - (std::int64_t{1} << 62);
-    Extended x = unit::divide(unit::fromInt64(numerator), unit::fromInt64(std::int64_t{1} << 62));
-    if (i >= 1 && i < 63) x = unit::subtract(kOne, unit::divide(kOne, unit::fromInt64(std::int64_t{1} << i)));
-    const double magnitude = std::fabs(static_cast<double>(toLongDouble(x)));
-    const double allowed = 4.0 + 1.0 / std::sqrt(std::max(1.0 - magnitude * magnitude, 0x1p-126));
-    SCOPED_TRACE(hexBits(x));
-    EXPECT_LE(oracle::arcSineError(x, arcSine(x)), allowed);
-    EXPECT_LE(oracle::arcCosineError(x, arcCosine(x)), allowed);
-    worstTangent = std::max(worstTangent, oracle::arcTangentError(x, unit::arcTangentOverOne(x)));
-  }
-  EXPECT_LE(worstTangent, 1.0);
-}
-
-// The unit's basic operations round exactly as MPFR at 64 bits does.
-TEST_F(ExtendedMath, UnitRoundsLikeTheOracle) {
-  std::uint64_t state = 12345;
-  for (int i = 0; i < 20000; ++i) {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    const Extended a = unit::fromInt64(static_cast<std::int64_t>(state >> 2) + 1);
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    const Extended b = unit::fromInt64(static_cast<std::int64_t>(state >> 20) + 1);
-    ASSERT_EQ(unit::divide(a, b), oracle::roundedQuotient(a, b)) << hexBits(a) << " / " << hexBits(b);
-    ASSERT_EQ(unit::multiply(a, b), oracle::roundedProduct(a, b));
-    ASSERT_EQ(unit::squareRoot(a), oracle::roundedSquareRoot(a));
-  }
 }
 
 }  // namespace
