@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "direction_angles.h"
 #include "extended_math.h"
 #include "extended_unit.h"
@@ -35,6 +40,9 @@ struct Digest {
 
 int main() {
   using namespace angles;
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as on Linux
+#endif
   initFloatingPointControl();
   std::printf("control word %04X\n", static_cast<unsigned>(currentControlWord()));
   for (int d = -kMaxDifference; d <= kMaxDifference; ++d) {

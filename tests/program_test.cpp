@@ -23,10 +23,12 @@ struct Row {
   bool splitArguments = true;
 };
 
-constexpr std::size_t kLongest = 128 * 1024 - 1;
 const std::string kLine345 = "[0,0,0] => [3,4,0]: uX=45 uY=90\r\n";
 
 std::vector<Row> rows() {
+  // The longest single argument: 128 KiB with its NUL on Linux; a Windows
+  // command line holds at most 32767 characters in all.
+  const std::size_t kLongest = gWindows ? 32000 : 128 * 1024 - 1;
   std::vector<Row> r = {
       // the examples
       {{"0", "0", "0", "3", "4", "0"}, kLine345},
@@ -65,7 +67,6 @@ std::vector<Row> rows() {
       // the length limit
       {{std::string(254, '0') + "1", "0", "0", "3", "4", "0"}, "[1,0,0] => [3,4,0]: uX=45 uY=90\r\n"},
       {{std::string(255, '0') + "1", "0", "0", "3", "4", "0"}, ""},
-      // 128 KiB with its NUL: the longest single argument Linux passes
       {{"0", "0", "0", "3", "4", "0", std::string(kLongest, 'z')}, kLine345},
       {{std::string(kLongest, '1'), "0", "0", "3", "4", "0"}, ""},
       // control bytes are not blanks (where arguments arrive split)

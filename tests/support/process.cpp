@@ -20,30 +20,48 @@ void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
 }
 
-// Reads both pipes to their ends, whichever the child fills first.
-void drain(int outFd, int errFd, std::string& out, std::string& err) {
-  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+// Reads both pipes until the child has exited and nothing more is waiting.
+// A pipe may stay open after the child is gone (an emulator's helper
+// processes can inherit it), so the end of the child, not the end of the
+// pipe, ends the collection.
+int collect(pid_t child, int outFd, int errFd, std::string& out, std::string& err) {
   std::string* sinks[2] = {&out, &err};
-  int open = (outFd >= 0 ? 1 : 0) + 1;
-  if (outFd < 0) fds[0].fd = -1;
+  int fds[2] = {outFd, errFd};
+  for (int fd : fds) {
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
   char buffer[65536];
-  while (open > 0) {
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("poll");
-    }
+  auto readAvailable = [&]() {
     for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
+      while (fds[i] >= 0) {
+        const ssize_t n = read(fds[i], buffer, sizeof buffer);
+        if (n > 0) {
+          sinks[i]->append(buffer, static_cast<std::size_t>(n));
+          continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) {  // end of pipe
+          close(fds[i]);
+          fds[i] = -1;
+        }
+        break;  // EAGAIN: nothing more for now
       }
     }
+  };
+  int status = 0;
+  for (;;) {
+    pollfd polled[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
+    poll(polled, 2, 50);
+    readAvailable();
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    check(done == 0 || errno == EINTR, "waitpid");
   }
+  readAvailable();  // whatever the child wrote before it ended
+  for (int fd : fds) {
+    if (fd >= 0) close(fd);
+  }
+  return status;
 }
 
 }  // namespace
@@ -105,10 +123,8 @@ Result run(const std::vector<std::string>& command, const std::vector<std::strin
   check(spawned == 0, "posix_spawnp");
 
   Result result;
-  drain(output == StandardOutput::pipe ? outPipe[0] : -1, errPipe[0], result.standardOutput,
-        result.standardError);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) check(errno == EINTR, "waitpid");
+  const int status = collect(child, output == StandardOutput::pipe ? outPipe[0] : -1, errPipe[0],
+                             result.standardOutput, result.standardError);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;

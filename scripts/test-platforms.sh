@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The 32-bit builds: i686 Linux (-m32) with the whole native suite, and the
+# 32-bit Windows program with its tests under Wine. Expects the native build
+# in build/release (scripts/test-all.sh makes it first).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+step() { printf '\n==== %s ====\n' "$*"; }
+
+step "i686 Linux (-m32): build and test"
+cmake --preset m32
+cmake --build --preset m32
+ctest --preset m32
+
+step "32-bit Windows (MinGW-w64): build"
+cmake --preset mingw
+cmake --build --preset mingw
+
+step "Wine: a fresh prefix"
+WINEPREFIX=$(mktemp -d /tmp/angles-wine.XXXXXX)
+export WINEPREFIX WINEDEBUG=-all
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+# A persistent server, started apart from every pipe the tests read, so that
+# Wine's helper processes hold none of them open.
+wineserver -p </dev/null >/dev/null 2>&1
+wine wineboot -i </dev/null >/dev/null 2>&1
+
+step "Windows: unit tests and image checks under Wine"
+ctest --preset mingw
+
+step "Windows: the end-to-end table against angles.exe"
+build/release/tests/program_test --windows wine build/mingw/angles.exe
+
+step "Windows: command lines through splitCommandLine"
+wine build/mingw/tests/command_line_probe.exe "a b" "" $'x\ty' 'back\slash' 'tail\' '  7' plain \
+  </dev/null | tr -d '\r' > build/mingw/command_line_probe.out
+diff -u tests/command_line_probe.expected build/mingw/command_line_probe.out
+echo "command lines split as expected"
+
+step "the whole domain, bit for bit: x86-64, i686 Linux, Windows"
+build/release/tests/domain_dump > build/release/domain.txt
+build/m32/tests/domain_dump > build/m32/domain.txt
+wine build/mingw/tests/domain_dump.exe </dev/null > build/mingw/domain.txt
+tail -n 1 build/release/domain.txt
+cmp build/release/domain.txt build/m32/domain.txt
+cmp build/release/domain.txt build/mingw/domain.txt
+echo "domain results identical on all three builds"
