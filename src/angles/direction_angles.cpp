@@ -15,8 +15,7 @@ namespace {
 constexpr std::int64_t kScale = 256;
 
 // Correctly rounded: the first two steps are exact (below 2^50, then a power
-// of two), only the final addition rounds. Exact for every sum below 2^64,
-// which covers every sum of two scaled 32-bit-range squares.
+// of two), only the final addition rounds.
 Extended roundedToExtended(wide::UInt128 value) {
   const std::int64_t top = static_cast<std::int64_t>((value.high << 32) | (value.low >> 32));
   const std::int64_t bottom = static_cast<std::int64_t>(value.low & 0xFFFFFFFFu);
@@ -35,18 +34,28 @@ std::int32_t foldedPitch(std::int32_t uX, std::int32_t uY) {
 std::int64_t planarDistance(std::int64_t side, std::int64_t z) {
   const std::uint64_t s = wide::magnitude(side);
   const std::uint64_t c = wide::magnitude(z);
-  const wide::UInt128 sum = wide::add(wide::multiply(s, s), wide::multiply(c, c));
 
-  // The extended root of the sum, truncated. Below 2^62 this is already the
-  // integer square root: the sum converts exactly, and for a non-square sum
-  // below (m)^2 with m <= 2^31 the true root lies at least 1/(2m) >= 2^-32
-  // below m, more than the half ulp (at most 2^-33) that rounding could add,
-  // so it never rounds up to m. Larger sums (only from far beyond the
-  // small domain) round on conversion, and exact comparisons correct the
-  // estimate by the one step it can be off.
-  std::int64_t root = truncateToInteger(unit::squareRoot(roundedToExtended(sum)));
-  constexpr std::uint64_t kExactRootLimit = std::uint64_t{1} << 62;
-  if (sum.high == 0 && sum.low < kExactRootLimit) return root;
+  // The extended root of the sum, rounded to the nearest integer, is the
+  // integer square root n or n + 1: the root is correctly rounded and n is
+  // representable, so the rounded root is never below n, and the true root is
+  // below n + 1. One exact comparison tells which. (The truncated root gives
+  // n directly for every 32-bit sum, but changing the rounding for it costs
+  // more than the comparison.)
+  constexpr std::uint64_t kNarrow = std::uint64_t{1} << 31;
+  if (s < kNarrow && c < kNarrow) {
+    // Below 2^63: exact in 64 bits, and exact on conversion. Every move of
+    // coordinates below 2^23 in magnitude takes this path.
+    const std::uint64_t sum = s * s + c * c;
+    const std::int64_t root =
+        unit::convertToNearest(unit::squareRoot(unit::fromInt64(static_cast<std::int64_t>(sum))));
+    const auto r = static_cast<std::uint64_t>(root);
+    return r * r > sum ? root - 1 : root;
+  }
+
+  // Sums up to 2^81, from differences far beyond the small domain: the
+  // conversion rounds, so the estimate may be one further off either way.
+  const wide::UInt128 sum = wide::add(wide::multiply(s, s), wide::multiply(c, c));
+  std::int64_t root = unit::convertToNearest(unit::squareRoot(roundedToExtended(sum)));
   auto square = [](std::int64_t n) {
     const auto u = static_cast<std::uint64_t>(n);
     return wide::multiply(u, u);

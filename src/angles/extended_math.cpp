@@ -10,7 +10,10 @@ namespace {
 
 constexpr Extended kOne = Extended::fromBits(0x3FFF, 0x8000000000000000u);
 constexpr Extended kHalf = Extended::fromBits(0x3FFE, 0x8000000000000000u);
-constexpr Extended k180 = Extended::fromBits(0x4006, 0xB400000000000000u);
+// 180 / pi, the quotient of 180 and the unit's pi rounded once to extended
+// (57.29577951308232087665...), formed in advance: the same bits as dividing
+// at every call, without the division.
+constexpr Extended kDegreesPerRadian = Extended::fromBits(0x4004, 0xE52EE0D31E0FBDC3u);
 
 // Kept out of line so that its return address is the point in arcSine at which
 // the failure is raised; a report of an escaped failure shows that address.
@@ -69,8 +72,7 @@ Extended arcCosine(Extended x) {
 Extended radiansToDegrees(Extended x) {
   // The quotient is rounded first, then the product: two roundings, in this
   // order, are what makes radiansToDegrees(pi / 2) exactly 90.
-  const Extended degreesPerRadian = unit::divide(k180, unit::loadPi());
-  return unit::multiply(x, degreesPerRadian);
+  return unit::multiply(x, kDegreesPerRadian);
 }
 
 std::int64_t truncateToInteger(Extended x) { return unit::convertTowardZero(x); }

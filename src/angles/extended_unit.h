@@ -23,6 +23,7 @@
 //   bool magnitudeAtMost(Extended x, Extended bound)   |x| <= |bound|, exact
 //   bool magnitudeBelow(Extended x, Extended bound)    |x| <  |bound|, exact
 //   bool isNegative(Extended)               below zero
+//   std::int64_t convertToNearest(Extended)  under the rounding in force
 //   std::uint16_t readControlWord()
 //   void resetEnvironment(std::uint16_t)    clear pending exception flags,
 //                                           load the word, wait until in force

@@ -93,6 +93,15 @@ inline bool magnitudeBelow(Extended x, Extended bound) {
 }
 inline bool isNegative(Extended x) { return toNative(x) < 0; }
 
+// FISTP under the rounding in force (to nearest, ties to even, under the
+// program's word); |x| below 2^63.
+inline std::int64_t convertToNearest(Extended x) {
+  long double native = toNative(x);
+  std::int64_t result;
+  __asm__("fistpll %0" : "=m"(result) : "t"(native) : "st");
+  return result;
+}
+
 // FNCLEX first: a flag left pending from before would otherwise trap at the
 // first waiting instruction once its exception is unmasked.
 inline void resetEnvironment(std::uint16_t word) {

@@ -60,18 +60,19 @@ CoordinateParse parseCoordinate(std::string_view text) {
 
   if (i == end) return {ParseOutcome::noDigits, 0};
 
-  const std::uint32_t limit =
+  const std::uint64_t limit =
       base != 10 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
-  std::uint32_t magnitude = 0;
+  // Never above the limit, so one more digit stays far below 2^64.
+  std::uint64_t magnitude = 0;
   for (; i < end; ++i) {
     const unsigned digit = digitValue(at(i));
     if (digit >= base) return {ParseOutcome::badDigit, 0};
-    // magnitude * base + digit > limit, asked without overflowing.
-    if (magnitude > (limit - digit) / base) return {ParseOutcome::outOfRange, 0};
     magnitude = magnitude * base + digit;
+    if (magnitude > limit) return {ParseOutcome::outOfRange, 0};
   }
 
-  const std::uint32_t pattern = negative ? 0u - magnitude : magnitude;
+  const auto low = static_cast<std::uint32_t>(magnitude);
+  const std::uint32_t pattern = negative ? 0u - low : low;
   return {ParseOutcome::accepted, asSigned(pattern)};
 }
 

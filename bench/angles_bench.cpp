@@ -1,0 +1,90 @@
+// In-process costs: the angle computation against one arctangent of the unit
+// (computeAngles needs two), and the parser on typical and longest texts.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "coordinate.h"
+#include "direction_angles.h"
+#include "extended_math.h"
+#include "extended_unit.h"
+
+namespace {
+
+using namespace angles;
+
+struct Move {
+  Point start, end;
+};
+
+// Every move of the domain with |a|, |b|, |c| <= 20, as a fixed sample.
+std::vector<Move> domainMoves() {
+  std::vector<Move> moves;
+  for (int c = -181; c <= 181; c += 7) {
+    const int reach = static_cast<int>(std::sqrt(32767.0 - c * c));
+    for (int a = -reach; a <= reach; a += 11)
+      for (int b = -reach; b <= reach; b += 13) moves.push_back({{0, 0, 0}, {a, b, c}});
+  }
+  return moves;
+}
+
+void BM_ComputeAngles(benchmark::State& state) {
+  initFloatingPointControl();
+  const std::vector<Move> moves = domainMoves();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Move& m = moves[i];
+    benchmark::DoNotOptimize(computeAngles(m.start, m.end));
+    if (++i == moves.size()) i = 0;
+  }
+}
+BENCHMARK(BM_ComputeAngles);
+
+void BM_DirectionAngle(benchmark::State& state) {
+  initFloatingPointControl();
+  std::int64_t d = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(directionAngle(256 * (d % 181), 256 * 37));
+    ++d;
+  }
+}
+BENCHMARK(BM_DirectionAngle);
+
+void BM_ArcCosine(benchmark::State& state) {
+  initFloatingPointControl();
+  const Extended ratio = unit::divide(toExtended(37), toExtended(100));
+  for (auto _ : state) {
+    Extended x = ratio;
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(arcCosine(x));
+  }
+}
+BENCHMARK(BM_ArcCosine);
+
+// The yardstick: one FPATAN of the unit, on an argument of the same size.
+void BM_ArcTangentOfTheUnit(benchmark::State& state) {
+  initFloatingPointControl();
+  const Extended ratio = unit::divide(toExtended(37), toExtended(100));
+  for (auto _ : state) {
+    Extended x = ratio;
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(unit::arcTangentOverOne(x));
+  }
+}
+BENCHMARK(BM_ArcTangentOfTheUnit);
+
+void BM_ParseCoordinate(benchmark::State& state, std::string text) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(text.data());
+    benchmark::DoNotOptimize(app::parseCoordinate(text));
+  }
+}
+BENCHMARK_CAPTURE(BM_ParseCoordinate, typical, std::string("-1351"));
+BENCHMARK_CAPTURE(BM_ParseCoordinate, hex, std::string("$7FFFFFFF"));
+BENCHMARK_CAPTURE(BM_ParseCoordinate, longest, std::string(254, '0') + "1");
+
+}  // namespace
+
+BENCHMARK_MAIN();
