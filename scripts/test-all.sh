@@ -13,10 +13,6 @@ cmake --preset release
 cmake --build --preset release
 ctest --preset release
 
-if [ -x scripts/test-platforms.sh ]; then
-  bash scripts/test-platforms.sh
-fi
-if [ -x scripts/test-quality.sh ]; then
-  bash scripts/test-quality.sh
-fi
+bash scripts/test-platforms.sh
+bash scripts/test-quality.sh
 step "all suites passed"

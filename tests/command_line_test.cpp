@@ -21,7 +21,11 @@ const std::vector<Row> kRows = {
     {"", "", {}},
     {"  \t angles   1\t\t2  ", "angles", {"1", "2"}},
     // every byte 1..32 separates outside quotes
-    {"a\x01" "b\x1F" "c\rd\ne", "a", {"b", "c", "d", "e"}},
+    {"a\x01"
+     "b\x1F"
+     "c\rd\ne",
+     "a",
+     {"b", "c", "d", "e"}},
     // quotes toggle and are dropped; inside them blanks and tabs belong
     {"\"C:\\Program Files\\angles.exe\" \"1 2\"", "C:\\Program Files\\angles.exe", {"1 2"}},
     {"p \"a\tb\"", "p", {"a\tb"}},

@@ -2,10 +2,12 @@
 // value rules, hardest first where a limit is involved.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "coordinate.h"
+#include "reference_parser.h"
 
 namespace angles::app {
 namespace {
@@ -78,7 +80,9 @@ const std::vector<Row> kRows = {
     {"\n7", O::badDigit, 0},
     {"\v7", O::badDigit, 0},
     {std::string("7\0", 2), O::badDigit, 0},
-    {"\xB7" "7", O::badDigit, 0},  // a byte above 127 (negative as signed char)
+    {"\xB7"
+     "7",
+     O::badDigit, 0},  // a byte above 127 (negative as signed char)
     {"7\xFF", O::badDigit, 0},
     // no digit
     {"", O::noDigits, 0},
@@ -151,6 +155,47 @@ TEST(ParseCoordinate, BoundedArgumentReadsNoFurther) {
   const char shortText[] = "$1F";
   EXPECT_EQ(boundedArgument(shortText), "$1F");
   EXPECT_EQ(boundedArgument(""), "");
+}
+
+// Every text of up to four characters over an alphabet that reaches every
+// rule (blanks, signs, each prefix, digits on either side of each base's
+// limit, letters in and out of hex, a stray byte), against the reference.
+TEST(ParseCoordinate, ShortTextsAgreeWithTheReference) {
+  const std::string alphabet = std::string(" \t+-0179afgxX$%&.\r") + '\xB0';
+  std::vector<std::string> texts = {""};
+  for (std::size_t length = 1, begin = 0; length <= 4; ++length) {
+    const std::size_t end = texts.size();
+    for (std::size_t i = begin; i < end; ++i)
+      for (const char c : alphabet) texts.push_back(texts[i] + c);
+    begin = end;
+  }
+  for (const std::string& text : texts) {
+    const CoordinateParse got = parseCoordinate(text);
+    const std::optional<std::int32_t> want = reference::parseCoordinate(text);
+    ASSERT_EQ(got.accepted(), want.has_value()) << testing::PrintToString(text);
+    if (want) {
+      ASSERT_EQ(got.value, *want) << testing::PrintToString(text);
+    }
+  }
+}
+
+// Long texts near each base's limit, against the reference.
+TEST(ParseCoordinate, LimitsAgreeWithTheReference) {
+  const char* bodies[] = {"2147483647", "2147483648",  "4294967295",  "4294967296", "FFFFFFFF",
+                          "100000000",  "37777777777", "40000000000", "7FFFFFFF",   "80000000"};
+  const char* heads[] = {"", "-", "+", "$", "-$", "0x", "-0x", "&", "-&", "%", " -000"};
+  for (const char* head : heads) {
+    for (const char* body : bodies) {
+      const std::string text = std::string(head) + body;
+      const std::optional<std::int32_t> want = reference::parseCoordinate(text);
+      const CoordinateParse got = parseCoordinate(text);
+      EXPECT_EQ(got.accepted(), want.has_value()) << text;
+      if (want && got.accepted()) {
+        EXPECT_EQ(got.value, *want) << text;
+      }
+    }
+  }
+  EXPECT_EQ(reference::parseCoordinate("%" + std::string(32, '1')), -1);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ struct Generator {
     state = state * 6364136223846793005u + 1442695040888963407u;
     return state;
   }
-  std::int32_t coordinate() { return static_cast<std::int32_t>(static_cast<std::uint32_t>(next() >> 32)); }
+  std::int32_t coordinate() {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(next() >> 32));
+  }
 };
 
 // Scaled differences the widened arithmetic must take exactly: the extreme
@@ -55,9 +57,9 @@ TEST(PlanarDistance, ExactForEveryWidth) {
 // to the wrong integer.
 TEST(PlanarDistance, AroundPerfectSquares) {
   ProgramFpuScope fpu;
-  for (const std::int64_t root : {std::int64_t{46340}, std::int64_t{3037000499},
-                                  std::int64_t{1} << 40, (std::int64_t{1} << 40) - 1,
-                                  std::int64_t{1099511627775}}) {
+  for (const std::int64_t root :
+       {std::int64_t{46340}, std::int64_t{3037000499}, std::int64_t{1} << 40,
+        (std::int64_t{1} << 40) - 1, std::int64_t{1099511627775}}) {
     // (root, 0) is exact; (root, 1) lies just above root^2; both must give root
     EXPECT_EQ(planarDistance(root, 0), root);
     EXPECT_EQ(planarDistance(0, -root), root);
@@ -123,7 +125,8 @@ TEST(ComputeAngles, RandomWideMovesAgreeWithTheOracle) {
     ASSERT_TRUE(heading.exact || heading.distanceToInteger > 1e-15);
     ASSERT_TRUE(pitch.exact || pitch.distanceToInteger > 1e-15);
     ASSERT_EQ(got.uY, heading.degrees);
-    ASSERT_EQ(got.uX, adjustedPitch(pitch.degrees, heading.degrees)) << dX << " " << dY << " " << dZ;
+    ASSERT_EQ(got.uX, adjustedPitch(pitch.degrees, heading.degrees))
+        << dX << " " << dY << " " << dZ;
   }
 }
 

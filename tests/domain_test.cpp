@@ -86,8 +86,8 @@ TEST(Domain, ExactAnglesExactlyWhere) {
       if (!inDomain(d, c)) continue;
       SCOPED_TRACE(testing::Message() << "d=" << d << " c=" << c);
       const int m = d < 0 ? -d : d;
-      const bool zero = (m == 0 && c >= 0) || (c >= 52 && m == 1) || (c >= 103 && m == 2) ||
-                        (c >= 165 && m == 3);
+      const bool zero =
+          (m == 0 && c >= 0) || (c >= 52 && m == 1) || (c >= 103 && m == 2) || (c >= 165 && m == 3);
       const bool right = (m > 0 && c == 0) || (c == -1 && m >= 58) || (c == -2 && m >= 115) ||
                          (c == -3 && m >= 172 && m <= 180);
       const bool straight = (c < 0 && m == 0) || (c <= -128 && m == 1);
@@ -133,12 +133,13 @@ TEST(Domain, EveryMove) {
         const std::int32_t heading = expected.at(a, c);
         std::int32_t pitch = expected.at(b, c);
         if (heading >= 180) pitch = pitch > 180 ? pitch % 90 + 180 : pitch % 90;
-        if (pitch == 180 && heading == 270) pitch = 225;
-        else if (pitch == 90 && heading == 90) pitch = 45;
+        if (pitch == 180 && heading == 270)
+          pitch = 225;
+        else if (pitch == 90 && heading == 90)
+          pitch = 45;
 
         const bool ok = got.uY == program.at(a, c) && got.uY == heading && got.uX == pitch &&
-                        (got.uY >= 180) == fold &&
-                        (!special || got.uX == (a < 0 ? 225 : 45)) &&
+                        (got.uY >= 180) == fold && (!special || got.uX == (a < 0 ? 225 : 45)) &&
                         (!special || got.uY == (a < 0 ? 270 : 90)) && got.uX >= 0 && got.uX <= 360;
         if (!ok && ++failures <= 10) {
           ADD_FAILURE() << "a=" << a << " b=" << b << " c=" << c << ": uX=" << got.uX
@@ -149,7 +150,8 @@ TEST(Domain, EveryMove) {
   }
   EXPECT_EQ(failures, 0);
   std::printf("moves checked: %ld\n", moves);
-  for (int degree = 0; degree <= 360; ++degree) EXPECT_TRUE(headingSeen[static_cast<std::size_t>(degree)]) << degree;
+  for (int degree = 0; degree <= 360; ++degree)
+    EXPECT_TRUE(headingSeen[static_cast<std::size_t>(degree)]) << degree;
 }
 
 }  // namespace

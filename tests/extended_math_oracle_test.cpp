@@ -65,7 +65,8 @@ TEST_F(ExtendedMath, CloseToTheTrueFunctions) {
     // x spread over [-1, 1] in 2^-62 steps, then the edges and near them
     const std::int64_t numerator = static_cast<std::int64_t>(state >> 1) - (std::int64_t{1} << 62);
     Extended x = unit::divide(unit::fromInt64(numerator), unit::fromInt64(std::int64_t{1} << 62));
-    if (i >= 1 && i < 63) x = unit::subtract(kOne, unit::divide(kOne, unit::fromInt64(std::int64_t{1} << i)));
+    if (i >= 1 && i < 63)
+      x = unit::subtract(kOne, unit::divide(kOne, unit::fromInt64(std::int64_t{1} << i)));
     const double magnitude = std::fabs(static_cast<double>(toLongDouble(x)));
     const double allowed = 4.0 + 1.0 / std::sqrt(std::max(1.0 - magnitude * magnitude, 0x1p-126));
     SCOPED_TRACE(hexBits(x));
@@ -84,7 +85,8 @@ TEST_F(ExtendedMath, UnitRoundsLikeTheOracle) {
     const Extended a = unit::fromInt64(static_cast<std::int64_t>(state >> 2) + 1);
     state = state * 6364136223846793005u + 1442695040888963407u;
     const Extended b = unit::fromInt64(static_cast<std::int64_t>(state >> 20) + 1);
-    ASSERT_EQ(unit::divide(a, b), oracle::roundedQuotient(a, b)) << hexBits(a) << " / " << hexBits(b);
+    ASSERT_EQ(unit::divide(a, b), oracle::roundedQuotient(a, b))
+        << hexBits(a) << " / " << hexBits(b);
     ASSERT_EQ(unit::multiply(a, b), oracle::roundedProduct(a, b));
     ASSERT_EQ(unit::squareRoot(a), oracle::roundedSquareRoot(a));
   }

@@ -110,9 +110,9 @@ TEST_F(ExtendedMath, TruncationRoundsTowardZeroAndRestoresTheWord) {
     long double x;
     std::int64_t want;
   };
-  const Row rows[] = {{-0.75L, 0},  {0.75L, 0}, {89.75L, 89}, {-89.75L, -89}, {179.999L, 179},
-                      {0.5L, 0},    {1.5L, 1},  {2.5L, 2},    {-2.5L, -2},
-                      {0x1p62L, std::int64_t{1} << 62}};
+  const Row rows[] = {
+      {-0.75L, 0}, {0.75L, 0}, {89.75L, 89}, {-89.75L, -89}, {179.999L, 179},
+      {0.5L, 0},   {1.5L, 1},  {2.5L, 2},    {-2.5L, -2},    {0x1p62L, std::int64_t{1} << 62}};
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<double>(row.x));
     EXPECT_EQ(truncateToInteger(fromLongDouble(row.x)), row.want);
@@ -122,7 +122,8 @@ TEST_F(ExtendedMath, TruncationRoundsTowardZeroAndRestoresTheWord) {
 
 // The word is restored, not rebuilt: a caller's own word survives too.
 TEST_F(ExtendedMath, TruncationRestoresAnyWord) {
-  for (const std::uint16_t word : {std::uint16_t{0x037F}, std::uint16_t{0x027F}, std::uint16_t{0x1B3F}}) {
+  for (const std::uint16_t word :
+       {std::uint16_t{0x037F}, std::uint16_t{0x027F}, std::uint16_t{0x1B3F}}) {
     unit::resetEnvironment(word);
     EXPECT_EQ(truncateToInteger(fromLongDouble(-89.75L)), -89);
     EXPECT_EQ(currentControlWord(), word & 0x1F3F);
@@ -133,8 +134,9 @@ TEST_F(ExtendedMath, TruncationRestoresAnyWord) {
 // 53-bit precision, others round differently), init puts the whole word in
 // force and the digits come out the same.
 TEST_F(ExtendedMath, InitFromAnyStartingWord) {
-  for (const std::uint16_t word : {std::uint16_t{0x037F}, std::uint16_t{0x027F}, std::uint16_t{0x007F},
-                                   std::uint16_t{0x0F7F}, std::uint16_t{0x077F}}) {
+  for (const std::uint16_t word :
+       {std::uint16_t{0x037F}, std::uint16_t{0x027F}, std::uint16_t{0x007F}, std::uint16_t{0x0F7F},
+        std::uint16_t{0x077F}}) {
     SCOPED_TRACE(word);
     unit::resetEnvironment(word);
     initFloatingPointControl();

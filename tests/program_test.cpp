@@ -65,7 +65,8 @@ std::vector<Row> rows() {
       // blanks before the sign are accepted
       {{"  7", "\t0", "0", "3", "4", "0"}, "[7,0,0] => [3,4,0]: uX=0 uY=270\r\n"},
       // the length limit
-      {{std::string(254, '0') + "1", "0", "0", "3", "4", "0"}, "[1,0,0] => [3,4,0]: uX=45 uY=90\r\n"},
+      {{std::string(254, '0') + "1", "0", "0", "3", "4", "0"},
+       "[1,0,0] => [3,4,0]: uX=45 uY=90\r\n"},
       {{std::string(255, '0') + "1", "0", "0", "3", "4", "0"}, ""},
       {{"0", "0", "0", "3", "4", "0", std::string(kLongest, 'z')}, kLine345},
       {{std::string(kLongest, '1'), "0", "0", "3", "4", "0"}, ""},
@@ -80,7 +81,8 @@ TEST(Program, Table) {
   for (const Row& row : rows()) {
     if (gWindows && !row.splitArguments) continue;
     std::string shown;
-    for (const std::string& a : row.arguments) shown += (a.size() > 40 ? a.substr(0, 40) + "..." : a) + " ";
+    for (const std::string& a : row.arguments)
+      shown += (a.size() > 40 ? a.substr(0, 40) + "..." : a) + " ";
     SCOPED_TRACE(testing::PrintToString(shown));
     const testprocess::Result got = testprocess::run(gCommand, row.arguments);
     EXPECT_EQ(got.signal, 0);

@@ -24,13 +24,22 @@ TEST(FormatResultLine, Table) {
   const Row rows[] = {
       {{0, 0, 0}, {3, 4, 0}, 45, 90, "[0,0,0] => [3,4,0]: uX=45 uY=90\r\n"},
       {{1, 2, 3}, {-1, 2, 7}, 0, 334, "[1,2,3] => [-1,2,7]: uX=0 uY=334\r\n"},
-      {{-2147483647 - 1, 0, 0}, {-2147483647 - 1, 0, 0}, 0, 0,
+      {{-2147483647 - 1, 0, 0},
+       {-2147483647 - 1, 0, 0},
+       0,
+       0,
        "[-2147483648,0,0] => [-2147483648,0,0]: uX=0 uY=0\r\n"},
       // the longest line: every number eleven characters
-      {{INT32_MIN, INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MIN, INT32_MIN}, INT32_MIN, INT32_MIN,
+      {{INT32_MIN, INT32_MIN, INT32_MIN},
+       {INT32_MIN, INT32_MIN, INT32_MIN},
+       INT32_MIN,
+       INT32_MIN,
        "[-2147483648,-2147483648,-2147483648] => [-2147483648,-2147483648,-2147483648]: "
        "uX=-2147483648 uY=-2147483648\r\n"},
-      {{2147483647, 10, -10}, {100, -9, 9}, 360, 225,
+      {{2147483647, 10, -10},
+       {100, -9, 9},
+       360,
+       225,
        "[2147483647,10,-10] => [100,-9,9]: uX=360 uY=225\r\n"},
   };
   for (const Row& row : rows) {
@@ -62,14 +71,14 @@ TEST(FormatFailureReport, Layout) {
             "  $004012AB\r\n"
             "\r\n");
   const std::uintptr_t frames[] = {0xDEADBEEF, 0x10};
-  EXPECT_EQ(formatFailureReport("EInvalidOp", "Invalid floating point operation", 0xABCDEF01,
-                                frames, 2),
-            "An unhandled exception occurred at $ABCDEF01 :\r\n"
-            "EInvalidOp : Invalid floating point operation\r\n"
-            "  $ABCDEF01\r\n"
-            "  $DEADBEEF\r\n"
-            "  $00000010\r\n"
-            "\r\n");
+  EXPECT_EQ(
+      formatFailureReport("EInvalidOp", "Invalid floating point operation", 0xABCDEF01, frames, 2),
+      "An unhandled exception occurred at $ABCDEF01 :\r\n"
+      "EInvalidOp : Invalid floating point operation\r\n"
+      "  $ABCDEF01\r\n"
+      "  $DEADBEEF\r\n"
+      "  $00000010\r\n"
+      "\r\n");
 }
 
 TEST(FormatFailureReport, AtMostSixteenFrames) {

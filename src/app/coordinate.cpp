@@ -60,8 +60,7 @@ CoordinateParse parseCoordinate(std::string_view text) {
 
   if (i == end) return {ParseOutcome::noDigits, 0};
 
-  const std::uint64_t limit =
-      base != 10 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
+  const std::uint64_t limit = base != 10 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
   // Never above the limit, so one more digit stays far below 2^64.
   std::uint64_t magnitude = 0;
   for (; i < end; ++i) {

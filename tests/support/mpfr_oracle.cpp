@@ -51,7 +51,8 @@ void toMpfr(mpfr_t out, angles::Extended x) {
 // For normal values (and zero) only: what the tests compare.
 angles::Extended fromMpfr(const mpfr_t value) {
   if (mpfr_zero_p(value)) {
-    return angles::Extended::fromBits(static_cast<std::uint16_t>(mpfr_signbit(value) ? 0x8000 : 0), 0);
+    return angles::Extended::fromBits(static_cast<std::uint16_t>(mpfr_signbit(value) ? 0x8000 : 0),
+                                      0);
   }
   if (!mpfr_number_p(value)) throw std::domain_error("oracle: not a finite number");
   mpfr_t rounded;
@@ -65,10 +66,12 @@ angles::Extended fromMpfr(const mpfr_t value) {
   const long bitsNow = static_cast<long>(mpz_sizeinbase(significand, 2));
   mpfr_exp_t exponent = scale + bitsNow - 1;
   if (bitsNow < 64) mpz_mul_2exp(significand, significand, static_cast<mp_bitcnt_t>(64 - bitsNow));
-  if (bitsNow > 64) mpz_tdiv_q_2exp(significand, significand, static_cast<mp_bitcnt_t>(bitsNow - 64));
+  if (bitsNow > 64)
+    mpz_tdiv_q_2exp(significand, significand, static_cast<mp_bitcnt_t>(bitsNow - 64));
   const bool negative = mpfr_signbit(rounded) != 0;
   const angles::Extended out = angles::Extended::fromBits(
-      static_cast<std::uint16_t>((negative ? 0x8000 : 0) + exponent + 16383), getUint64(significand));
+      static_cast<std::uint16_t>((negative ? 0x8000 : 0) + exponent + 16383),
+      getUint64(significand));
   mpz_clear(significand);
   mpfr_clear(rounded);
   return out;
@@ -156,8 +159,9 @@ angles::Extended roundedProduct(angles::Extended a, angles::Extended b) {
   return rounded(mpfr_mul, a, b);
 }
 angles::Extended roundedSquareRoot(angles::Extended a) {
-  return rounded([](mpfr_ptr r, mpfr_srcptr x, mpfr_srcptr, mpfr_rnd_t rnd) { return mpfr_sqrt(r, x, rnd); },
-                 a, a);
+  return rounded(
+      [](mpfr_ptr r, mpfr_srcptr x, mpfr_srcptr, mpfr_rnd_t rnd) { return mpfr_sqrt(r, x, rnd); },
+      a, a);
 }
 angles::Extended roundedPi() {
   mpfr_t pi;
@@ -168,8 +172,14 @@ angles::Extended roundedPi() {
   return out;
 }
 
-double arcSineError(angles::Extended x, angles::Extended got) { return errorInUlps(mpfr_asin, x, got); }
-double arcCosineError(angles::Extended x, angles::Extended got) { return errorInUlps(mpfr_acos, x, got); }
-double arcTangentError(angles::Extended x, angles::Extended got) { return errorInUlps(mpfr_atan, x, got); }
+double arcSineError(angles::Extended x, angles::Extended got) {
+  return errorInUlps(mpfr_asin, x, got);
+}
+double arcCosineError(angles::Extended x, angles::Extended got) {
+  return errorInUlps(mpfr_acos, x, got);
+}
+double arcTangentError(angles::Extended x, angles::Extended got) {
+  return errorInUlps(mpfr_atan, x, got);
+}
 
 }  // namespace oracle

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The project's habits: formatting, lint, the whole suite under AddressSanitizer
+# and UBSan, every fuzz target for a bounded time, and the benchmarks once.
+#   FUZZ_SECONDS   seconds per fuzz target (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+step() { printf '\n==== %s ====\n' "$*"; }
+fuzz_seconds=${FUZZ_SECONDS:-60}
+
+sources() { find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) | sort; }
+
+step "clang-format"
+sources | xargs clang-format --dry-run --Werror
+echo "formatted"
+
+step "clang-tidy on src/"
+cmake --preset release >/dev/null
+tidy_sources=$(find src -name '*.cpp' ! -name '*windows*' | sort)
+clang-tidy -p build/release --quiet $tidy_sources 2>&1 | { grep -v 'warnings generated' || true; }
+clang-tidy -p build/release --quiet $tidy_sources >/dev/null 2>&1
+echo "clean"
+
+step "sanitizers: the whole suite under AddressSanitizer and UBSan"
+cmake --preset sanitize
+cmake --build --preset sanitize
+ctest --preset sanitize
+
+step "fuzzing: ${fuzz_seconds} s per target"
+cmake --preset fuzz
+cmake --build --preset fuzz
+for target in parse_coordinate split_command_line front_end; do
+  work=$(mktemp -d)
+  cp fuzz/corpus/$target/* "$work"/
+  max_len=4096
+  [ "$target" = parse_coordinate ] && max_len=300
+  echo "-- fuzz_$target"
+  status=0
+  build/fuzz/fuzz/fuzz_$target -max_total_time="$fuzz_seconds" -max_len="$max_len" \
+    -print_final_stats=1 -artifact_prefix="$work/" "$work" >"$work/log" 2>&1 || status=$?
+  grep -E '^(Done|stat::number_of_executed_units)|ERROR|SUMMARY' "$work/log" || true
+  if [ "$status" -ne 0 ]; then
+    echo "fuzz_$target failed (status $status):"
+    tail -n 40 "$work/log"
+    ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* 2>/dev/null || true
+    exit 1
+  fi
+  rm -rf "$work"
+done
+
+step "benchmarks: each once, briefly"
+cmake --preset bench
+cmake --build --preset bench
+build/bench/bench/angles_bench --benchmark_min_time=0.01
+build/bench/bench/process_bench build/bench/angles build/bench/bench/minimal_line 3 20
