@@ -104,29 +104,56 @@ std::int32_t adjustedPitch(std::int32_t uX, std::int32_t uY) {
   return uX;
 }
 
-// Whole moves of random 32-bit coordinates: computeAngles must agree with the
-// oracle's plane angles, and the coordinates may be anything.
+// computeAngles of a move against the oracle's plane angles of its true
+// differences, folded and adjusted as stated.
+testing::AssertionResult agreesWithTheOracle(Point a, Point b) {
+  Angles got{};
+  {
+    ProgramFpuScope fpu;
+    got = computeAngles(a, b);
+  }
+  const std::int64_t dX = 256 * std::int64_t{b.x} - 256 * std::int64_t{a.x};
+  const std::int64_t dY = 256 * std::int64_t{b.y} - 256 * std::int64_t{a.y};
+  const std::int64_t dZ = 256 * std::int64_t{b.z} - 256 * std::int64_t{a.z};
+  const oracle::PlaneAngle heading = oracle::directionAngle(dX, dZ);
+  const oracle::PlaneAngle pitch = oracle::directionAngle(dY, dZ);
+  auto failure = [&]() {
+    return testing::AssertionFailure() << "differences " << dX << " " << dY << " " << dZ << ": ";
+  };
+  // Within a few ulps of an integer the arctangent's last bit could decide.
+  if (!(heading.exact || heading.distanceToInteger > 1e-15) ||
+      !(pitch.exact || pitch.distanceToInteger > 1e-15)) {
+    return failure() << "too close to an integer to decide";
+  }
+  const std::int32_t uX = adjustedPitch(pitch.degrees, heading.degrees);
+  if (got.uX != uX || got.uY != heading.degrees) {
+    return failure() << "got uX=" << got.uX << " uY=" << got.uY << ", expected uX=" << uX
+                     << " uY=" << heading.degrees;
+  }
+  return testing::AssertionSuccess();
+}
+
+// Whole moves of random 32-bit coordinates: the coordinates may be anything.
 TEST(ComputeAngles, RandomWideMovesAgreeWithTheOracle) {
   Generator g{7};
   for (int i = 0; i < 20000; ++i) {
     const Point a{g.coordinate(), g.coordinate(), g.coordinate()};
     Point b{g.coordinate(), g.coordinate(), g.coordinate()};
     if (i % 4 == 1) b = {a.x, b.y, b.z};  // some moves with a zero side
-    Angles got{};
-    {
-      ProgramFpuScope fpu;
-      got = computeAngles(a, b);
-    }
-    const std::int64_t dX = 256 * std::int64_t{b.x} - 256 * std::int64_t{a.x};
-    const std::int64_t dY = 256 * std::int64_t{b.y} - 256 * std::int64_t{a.y};
-    const std::int64_t dZ = 256 * std::int64_t{b.z} - 256 * std::int64_t{a.z};
-    const oracle::PlaneAngle heading = oracle::directionAngle(dX, dZ);
-    const oracle::PlaneAngle pitch = oracle::directionAngle(dY, dZ);
-    ASSERT_TRUE(heading.exact || heading.distanceToInteger > 1e-15);
-    ASSERT_TRUE(pitch.exact || pitch.distanceToInteger > 1e-15);
-    ASSERT_EQ(got.uY, heading.degrees);
-    ASSERT_EQ(got.uX, adjustedPitch(pitch.degrees, heading.degrees))
-        << dX << " " << dY << " " << dZ;
+    ASSERT_TRUE(agreesWithTheOracle(a, b));
+  }
+}
+
+// Every point with coordinates -2147483648 and 2147483647, to every other.
+TEST(ComputeAngles, ExtremeCornersAgreeWithTheOracle) {
+  std::vector<Point> corners;
+  for (int mask = 0; mask < 8; ++mask) {
+    corners.push_back({(mask & 1) != 0 ? INT32_MAX : INT32_MIN,
+                       (mask & 2) != 0 ? INT32_MAX : INT32_MIN,
+                       (mask & 4) != 0 ? INT32_MAX : INT32_MIN});
+  }
+  for (const Point& a : corners) {
+    for (const Point& b : corners) EXPECT_TRUE(agreesWithTheOracle(a, b));
   }
 }
 

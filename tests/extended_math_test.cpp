@@ -14,20 +14,7 @@
 namespace angles {
 namespace {
 
-constexpr Extended kZero = bits(0x0000, 0);
-constexpr Extended kOne = bits(0x3FFF, 0x8000000000000000u);
-constexpr Extended kMinusOne = bits(0xBFFF, 0x8000000000000000u);
-constexpr Extended kHalf = bits(0x3FFE, 0x8000000000000000u);
-constexpr Extended kMinusHalf = bits(0xBFFE, 0x8000000000000000u);
-constexpr Extended kHalfPi = bits(0x3FFF, 0xC90FDAA22168C235u);
-constexpr Extended kMinusHalfPi = bits(0xBFFF, 0xC90FDAA22168C235u);
-constexpr Extended kPi = bits(0x4000, 0xC90FDAA22168C235u);
-constexpr Extended kDegreesPerRadian = bits(0x4004, 0xE52EE0D31E0FBDC3u);
-constexpr Extended k90 = bits(0x4005, 0xB400000000000000u);
-constexpr Extended k180 = bits(0x4006, 0xB400000000000000u);
-constexpr Extended k7 = bits(0x4001, 0xE000000000000000u);
-constexpr Extended kOnePlusUlp = bits(0x3FFF, 0x8000000000000001u);
-constexpr Extended kMinusOnePlusUlp = bits(0xBFFF, 0x8000000000000001u);
+using namespace values;
 
 Extended fromLongDouble(long double value) { return Extended::fromNative(value); }
 

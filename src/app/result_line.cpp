@@ -13,6 +13,14 @@ class LineBuilder {
   }
 
   // Digits of the magnitude taken as unsigned, so -2147483648 needs no case.
+  void point(Point p) {
+    number(p.x);
+    text(",");
+    number(p.y);
+    text(",");
+    number(p.z);
+  }
+
   void number(std::int32_t value) {
     std::uint32_t magnitude = static_cast<std::uint32_t>(value);
     if (value < 0) {
@@ -38,17 +46,9 @@ ResultLine formatResultLine(Point startPoint, Point endPoint, std::int32_t uX, s
   ResultLine line{};
   LineBuilder b(line);
   b.text("[");
-  b.number(startPoint.x);
-  b.text(",");
-  b.number(startPoint.y);
-  b.text(",");
-  b.number(startPoint.z);
+  b.point(startPoint);
   b.text("] => [");
-  b.number(endPoint.x);
-  b.text(",");
-  b.number(endPoint.y);
-  b.text(",");
-  b.number(endPoint.z);
+  b.point(endPoint);
   b.text("]: uX=");
   b.number(uX);
   b.text(" uY=");

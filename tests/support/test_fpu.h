@@ -41,6 +41,24 @@ constexpr Extended bits(std::uint16_t signExponent, std::uint64_t significand) {
   return Extended::fromBits(signExponent, significand);
 }
 
+// The values the tests name, as their fields.
+namespace values {
+inline constexpr Extended kZero = bits(0x0000, 0);
+inline constexpr Extended kOne = bits(0x3FFF, 0x8000000000000000u);
+inline constexpr Extended kMinusOne = bits(0xBFFF, 0x8000000000000000u);
+inline constexpr Extended kHalf = bits(0x3FFE, 0x8000000000000000u);
+inline constexpr Extended kMinusHalf = bits(0xBFFE, 0x8000000000000000u);
+inline constexpr Extended kHalfPi = bits(0x3FFF, 0xC90FDAA22168C235u);
+inline constexpr Extended kMinusHalfPi = bits(0xBFFF, 0xC90FDAA22168C235u);
+inline constexpr Extended kPi = bits(0x4000, 0xC90FDAA22168C235u);
+inline constexpr Extended kDegreesPerRadian = bits(0x4004, 0xE52EE0D31E0FBDC3u);
+inline constexpr Extended k90 = bits(0x4005, 0xB400000000000000u);
+inline constexpr Extended k180 = bits(0x4006, 0xB400000000000000u);
+inline constexpr Extended k7 = bits(0x4001, 0xE000000000000000u);
+inline constexpr Extended kOnePlusUlp = bits(0x3FFF, 0x8000000000000001u);
+inline constexpr Extended kMinusOnePlusUlp = bits(0xBFFF, 0x8000000000000001u);
+}  // namespace values
+
 }  // namespace angles
 
 #endif  // ANGLES_TESTS_TEST_FPU_H
