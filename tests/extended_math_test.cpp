@@ -64,6 +64,23 @@ TEST_F(ExtendedMath, WholeDegreesOfSpecialArguments) {
   }
 }
 
+// |x| = 0.5 belongs to the second formula. The two formulas differ in the
+// last bit there, so composing each from the unit's own steps (its arctangent
+// is the processor's, so no fixed pattern would do) tells which one ran.
+TEST_F(ExtendedMath, HalfTakesTheSecondFormula) {
+  for (const Extended x : {kHalf, kMinusHalf}) {
+    SCOPED_TRACE(hexBits(x));
+    const Extended first = unit::arcTangentOverOne(
+        unit::divide(x, unit::squareRoot(unit::subtract(kOne, unit::multiply(x, x)))));
+    const Extended root =
+        unit::squareRoot(unit::subtract(unit::divide(kOne, unit::multiply(x, x)), kOne));  // sqrt 3
+    const Extended second = unit::multiply(unit::subtract(kHalfPi, unit::arcTangentOverOne(root)),
+                                           unit::fromInt64(x == kHalf ? 1 : -1));
+    EXPECT_EQ(arcSine(x), second);
+    EXPECT_NE(arcSine(x), first);
+  }
+}
+
 TEST_F(ExtendedMath, ArgumentsAboveOneFail) {
   for (const Extended x : {kOnePlusUlp, kMinusOnePlusUlp, bits(0x4000, 0x8000000000000000u),
                            bits(0x7FFE, 0x8000000000000000u) /* huge */}) {
