@@ -10,6 +10,12 @@ if(ANGLES_SANITIZE)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+if(ANGLES_BUILD_FUZZ)
+  # Coverage feedback from the library and the front end too, not only from
+  # the fuzz targets' own files.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(ANGLES_COVERAGE)
   add_compile_options(--coverage -O0)
   add_link_options(--coverage)

@@ -52,3 +52,6 @@ cmake --preset bench
 cmake --build --preset bench
 build/bench/bench/angles_bench --benchmark_min_time=0.01
 build/bench/bench/process_bench build/bench/angles build/bench/bench/minimal_line 3 20
+
+step "coverage of src/ (information, not a gate; also runs the suite unoptimised)"
+bash scripts/coverage.sh

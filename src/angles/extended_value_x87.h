@@ -20,10 +20,17 @@ class Extended {
  public:
   constexpr Extended() = default;
 
-  // significand * 2^(exponent - 16383 - 63), built by exact doublings or
-  // halvings so that it can be a compile-time constant. Normal values and
-  // zero only.
+  // A normal value or zero from its fields. At compile time it is built as
+  // significand * 2^(exponent - 16383 - 63) by doublings or halvings, exact in
+  // the compiler's 64-bit arithmetic. At run time the bytes are copied: the
+  // unit's arithmetic would round each halving to the precision in force.
   static constexpr Extended fromBits(std::uint16_t signExponent, std::uint64_t significand) {
+    if (!__builtin_is_constant_evaluated()) {
+      long double value = 0.0L;
+      std::memcpy(&value, &significand, sizeof significand);
+      std::memcpy(reinterpret_cast<unsigned char*>(&value) + 8, &signExponent, sizeof signExponent);
+      return Extended(value);
+    }
     long double value = static_cast<long double>(significand);  // exact: 64 bits
     if (significand != 0) {
       for (int e = (signExponent & 0x7FFF) - 16383 - 63; e != 0; e += e > 0 ? -1 : 1) {
