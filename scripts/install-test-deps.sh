@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  libgtest-dev libmpfr-dev
+  libgtest-dev googletest libmpfr-dev
   g++-multilib
   g++-mingw-w64-i686
   wine wine32:i386
