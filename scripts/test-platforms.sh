@@ -34,6 +34,9 @@ ctest --preset mingw
 step "Windows: the end-to-end table against angles.exe"
 build/release/tests/program_test --windows wine build/mingw/angles.exe
 
+step "Windows: the trap safety net"
+build/release/tests/trap_report_test wine build/mingw/tests/trap_probe.exe
+
 step "Windows: command lines through splitCommandLine"
 wine build/mingw/tests/command_line_probe.exe "a b" "" $'x\ty' 'back\slash' 'tail\' '  7' plain \
   </dev/null | tr -d '\r' > build/mingw/command_line_probe.out

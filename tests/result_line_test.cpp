@@ -10,6 +10,12 @@
 namespace angles::app {
 namespace {
 
+std::string reportOf(const char* className, const char* message, std::uintptr_t address,
+                     const std::uintptr_t* frames, std::size_t count) {
+  const FailureReport report = formatFailureReport(className, message, address, frames, count);
+  return std::string(report.bytes, report.size);
+}
+
 std::string lineOf(Point a, Point b, std::int32_t uX, std::int32_t uY) {
   const ResultLine line = formatResultLine(a, b, uX, uY);
   return std::string(line.bytes, line.size);
@@ -65,32 +71,48 @@ TEST(WriteResultLine, HandsTheWholeLineToTheSinkOnce) {
 }
 
 TEST(FormatFailureReport, Layout) {
-  EXPECT_EQ(formatFailureReport("einvalidargument", "Invalid argument", 0x4012AB, nullptr, 0),
+  EXPECT_EQ(reportOf("einvalidargument", "Invalid argument", 0x4012AB, nullptr, 0),
             "An unhandled exception occurred at $004012AB :\r\n"
             "einvalidargument : Invalid argument\r\n"
             "  $004012AB\r\n"
             "\r\n");
   const std::uintptr_t frames[] = {0xDEADBEEF, 0x10};
-  EXPECT_EQ(
-      formatFailureReport("EInvalidOp", "Invalid floating point operation", 0xABCDEF01, frames, 2),
-      "An unhandled exception occurred at $ABCDEF01 :\r\n"
-      "EInvalidOp : Invalid floating point operation\r\n"
-      "  $ABCDEF01\r\n"
-      "  $DEADBEEF\r\n"
-      "  $00000010\r\n"
-      "\r\n");
+  EXPECT_EQ(reportOf("EInvalidOp", "Invalid floating point operation", 0xABCDEF01, frames, 2),
+            "An unhandled exception occurred at $ABCDEF01 :\r\n"
+            "EInvalidOp : Invalid floating point operation\r\n"
+            "  $ABCDEF01\r\n"
+            "  $DEADBEEF\r\n"
+            "  $00000010\r\n"
+            "\r\n");
 }
 
 TEST(FormatFailureReport, AtMostSixteenFrames) {
   std::uintptr_t frames[20];
   for (std::uintptr_t& f : frames) f = 1;
-  const std::string report = formatFailureReport("E", "m", 2, frames, 20);
+  const std::string report = reportOf("E", "m", 2, frames, 20);
   std::size_t frameLines = 0;
   for (std::size_t at = report.find("  $00000001\r\n"); at != std::string::npos;
        at = report.find("  $00000001\r\n", at + 1)) {
     ++frameLines;
   }
   EXPECT_EQ(frameLines, 16u);
+}
+
+// An absurdly long class name or message is cut, and the report still ends
+// with its address lines and the empty line.
+TEST(FormatFailureReport, LongTextsAreCutNotOverrun) {
+  const std::string huge(5000, 'M');
+  std::uintptr_t frames[16];
+  for (std::uintptr_t& f : frames) f = 0xFFFFFFFF;
+  const std::string report = reportOf(huge.c_str(), huge.c_str(), 0xABC, frames, 16);
+  EXPECT_LE(report.size(), sizeof(FailureReport::bytes));
+  const std::string tail = "  $00000ABC\r\n" + [] {
+    std::string lines;
+    for (int i = 0; i < 16; ++i) lines += "  $FFFFFFFF\r\n";
+    return lines;
+  }() + "\r\n";
+  ASSERT_GE(report.size(), tail.size());
+  EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
 }
 
 }  // namespace

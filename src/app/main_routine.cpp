@@ -11,9 +11,9 @@ namespace angles::app {
 namespace {
 
 void writeFailureReport(const Exception& failure, OutputSink out) {
-  const std::string report = formatFailureReport(failure.className(), failure.message(),
-                                                 failure.raiseAddress(), nullptr, 0);
-  out(report.data(), report.size());
+  const FailureReport report = formatFailureReport(failure.className(), failure.message(),
+                                                   failure.raiseAddress(), nullptr, 0);
+  out(report.bytes, report.size);
 }
 
 }  // namespace

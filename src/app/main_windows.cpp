@@ -8,8 +8,10 @@
 
 #include "command_line.h"
 #include "main_routine.h"
+#include "trap_report.h"
 
 int main() {
+  angles::app::reportInvalidOperationTraps();
   const angles::app::CommandLine commandLine = angles::app::splitCommandLine(GetCommandLineA());
   std::vector<const char*> arguments;
   arguments.reserve(commandLine.arguments.size());

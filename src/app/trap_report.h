@@ -1,0 +1,16 @@
+// The last resort for a trap of the floating-point unit. With the program's
+// control word, an invalid operation traps; no input can cause one (the
+// integer steps are wide enough for any coordinates), but if one ever
+// happened the run would end with the report of an EInvalidOp failure at the
+// address the unit reported, and status 217, instead of a crash.
+#ifndef ANGLES_APP_TRAP_REPORT_H
+#define ANGLES_APP_TRAP_REPORT_H
+
+namespace angles::app {
+
+// Installs the handler for the process. Platform-specific; one call, early.
+void reportInvalidOperationTraps();
+
+}  // namespace angles::app
+
+#endif  // ANGLES_APP_TRAP_REPORT_H

@@ -1,0 +1,45 @@
+// The trap safety net, end to end: the probe traps, and the process writes the
+// EInvalidOp report to standard output and ends with status 217.
+//
+//   trap_report_test <command...>    e.g. trap_report_test ./trap_probe
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+std::vector<std::string> gCommand;
+
+TEST(TrapReport, InvalidOperationEndsWithTheReport) {
+  const testprocess::Result got = testprocess::run(gCommand, {});
+  EXPECT_EQ(got.signal, 0);
+  EXPECT_EQ(got.exitStatus, 217);
+  EXPECT_EQ(got.standardError, "");
+  // The address, then the whole report around it.
+  const std::string head = "An unhandled exception occurred at $";
+  const std::string& out = got.standardOutput;
+  ASSERT_EQ(out.compare(0, head.size(), head), 0) << testing::PrintToString(out);
+  const std::size_t end = out.find(' ', head.size());
+  ASSERT_NE(end, std::string::npos);
+  const std::string address = out.substr(head.size(), end - head.size());
+  EXPECT_GE(address.size(), 8u);
+  EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF"), std::string::npos) << address;
+  EXPECT_NE(address.find_first_not_of('0'), std::string::npos) << address;
+  EXPECT_EQ(out, head + address + " :\r\n" + "EInvalidOp : Invalid floating point operation\r\n" +
+                     "  $" + address + "\r\n" + "\r\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i) gCommand.emplace_back(argv[i]);
+  if (gCommand.empty()) {
+    std::fprintf(stderr, "usage: trap_report_test <command...>\n");
+    return 2;
+  }
+  return RUN_ALL_TESTS();
+}
