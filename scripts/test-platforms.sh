@@ -17,7 +17,8 @@ cmake --build --preset mingw
 
 step "Wine: a fresh prefix"
 WINEPREFIX=$(mktemp -d /tmp/angles-wine.XXXXXX)
-export WINEPREFIX WINEDEBUG=-all
+# No Mono or Gecko: the programs need neither, and their installers would ask.
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   rm -rf "$WINEPREFIX"
