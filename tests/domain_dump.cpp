@@ -6,7 +6,6 @@
 //
 //   domain_dump > results.txt
 #include <cinttypes>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -16,13 +15,13 @@
 #endif
 
 #include "direction_angles.h"
+#include "domain.h"
 #include "extended_math.h"
 #include "extended_unit.h"
 
 namespace {
 
-constexpr int kMaxSquare = 32767;
-constexpr int kMaxDifference = 181;
+using domain::kMaxDifference;
 
 // FNV-1a, 64-bit: any difference in any result changes it.
 struct Digest {
@@ -47,7 +46,7 @@ int main() {
   std::printf("control word %04X\n", static_cast<unsigned>(currentControlWord()));
   for (int d = -kMaxDifference; d <= kMaxDifference; ++d) {
     for (int c = -kMaxDifference; c <= kMaxDifference; ++c) {
-      if (d * d + c * c > kMaxSquare) continue;
+      if (!domain::inDomain(d, c)) continue;
       const std::int64_t distance = planarDistance(256 * d, 256 * c);
       Extended degrees{};
       if (distance != 0) {
@@ -62,7 +61,7 @@ int main() {
   Digest digest;
   long moves = 0;
   for (int c = -kMaxDifference; c <= kMaxDifference; ++c) {
-    const int reach = static_cast<int>(std::sqrt(static_cast<double>(kMaxSquare - c * c)));
+    const int reach = domain::reach(c);
     for (int a = -reach; a <= reach; ++a) {
       for (int b = -reach; b <= reach; ++b) {
         const Angles angles = computeAngles({0, 0, 0}, {a, b, c});

@@ -4,22 +4,20 @@
 // moves against statements that describe the results another way.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "direction_angles.h"
+#include "domain.h"
 #include "mpfr_oracle.h"
 #include "test_fpu.h"
 
 namespace angles {
 namespace {
 
-constexpr int kMaxSquare = 32767;
-constexpr int kMaxDifference = 181;  // 181^2 = 32761
-
-constexpr bool inDomain(int d, int c) { return d * d + c * c <= kMaxSquare; }
+using domain::inDomain;
+using domain::kMaxDifference;
 
 // Plane angles indexed by (d, c), both offset by kMaxDifference.
 class PairTable {
@@ -117,7 +115,7 @@ TEST(Domain, EveryMove) {
   long failures = 0;
   ProgramFpuScope fpu;
   for (int c = -kMaxDifference; c <= kMaxDifference; ++c) {
-    const int reach = static_cast<int>(std::sqrt(static_cast<double>(kMaxSquare - c * c)));
+    const int reach = domain::reach(c);
     for (int a = -reach; a <= reach; ++a) {
       for (int b = -reach; b <= reach; ++b) {
         ++moves;

@@ -39,9 +39,9 @@ std::int64_t planarDistance(std::int64_t side, std::int64_t z) {
   // integer square root n or n + 1: the root is correctly rounded and n is
   // representable, so the rounded root is never below n, and the true root is
   // below n + 1 (so it holds under any rounding in force, too). One exact
-  // comparison tells which. (The truncated root gives
-  // n directly for every 32-bit sum, but changing the rounding for it costs
-  // more than the comparison.)
+  // comparison tells which. (The truncated root gives n directly for every
+  // 32-bit sum, but changing the rounding for it costs more than the
+  // comparison.)
   constexpr std::uint64_t kNarrow = std::uint64_t{1} << 31;
   if (s < kNarrow && c < kNarrow) {
     // Below 2^63: exact in 64 bits, and exact on conversion. Every move whose

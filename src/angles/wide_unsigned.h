@@ -14,7 +14,6 @@ struct UInt128 {
   std::uint64_t low;
 };
 
-constexpr bool operator==(UInt128 a, UInt128 b) { return a.high == b.high && a.low == b.low; }
 constexpr bool operator<(UInt128 a, UInt128 b) {
   return a.high != b.high ? a.high < b.high : a.low < b.low;
 }

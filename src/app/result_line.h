@@ -20,9 +20,10 @@ struct ResultLine {
 
 ResultLine formatResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY);
 
-// Formats the line and hands it to `out` in one piece.
+// Formats the line and hands it to `out` (the platform's standard output in
+// the program) in one piece.
 void writeResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY,
-                     OutputSink out = standardOutput());
+                     OutputSink out);
 
 }  // namespace angles::app
 
