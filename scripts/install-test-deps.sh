@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Installs, with apt-get and only when missing, what the test suites need on
 # Debian 12: the MPFR oracle, the 32-bit and Windows cross toolchains, Wine,
-# clang's fuzzing runtime, the formatting/lint tools, the benchmark library.
+# clang's fuzzing runtime, the formatting/lint tools, the benchmark library,
+# and the tools that check the release packages.
 set -euo pipefail
 
 packages=(
   libgtest-dev googletest libmpfr-dev
-  g++-multilib
+  # -m32: the compiler's 32-bit support and the kernel headers' i386 asm/
+  # directory, without the gcc-multilib package, which conflicts with every
+  # gcc cross compiler.
+  g++-12-multilib linux-libc-dev:i386
   g++-mingw-w64-i686
   wine wine32:i386
   clang libclang-rt-14-dev clang-format clang-tidy
   libbenchmark-dev
   gcovr
 )
+# The release packages' checks: manual pages, Debian's package checker, the
+# zip, and the pkg-config consumer.
+packages+=(mandoc lintian unzip pkg-config)
 # Test-time only, for the -m32 suite's oracle: the i386 MPFR.
 packages+=(libmpfr-dev:i386 libgmp-dev:i386)
 

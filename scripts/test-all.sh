@@ -18,6 +18,7 @@ step() { printf '\n==== %s ====\n' "$*"; }
   ctest --preset release
 
   bash scripts/test-platforms.sh
+  bash scripts/test-packages.sh
   bash scripts/test-quality.sh
 } 2>&1 | tee "$log"
 

@@ -16,18 +16,9 @@ cmake --preset mingw
 cmake --build --preset mingw
 
 step "Wine: a fresh prefix"
-WINEPREFIX=$(mktemp -d /tmp/angles-wine.XXXXXX)
-# No Mono or Gecko: the programs need neither, and their installers would ask.
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$WINEPREFIX"
-}
-trap cleanup EXIT
-# A persistent server, started apart from every pipe the tests read, so that
-# Wine's helper processes hold none of them open.
-wineserver -p </dev/null >/dev/null 2>&1
-wine wineboot -i </dev/null >/dev/null 2>&1
+. scripts/wine-prefix.sh
+wine_prefix_start
+trap wine_prefix_cleanup EXIT
 
 step "Windows: unit tests and image checks under Wine"
 ctest --preset mingw

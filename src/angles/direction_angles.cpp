@@ -67,22 +67,23 @@ std::int64_t planarDistance(std::int64_t side, std::int64_t z) {
 }
 
 std::int32_t directionAngle(std::int64_t side, std::int64_t z) {
-  // 1-2. The truncated length of the move in this plane.
+  // The truncated length of the move in this plane.
   const std::int64_t distance = planarDistance(side, z);
 
-  // 3. A zero move has no direction; no trigonometry is done.
+  // A zero move has no direction; no trigonometry is done.
   if (distance == 0) return 0;
 
-  // 4. One rounded division. The distance is never below |z| (the integer
+  // One rounded division. The distance is never below |z| (the integer
   // root of z^2 + side^2 is at least |z|), so |ratio| <= 1 for every input;
   // truncation can make it exactly 1 with a non-zero side (1 and 128 unscaled).
   const Extended ratio = unit::divide(unit::fromInt64(z), unit::fromInt64(distance));
 
-  // 5. 0..180; the low 32 bits hold the whole value.
+  // The arc cosine in whole degrees, 0..180, so narrowing the truncated value
+  // to 32 bits loses nothing.
   std::int32_t angle =
       static_cast<std::int32_t>(truncateToInteger(radiansToDegrees(arcCosine(ratio))));
 
-  // 6. Mirror for a negative side. With a positive distance the quotient
+  // Mirror for a negative side. With a positive distance the quotient
   // side / distance is negative exactly when side is, so the sign of side
   // decides; a zero side never mirrors.
   if (side < 0) angle = 360 - angle;
@@ -90,19 +91,19 @@ std::int32_t directionAngle(std::int64_t side, std::int64_t z) {
 }
 
 Angles computeAngles(Point startPoint, Point endPoint) {
-  // 1-2. Scale and take differences, end minus start.
+  // Scale and take differences, end minus start.
   const std::int64_t dX = kScale * endPoint.x - kScale * startPoint.x;
   const std::int64_t dY = kScale * endPoint.y - kScale * startPoint.y;
   const std::int64_t dZ = kScale * endPoint.z - kScale * startPoint.z;
 
-  // 3-4.
+  // The heading from the x-z plane, the pitch from the y-z plane.
   const std::int32_t uY = directionAngle(dX, dZ);
   std::int32_t uX = directionAngle(dY, dZ);
 
-  // 5. Fold, on the signed comparison uY >= 180.
+  // Fold, on the signed comparison uY >= 180.
   uX = foldedPitch(uX, uY);
 
-  // 6. Special cases, in this order, at most one.
+  // Special cases, in this order, at most one.
   if (uX == 180 && uY == 270) {
     uX = 225;
   } else if (uX == 90 && uY == 90) {

@@ -37,11 +37,11 @@ std::uint16_t currentControlWord() {
 Extended toExtended(std::int64_t value) { return unit::fromInt64(value); }
 
 Extended arcSine(Extended x) {
-  // 1. The domain test comes before any arithmetic.
+  // The domain test comes before any arithmetic.
   if (!unit::magnitudeAtMost(x, kOne)) raiseInvalidArgument();
 
   if (unit::magnitudeBelow(x, kHalf)) {
-    // 2. |x| < 0.5: d >= 0.75, so the divisor s is at least 0.86.
+    // |x| < 0.5: d >= 0.75, so the divisor s is at least 0.86.
     const Extended p = unit::multiply(x, x);
     const Extended d = unit::subtract(kOne, p);
     const Extended s = unit::squareRoot(d);
@@ -49,7 +49,7 @@ Extended arcSine(Extended x) {
     return unit::arcTangentOverOne(t);
   }
 
-  // 3. 0.5 <= |x| <= 1: p in [0.25, 1], r in [1, 4], u in [0, 3]; u is never
+  // 0.5 <= |x| <= 1: p in [0.25, 1], r in [1, 4], u in [0, 3]; u is never
   // negative because p <= 1 rounds to a reciprocal of at least 1.
   const Extended h = halfPi();
   const Extended p = unit::multiply(x, x);

@@ -19,13 +19,14 @@ void writeFailureReport(const Exception& failure, OutputSink out) {
 }  // namespace
 
 int runMainRoutine(std::size_t argumentCount, const char* const* arguments, OutputSink out) {
-  // 1. Before anything else: every later result depends on this word.
+  // Before anything else: every later result depends on this word.
   initFloatingPointControl();
 
-  // 2. Too few arguments: silently done.
+  // Too few arguments: silently done.
   if (argumentCount < kCoordinateCount) return 0;
 
-  // 3-4. The first rejected argument ends the run; later ones are not read.
+  // Convert the six coordinates in order into the two points. The first
+  // rejected argument ends the run; later ones are not read.
   std::int32_t coordinates[kCoordinateCount];
   for (std::size_t i = 0; i < kCoordinateCount; ++i) {
     const CoordinateParse parsed = parseCoordinate(boundedArgument(arguments[i]));
@@ -35,7 +36,7 @@ int runMainRoutine(std::size_t argumentCount, const char* const* arguments, Outp
   const Point startPoint{coordinates[0], coordinates[1], coordinates[2]};
   const Point endPoint{coordinates[3], coordinates[4], coordinates[5]};
 
-  // 5. The widened arithmetic keeps every input inside what the numeric
+  // The widened arithmetic keeps every input inside what the numeric
   // functions accept, so nothing is expected here; an escaped failure still
   // gets its report rather than an abort.
   Angles angles{};
@@ -46,7 +47,7 @@ int runMainRoutine(std::size_t argumentCount, const char* const* arguments, Outp
     return kFailureExitStatus;
   }
 
-  // 6-7.
+  // The one result line, then the orderly end.
   writeResultLine(startPoint, endPoint, angles.uX, angles.uY, out);
   return 0;
 }

@@ -1,0 +1,101 @@
+# Writes the Debian changelog of the package, compressed as Debian wants
+# (gzip -9n), from the section of CHANGELOG.md for VERSION: one entry with
+# that section's items, dated as the section is, so the version and its
+# changes are written in one place each.
+#   cmake -DCHANGELOG=<CHANGELOG.md> -DVERSION=<x.y.z> -DMAINTAINER=<name <mail>>
+#         -DGZIP=<gzip> -DOUTPUT=<changelog.gz> -P DebianChangelog.cmake
+cmake_minimum_required(VERSION 3.21)
+
+file(READ "${CHANGELOG}" text)
+# Semicolons and square brackets would split or join CMake list elements:
+# hide them while the text is handled line by line.
+string(ASCII 1 semicolon)
+string(ASCII 2 open)
+string(ASCII 3 close)
+string(REPLACE ";" "${semicolon}" text "${text}")
+string(REPLACE "[" "${open}" text "${text}")
+string(REPLACE "]" "${close}" text "${text}")
+string(REPLACE "`" "" text "${text}")
+string(REPLACE "\n" ";" lines "${text}")
+
+string(REPLACE "." "\\." version_pattern "${VERSION}")
+set(in_section OFF)
+set(items "")
+set(item "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^## ")
+    if(in_section)
+      break()
+    endif()
+    if(line MATCHES "^## ${open}${version_pattern}${close} - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+      set(in_section ON)
+      set(year ${CMAKE_MATCH_1})
+      math(EXPR month "1${CMAKE_MATCH_2} - 100")
+      math(EXPR day "1${CMAKE_MATCH_3} - 100")
+    endif()
+  elseif(in_section)
+    if(line MATCHES "^- (.*)$")
+      if(NOT item STREQUAL "")
+        list(APPEND items "${item}")
+      endif()
+      set(item "${CMAKE_MATCH_1}")
+    elseif(NOT item STREQUAL "" AND line MATCHES "^ +(.*)$")
+      string(APPEND item " ${CMAKE_MATCH_1}")
+    elseif(NOT item STREQUAL "")
+      list(APPEND items "${item}")
+      set(item "")
+    endif()
+  endif()
+endforeach()
+if(NOT item STREQUAL "")
+  list(APPEND items "${item}")
+endif()
+list(LENGTH items item_count)
+if(NOT in_section OR item_count EQUAL 0)
+  message(FATAL_ERROR "${CHANGELOG} has no section '## [${VERSION}] - YYYY-MM-DD' with items: "
+                      "add one for this version")
+endif()
+
+# Each item as "  * " and its words, wrapped before column 80.
+set(body "")
+foreach(item IN LISTS items)
+  string(REGEX REPLACE " +" ";" words "${item}")
+  set(line "  *")
+  foreach(word IN LISTS words)
+    string(LENGTH "${line} ${word}" width)
+    if(width GREATER 79 AND NOT line STREQUAL "   ")
+      string(APPEND body "${line}\n")
+      set(line "   ")
+    endif()
+    string(APPEND line " ${word}")
+  endforeach()
+  string(APPEND body "${line}\n")
+endforeach()
+string(REPLACE "${semicolon}" ";" body "${body}")
+string(REPLACE "${open}" "[" body "${body}")
+string(REPLACE "${close}" "]" body "${body}")
+
+# The date in the form Debian's changelog wants, e.g. "Tue, 22 Dec 2026":
+# the weekday by Sakamoto's method (0 is Sunday).
+set(month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+set(day_names Sun Mon Tue Wed Thu Fri Sat)
+math(EXPR index "${month} - 1")
+list(GET month_offsets ${index} offset)
+list(GET month_names ${index} month_name)
+set(y ${year})
+if(month LESS 3)
+  math(EXPR y "${y} - 1")
+endif()
+math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
+list(GET day_names ${weekday} day_name)
+if(day LESS 10)
+  set(day "0${day}")
+endif()
+
+get_filename_component(directory "${OUTPUT}" DIRECTORY)
+get_filename_component(name "${OUTPUT}" NAME_WLE)
+file(WRITE "${directory}/${name}"
+     "angles (${VERSION}) unstable; urgency=medium\n\n${body}\n"
+     " -- ${MAINTAINER}  ${day_name}, ${day} ${month_name} ${year} 00:00:00 +0000\n")
+execute_process(COMMAND "${GZIP}" -9nf "${directory}/${name}" COMMAND_ERROR_IS_FATAL ANY)

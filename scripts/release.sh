@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds every release package of the current version (the one in the
+# project() line of CMakeLists.txt) with CPack, from the builds the tests use,
+# into a directory (default dist/), with a SHA256SUMS file:
+#   angles-VERSION-Linux-x86_64.tar.gz, angles_VERSION_amd64.deb  from build/release
+#   angles_VERSION_i386.deb                                        from build/m32
+#   angles-VERSION-win32.zip                                       from build/mingw
+# Usage: scripts/release.sh [DIR]     (JOBS: parallel compile jobs, default 6)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-dist}
+jobs=${JOBS:-6}
+
+for preset in release m32 mingw; do
+  echo "-- build/$preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" --parallel "$jobs" >/dev/null
+done
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
+if [ -z "$version" ]; then
+  echo "release.sh: no project version in build/release/CMakeCache.txt" >&2
+  exit 1
+fi
+packages=(
+  "release angles-$version-Linux-x86_64.tar.gz"
+  "release angles_${version}_amd64.deb"
+  "m32 angles_${version}_i386.deb"
+  "mingw angles-$version-win32.zip"
+)
+
+mkdir -p "$out"
+# Only this version's packages, freshly made, stand beside SHA256SUMS.
+rm -f "$out"/angles[-_]*.tar.gz "$out"/angles[-_]*.deb "$out"/angles[-_]*.zip "$out"/SHA256SUMS
+for preset in release m32 mingw; do
+  rm -rf "build/$preset/packages"
+  (cd "build/$preset" && cpack >/dev/null)
+done
+names=()
+for entry in "${packages[@]}"; do
+  read -r preset name <<<"$entry"
+  if [ ! -f "build/$preset/packages/$name" ]; then
+    echo "release.sh: cpack in build/$preset made no $name" >&2
+    exit 1
+  fi
+  cp "build/$preset/packages/$name" "$out/"
+  names+=("$name")
+done
+(cd "$out" && sha256sum "${names[@]}" >SHA256SUMS)
+
+echo "angles $version: packages in $out/"
+(cd "$out" && stat -c '%n %s' "${names[@]}" SHA256SUMS | awk '{ printf "  %-36s %9d bytes\n", $1, $2 }')

@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# The release packages as a user gets them. Makes them with scripts/release.sh
+# from the builds the tests use (build/release, build/m32, build/mingw), checks
+# each one's file list, unpacks it into a scratch directory (a .deb with
+# dpkg -x) and runs the programs from there on the examples of the README and
+# of angles(1), comparing the exact output bytes; the Windows programs run
+# under Wine. The .debs must pass lintian without errors, and the manual pages
+# mandoc -T lint without warnings. angles-batch is checked where it is built.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+step() { printf '\n==== %s ====\n' "$*"; }
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+dist=build/packages
+scratch=$(mktemp -d /tmp/angles-packages.XXXXXX)
+wine_started=0
+cleanup() {
+  if [ "$wine_started" = 1 ]; then wine_prefix_cleanup; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+step "manual pages: mandoc -T lint"
+# Warnings and errors fail; style notes (a page that refers to another one
+# not installed on this machine) are not shown.
+mandoc -T lint -W warning man/*.1
+echo "clean"
+
+step "packages: scripts/release.sh into $dist"
+started=$(date +%s%N)
+bash scripts/release.sh "$dist"
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+echo "package step: $((elapsed_ms / 1000)).$(printf '%03d' $((elapsed_ms % 1000))) s"
+(cd "$dist" && sha256sum --quiet -c SHA256SUMS)
+echo "SHA256SUMS verified"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
+programs=(angles)
+[ -x build/release/angles-batch ] && programs+=(angles-batch)
+windows_programs=(angles.exe)
+[ -f build/mingw/angles-batch.exe ] && windows_programs+=(angles-batch.exe)
+
+# The examples: each "$ angles ARGS" line of the README and of angles(1)
+# that runs the program alone, with the line printed below it.
+examples=$scratch/examples.tsv
+awk '/^\$ angles [^;|<>]*$/ { command = substr($0, 10); getline output; print command "\t" output }' \
+  README.md man/angles.1 >"$examples"
+[ "$(wc -l <"$examples")" -ge 4 ] || fail "too few examples found in README.md and man/angles.1"
+
+# run_examples LABEL RUNNER... : RUNNER ARGS for every example, expecting the
+# line with CR LF on standard output, nothing on standard error, status 0.
+run_examples() {
+  local label=$1
+  shift
+  local command expected arguments count=0 status
+  while IFS=$'\t' read -r command expected; do
+    # The shell's quoting, undone as the shell does it (no expansion).
+    mapfile -d '' arguments < <(printf '%s\n' "$command" | xargs printf '%s\0')
+    printf '%s\r\n' "$expected" >"$scratch/expected"
+    status=0
+    "$@" "${arguments[@]}" </dev/null >"$scratch/out" 2>"$scratch/err" || status=$?
+    [ "$status" -eq 0 ] || fail "$label: angles $command: status $status"
+    [ ! -s "$scratch/err" ] || fail "$label: angles $command: wrote to standard error"
+    cmp -s "$scratch/expected" "$scratch/out" ||
+      fail "$label: angles $command: got '$(od -An -c "$scratch/out" | tr -s ' \n' ' ')'"
+    count=$((count + 1))
+  done <"$examples"
+  echo "$label: $count examples, exact bytes"
+}
+
+# run_batch LABEL RUNNER... : the examples' coordinates as the lines of one
+# input; every output line must be what angles printed for them.
+run_batch() {
+  local label=$1
+  shift
+  local said
+  said=$("$@" --version </dev/null) || fail "$label: --version failed"
+  grep -qF "$version" <<<"$said" || fail "$label: --version says '$said', not $version"
+  cut -f1 "$examples" | tr -d "'" >"$scratch/batch.in"
+  cut -f2 "$examples" | sed 's/$/\r/' >"$scratch/batch.expected"
+  local status=0
+  "$@" <"$scratch/batch.in" >"$scratch/batch.out" 2>"$scratch/err" || status=$?
+  [ "$status" -eq 0 ] || fail "$label: status $status on the examples"
+  cmp -s "$scratch/batch.expected" "$scratch/batch.out" || fail "$label: output differs"
+  echo "$label: --version and $(wc -l <"$scratch/batch.in") example lines, exact bytes"
+}
+
+# Programs in a Linux package must be static: nothing to load at start-up.
+check_static() {
+  if readelf -l "$1" | grep -q 'program interpreter'; then fail "$1 is not linked statically"; fi
+}
+
+# check_pages LABEL DIR : each program's page, compressed, is its source.
+check_pages() {
+  local p
+  for p in "${programs[@]}"; do
+    zcat "$2/$p.1.gz" | cmp -s - "man/$p.1" || fail "$1: $p.1.gz is not man/$p.1"
+  done
+  echo "$1: manual pages are the linted sources"
+}
+
+# same_list LABEL EXPECTED ACTUAL : two file lists, in any order.
+same_list() {
+  diff -u <(sort "$2") <(sort "$3") >"$scratch/list.diff" ||
+    { cat "$scratch/list.diff"; fail "$1: unexpected file list"; }
+  echo "$1: $(wc -l <"$3") files, as expected"
+}
+
+step "tar.gz: angles-$version-Linux-x86_64.tar.gz"
+name=angles-$version-Linux-x86_64
+{
+  for f in README.md LICENSE CHANGELOG.md; do echo "$name/$f"; done
+  for p in "${programs[@]}"; do echo "$name/bin/$p" && echo "$name/share/man/man1/$p.1.gz"; done
+} >"$scratch/expected.list"
+tar -tzf "$dist/$name.tar.gz" | grep -v '/$' >"$scratch/actual.list"
+same_list "tar.gz" "$scratch/expected.list" "$scratch/actual.list"
+mkdir "$scratch/tgz"
+tar -xzf "$dist/$name.tar.gz" -C "$scratch/tgz"
+root=$scratch/tgz/$name
+for f in README.md LICENSE CHANGELOG.md; do cmp "$f" "$root/$f"; done
+for p in "${programs[@]}"; do check_static "$root/bin/$p"; done
+check_pages "tar.gz" "$root/share/man/man1"
+run_examples "tar.gz angles" "$root/bin/angles"
+if [ -e "$root/bin/angles-batch" ]; then run_batch "tar.gz angles-batch" "$root/bin/angles-batch"; fi
+
+for arch in amd64 i386; do
+  deb=$dist/angles_${version}_$arch.deb
+  step ".deb: $(basename "$deb")"
+  dpkg-deb -c "$deb"
+  [ "$(dpkg-deb -f "$deb" Package)" = angles ] || fail "$arch: package name"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$arch: version"
+  [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$arch: architecture"
+  {
+    echo "./usr/share/doc/angles/copyright"
+    echo "./usr/share/doc/angles/changelog.gz"
+    echo "./usr/share/lintian/overrides/angles"
+    for p in "${programs[@]}"; do echo "./usr/bin/$p" && echo "./usr/share/man/man1/$p.1.gz"; done
+  } >"$scratch/expected.list"
+  dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' >"$scratch/actual.list"
+  same_list "$arch .deb" "$scratch/expected.list" "$scratch/actual.list"
+  root=$scratch/deb-$arch
+  dpkg -x "$deb" "$root"
+  cmp LICENSE "$root/usr/share/doc/angles/copyright"
+  zcat "$root/usr/share/doc/angles/changelog.gz" | head -n 1 | grep -qF "angles ($version)" ||
+    fail "$arch: the Debian changelog's first entry is not $version"
+  for p in "${programs[@]}"; do check_static "$root/usr/bin/$p"; done
+  check_pages "$arch .deb" "$root/usr/share/man/man1"
+  run_examples "$arch .deb angles" "$root/usr/bin/angles"
+  if [ -e "$root/usr/bin/angles-batch" ]; then
+    run_batch "$arch .deb angles-batch" "$root/usr/bin/angles-batch"
+  fi
+  echo "-- lintian"
+  # Every tag lintian shows (information too) is printed; errors fail.
+  lintian --fail-on error --display-info "$deb" 2>&1 | { grep -v '^running with root' || true; }
+  lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "$arch: lintian reports errors"
+  echo "lintian: no errors (overridden, with the reason in the package:" \
+    "$(grep -v '^#' "$root/usr/share/lintian/overrides/angles" | paste -sd ';'))"
+done
+
+step "zip: angles-$version-win32.zip"
+name=angles-$version-win32
+{
+  for f in README.txt LICENSE.txt CHANGELOG.txt "${windows_programs[@]}"; do echo "$name/$f"; done
+} >"$scratch/expected.list"
+unzip -Z1 "$dist/$name.zip" | grep -v '/$' >"$scratch/actual.list"
+same_list "zip" "$scratch/expected.list" "$scratch/actual.list"
+mkdir "$scratch/zip"
+unzip -q "$dist/$name.zip" -d "$scratch/zip"
+root=$scratch/zip/$name
+for pair in README.md:README.txt LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.txt; do
+  text=$root/${pair#*:}
+  # Every line, the last one too, ends in CR LF; the text is the source's.
+  if LC_ALL=C grep -q $'[^\r]$\|^$' "$text"; then fail "$text has a line without CR LF"; fi
+  [ "$(tail -c 2 "$text" | od -An -tx1 | tr -d ' ')" = 0d0a ] || fail "$text: last line"
+  tr -d '\r' <"$text" | cmp - "${pair%%:*}"
+done
+echo "zip: README.txt, LICENSE.txt, CHANGELOG.txt are the sources with CR LF line ends"
+for p in "${windows_programs[@]}"; do
+  sh tests/check_pe_imports.sh i686-w64-mingw32-objdump "$root/$p"
+done
+. scripts/wine-prefix.sh
+wine_prefix_start
+wine_started=1
+run_examples "zip angles.exe (Wine)" wine "$root/angles.exe"
+if [ -e "$root/angles-batch.exe" ]; then run_batch "zip angles-batch.exe (Wine)" wine "$root/angles-batch.exe"; fi
+
+step "packages of angles $version: all checked"
+(cd "$dist" && stat -c '%n %s' ./*.tar.gz ./*.deb ./*.zip | awk '{ printf "  %-36s %9d bytes\n", substr($1, 3), $2 }')
