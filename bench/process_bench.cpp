@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "peak_memory.h"
+
 extern char** environ;
 
 namespace {
@@ -26,43 +27,6 @@ namespace {
 struct Batch {
   double seconds = 0;
 };
-
-// The peak resident set of the program's own image (VmHWM of the process
-// after exec), read while the process is held at its exit. The rusage of a
-// spawned child would not do: it also counts the spawning process's memory,
-// which the child shares until it execs.
-long peakKilobytes(const std::string& program) {
-  std::vector<std::string> words = {program, "0", "0", "0", "3", "4", "0"};
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);  // stopped at the exec
-  ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT));
-  ptrace(PTRACE_CONT, child, nullptr, nullptr);
-  long peak = -1;
-  while (waitpid(child, &status, 0) == child) {
-    if (WIFEXITED(status) || WIFSIGNALED(status)) break;
-    if ((status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
-      std::FILE* file = std::fopen(("/proc/" + std::to_string(child) + "/status").c_str(), "r");
-      char line[256];
-      while (file != nullptr && std::fgets(line, sizeof line, file) != nullptr) {
-        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
-      }
-      if (file != nullptr) std::fclose(file);
-    }
-    ptrace(PTRACE_CONT, child, nullptr, nullptr);
-  }
-  return peak;
-}
 
 // One batch of sequential runs, output to /dev/null.
 Batch runBatch(const std::string& program, int runs) {
@@ -114,8 +78,8 @@ int main(int argc, char** argv) {
   std::vector<double> anglesTimes, minimalTimes;
   long anglesPeak = 0, minimalPeak = 0;
   for (int i = 0; i < 5; ++i) {
-    anglesPeak = std::max(anglesPeak, peakKilobytes(angles));
-    minimalPeak = std::max(minimalPeak, peakKilobytes(minimal));
+    anglesPeak = std::max(anglesPeak, peakKilobytes({angles, "0", "0", "0", "3", "4", "0"}));
+    minimalPeak = std::max(minimalPeak, peakKilobytes({minimal, "0", "0", "0", "3", "4", "0"}));
   }
   runBatch(angles, runs / 10 + 1);  // warm the page cache for both
   runBatch(minimal, runs / 10 + 1);

@@ -26,6 +26,10 @@ ctest --preset mingw
 step "Windows: the end-to-end table against angles.exe"
 build/release/tests/program_test --windows wine build/mingw/angles.exe
 
+step "Windows: the end-to-end table against angles-batch.exe"
+build/release/tests/batch_program_test --version-is "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/mingw/CMakeCache.txt)" \
+  --windows wine build/mingw/angles-batch.exe
+
 step "Windows: the trap safety net"
 build/release/tests/trap_report_test wine build/mingw/tests/trap_probe.exe
 

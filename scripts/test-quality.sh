@@ -28,11 +28,13 @@ ctest --preset sanitize
 step "fuzzing: ${fuzz_seconds} s per target"
 cmake --preset fuzz
 cmake --build --preset fuzz
-for target in parse_coordinate split_command_line front_end; do
+for target in parse_coordinate split_command_line front_end batch; do
   work=$(mktemp -d)
   cp fuzz/corpus/$target/* "$work"/
   max_len=4096
   [ "$target" = parse_coordinate ] && max_len=300
+  # Room for lines past the 4096-byte bound.
+  [ "$target" = batch ] && max_len=12000
   echo "-- fuzz_$target"
   status=0
   build/fuzz/fuzz/fuzz_$target -max_total_time="$fuzz_seconds" -max_len="$max_len" \
@@ -52,6 +54,7 @@ cmake --preset bench
 cmake --build --preset bench
 build/bench/bench/angles_bench --benchmark_min_time=0.01
 build/bench/bench/process_bench build/bench/angles build/bench/bench/minimal_line 3 20
+build/bench/bench/batch_bench build/bench/angles build/bench/angles-batch 100000 100 build/bench
 
 step "coverage of src/ (information, not a gate; also runs the suite unoptimised)"
 bash scripts/coverage.sh

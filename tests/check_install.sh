@@ -23,6 +23,7 @@ if [ "$with_batch" = 1 ]; then
   test -x "$prefix/bin/angles-batch"
   test -f "$prefix/share/man/man1/angles-batch.1"
   "$prefix/bin/angles-batch" --version | grep -qF "$version"
+  echo 0 0 0 3 4 0 | "$prefix/bin/angles-batch" | grep -q 'uX=45 uY=90'
 else
   test ! -e "$prefix/share/man/man1/angles-batch.1"
 fi

@@ -15,6 +15,31 @@ constexpr unsigned digitValue(unsigned char c) {
   return kNotADigit;
 }
 
+// digitValue for every byte, looked up rather than tested range by range.
+struct DigitValues {
+  unsigned char of[256];
+  constexpr DigitValues() : of() {
+    for (unsigned c = 0; c < 256; ++c) {
+      of[c] = static_cast<unsigned char>(digitValue(static_cast<unsigned char>(c)));
+    }
+  }
+};
+constexpr DigitValues kDigitValues;
+
+// The digits from `i` on, gathered into the magnitude; the base is a
+// template argument so that the multiplication is by a constant.
+template <unsigned kBase>
+CoordinateParse gatherDigits(std::string_view text, std::size_t i, std::uint64_t limit,
+                             std::uint64_t& magnitude) {
+  for (const std::size_t end = text.size(); i < end; ++i) {
+    const unsigned digit = kDigitValues.of[static_cast<unsigned char>(text[i])];
+    if (digit >= kBase) return {ParseOutcome::badDigit, 0};
+    magnitude = magnitude * kBase + digit;
+    if (magnitude > limit) return {ParseOutcome::outOfRange, 0};
+  }
+  return {ParseOutcome::accepted, 0};
+}
+
 constexpr bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
 // Two's-complement reading of a 32-bit pattern, without relying on an
@@ -63,12 +88,22 @@ CoordinateParse parseCoordinate(std::string_view text) {
   const std::uint64_t limit = base != 10 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
   // Never above the limit, so one more digit stays far below 2^64.
   std::uint64_t magnitude = 0;
-  for (; i < end; ++i) {
-    const unsigned digit = digitValue(at(i));
-    if (digit >= base) return {ParseOutcome::badDigit, 0};
-    magnitude = magnitude * base + digit;
-    if (magnitude > limit) return {ParseOutcome::outOfRange, 0};
+  CoordinateParse gathered{};
+  switch (base) {
+    case 10:
+      gathered = gatherDigits<10>(text, i, limit, magnitude);
+      break;
+    case 16:
+      gathered = gatherDigits<16>(text, i, limit, magnitude);
+      break;
+    case 8:
+      gathered = gatherDigits<8>(text, i, limit, magnitude);
+      break;
+    default:
+      gathered = gatherDigits<2>(text, i, limit, magnitude);
+      break;
   }
+  if (!gathered.accepted()) return gathered;
 
   const auto low = static_cast<std::uint32_t>(magnitude);
   const std::uint32_t pattern = negative ? 0u - low : low;

@@ -18,6 +18,11 @@ struct ResultLine {
   std::size_t size;
 };
 
+// The decimal digits of `value`, '-' first when negative, written to `out`
+// (at most 11 bytes); returns how many. The numbers of the result line are
+// written this way.
+std::size_t formatDecimal(std::int32_t value, char* out);
+
 ResultLine formatResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY);
 
 // Formats the line and hands it to `out` (the platform's standard output in

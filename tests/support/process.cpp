@@ -50,6 +50,13 @@ int collect(pid_t child, int outFd, int errFd, std::string& out, std::string& er
   };
   int status = 0;
   for (;;) {
+    if (fds[0] < 0 && fds[1] < 0) {
+      // Both pipes are at their end: nothing left to read, only the exit.
+      const pid_t done = waitpid(child, &status, 0);
+      if (done == child) break;
+      check(errno == EINTR, "waitpid");
+      continue;
+    }
     pollfd polled[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
     poll(polled, 2, 50);
     readAvailable();
@@ -67,7 +74,7 @@ int collect(pid_t child, int outFd, int errFd, std::string& out, std::string& er
 }  // namespace
 
 Result run(const std::vector<std::string>& command, const std::vector<std::string>& arguments,
-           StandardOutput output) {
+           StandardOutput output, const std::string& inputPath) {
   std::vector<std::string> words = command;
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -79,6 +86,9 @@ Result run(const std::vector<std::string>& command, const std::vector<std::strin
   check(pipe(errPipe) == 0, "pipe");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!inputPath.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
+  }
   switch (output) {
     case StandardOutput::pipe:
       check(pipe(outPipe) == 0, "pipe");

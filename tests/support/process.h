@@ -22,9 +22,10 @@ struct Result {
 };
 
 // `command` is the program and any words before the arguments (an emulator,
-// say); `arguments` follow it.
+// say); `arguments` follow it. Standard input is the file `inputPath`, or
+// the caller's own when that is empty.
 Result run(const std::vector<std::string>& command, const std::vector<std::string>& arguments,
-           StandardOutput output = StandardOutput::pipe);
+           StandardOutput output = StandardOutput::pipe, const std::string& inputPath = "");
 
 }  // namespace testprocess
 

@@ -1,0 +1,86 @@
+// The stream of angles-batch from arbitrary bytes: reader, splitter and
+// writer together. The first byte picks CSV or not and the size of the
+// blocks the rest arrives in. Whatever the bytes:
+//  - there is one output line (one row after the CSV header) per input line,
+//    as a plain reading of the input cuts it into lines;
+//  - each is the result line of that line's six fields (or their CSV row) if
+//    the plain reading finds six coordinates there, and empty otherwise;
+//  - one message per rejected line, the exit status 1 exactly when some line
+//    was rejected, and nothing for the sanitizers to report.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "batch_stream.h"
+#include "direction_angles.h"
+#include "reference_batch.h"
+#include "result_line.h"
+#include "test_fpu.h"
+
+namespace {
+
+class Collect final : public angles::app::BatchStreams {
+ public:
+  std::string output;
+  std::size_t messages = 0;
+  angles::app::WriteResult writeOutput(const char* bytes, std::size_t size) override {
+    output.append(bytes, size);
+    return {angles::app::WriteOutcome::written, {}};
+  }
+  void writeMessage(std::string_view /*text*/) override { ++messages; }
+};
+
+std::string expectedLine(const reference::Line& line, bool csv) {
+  if (line.kind != reference::LineKind::move) return csv ? ",,,,,,,\n" : "\r\n";
+  const auto& c = line.coordinates;
+  const angles::Point start{c[0], c[1], c[2]};
+  const angles::Point end{c[3], c[4], c[5]};
+  const angles::Angles a = angles::computeAngles(start, end);
+  if (!csv) {
+    const angles::app::ResultLine result = angles::app::formatResultLine(start, end, a.uX, a.uY);
+    return {result.bytes, result.size};
+  }
+  std::string row;
+  for (const std::int32_t n : {c[0], c[1], c[2], c[3], c[4], c[5], a.uX, a.uY}) {
+    row += std::to_string(n) + ",";
+  }
+  row.back() = '\n';
+  return row;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const bool csv = (data[0] & 1) != 0;
+  const std::size_t block = 1 + (data[0] >> 1);
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  Collect streams;
+  std::string expected = csv ? "x1,y1,z1,x2,y2,z2,uX,uY\n" : "";
+  std::size_t rejected = 0;
+  int status = 0;
+  {
+    angles::ProgramFpuScope fpu;  // gives libFuzzer its own control word back
+    angles::app::BatchStream stream(csv, streams);
+    stream.beginInput("fuzz");
+    for (std::size_t at = 0; at < input.size(); at += block) {
+      const std::string_view part = input.substr(at, block);
+      if (!stream.feed(part.data(), part.size())) std::abort();
+    }
+    stream.endInput();
+    status = stream.finish();
+    for (const std::string& line : reference::linesOf(input)) {
+      const reference::Line want = reference::readLine(line);
+      if (want.kind == reference::LineKind::rejected) ++rejected;
+      expected += expectedLine(want, csv);
+    }
+  }
+  if (streams.output != expected) std::abort();
+  const std::size_t messages =
+      rejected <= angles::app::kShownMessages ? rejected : angles::app::kShownMessages + 1;
+  if (streams.messages != messages) std::abort();
+  if (status != (rejected > 0 ? 1 : 0)) std::abort();
+  return 0;
+}

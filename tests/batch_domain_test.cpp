@@ -1,0 +1,129 @@
+// The whole domain through the batch path: every move whose two planes lie
+// in the small domain, written as a line of text in a syntax that changes
+// from move to move, read by the stream of angles-batch, and compared with
+// the library's angles for the same points in the result line.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "batch_stream.h"
+#include "direction_angles.h"
+#include "domain.h"
+#include "result_line.h"
+#include "test_fpu.h"
+
+namespace angles::app {
+namespace {
+
+class Collect final : public BatchStreams {
+ public:
+  std::string output;
+  std::string messages;
+  WriteResult writeOutput(const char* bytes, std::size_t size) override {
+    output.append(bytes, size);
+    return {WriteOutcome::written, {}};
+  }
+  void writeMessage(std::string_view text) override { messages.append(text); }
+};
+
+void appendDigits(std::string& out, std::uint32_t value, unsigned base) {
+  char digits[32];
+  std::size_t first = sizeof digits;
+  do {
+    digits[--first] = "0123456789ABCDEF"[value % base];
+    value /= base;
+  } while (value != 0);
+  out.append(digits + first, sizeof digits - first);
+}
+
+// One coordinate in the syntax numbered `syntax` (0..5).
+void appendCoordinate(std::string& out, std::int32_t value, unsigned syntax) {
+  const auto pattern = static_cast<std::uint32_t>(value);
+  switch (syntax) {
+    case 0:
+      if (value < 0) out += '-';
+      appendDigits(out, value < 0 ? 0u - pattern : pattern, 10);
+      break;
+    case 1:
+      out += '$';
+      appendDigits(out, pattern, 16);
+      break;
+    case 2:
+      out += "-0x";
+      appendDigits(out, 0u - pattern, 16);
+      break;
+    case 3:
+      out += '%';
+      appendDigits(out, pattern, 2);
+      break;
+    case 4:
+      out += '&';
+      appendDigits(out, pattern, 8);
+      break;
+    default:
+      out += value < 0 ? "-" : "+";
+      appendDigits(out, value < 0 ? 0u - pattern : pattern, 10);
+      break;
+  }
+}
+
+// The sanitizer and coverage builds, many times slower, take every
+// ANGLES_BATCH_DOMAIN_STRIDE-th plane difference c; the others take all.
+#ifndef ANGLES_BATCH_DOMAIN_STRIDE
+#define ANGLES_BATCH_DOMAIN_STRIDE 1
+#endif
+constexpr int kStride = ANGLES_BATCH_DOMAIN_STRIDE;
+
+TEST(BatchDomain, EveryMoveThroughTheStream) {
+  using domain::kMaxDifference;
+  ProgramFpuScope fpu;
+  Collect streams;
+  BatchStream stream(false, streams);
+  stream.beginInput("domain");
+  static const char* const kSeparators[] = {" ", ",", "\t", " , "};
+  long moves = 0;
+  long mismatches = 0;
+  std::string input;
+  std::string unwritten;  // the library's lines that the stream has not written yet
+  for (int c = -kMaxDifference; c <= kMaxDifference; c += kStride) {
+    const int reach = domain::reach(c);
+    // Start points across the coordinate range, one per plane difference c.
+    const std::int32_t base = (c + kMaxDifference) * 45000 - 8000000;
+    input.clear();
+    for (int a = -reach; a <= reach; ++a) {
+      for (int b = -reach; b <= reach; ++b) {
+        const Point start{base - a, -base, 77 + b};
+        const Point end{base, -base + b, 77 + b + c};
+        const std::int32_t coordinates[] = {start.x, start.y, start.z, end.x, end.y, end.z};
+        const auto syntax = static_cast<unsigned>(moves);
+        for (unsigned i = 0; i < 6; ++i) {
+          if (i > 0) input += kSeparators[(syntax + i) % 4];
+          appendCoordinate(input, coordinates[i], (syntax + i) % 6);
+        }
+        input += moves % 2 == 0 ? "\n" : "\r\n";
+        const Angles angles = computeAngles(start, end);
+        const ResultLine line = formatResultLine(start, end, angles.uX, angles.uY);
+        unwritten.append(line.bytes, line.size);
+        ++moves;
+      }
+    }
+    ASSERT_TRUE(stream.feed(input.data(), input.size()));
+    // Whole blocks of output have been written; the last part waits in the
+    // stream until it fills a block or the run ends.
+    if (unwritten.compare(0, streams.output.size(), streams.output) != 0 && ++mismatches <= 5) {
+      ADD_FAILURE() << "c=" << c << ": the output differs from the library's result lines";
+    }
+    unwritten.erase(0, streams.output.size());
+    streams.output.clear();
+  }
+  stream.endInput();
+  EXPECT_EQ(stream.finish(), 0);
+  EXPECT_EQ(streams.output, unwritten);
+  EXPECT_EQ(streams.messages, "");
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(moves, kStride == 1 ? 31614147 : moves);
+}
+
+}  // namespace
+}  // namespace angles::app

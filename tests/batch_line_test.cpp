@@ -1,0 +1,181 @@
+// The line splitter of angles-batch: a table of lines with their fields or
+// their reasons, and random lines against a plain reference reading.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "batch_line.h"
+#include "reference_batch.h"
+
+namespace angles::app {
+namespace {
+
+struct Move {
+  std::int32_t c[6];
+};
+
+std::string shown(std::string_view line) {
+  std::string out;
+  for (const char ch : line) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 32 && c <= 126) {
+      out += ch;
+    } else {
+      out += "\\x" + std::string(1, "0123456789ABCDEF"[c >> 4]) + "0123456789ABCDEF"[c & 15];
+    }
+  }
+  return out.size() > 80 ? out.substr(0, 80) + "..." : out;
+}
+
+TEST(BatchLine, Moves) {
+  struct Row {
+    std::string line;
+    Move move;
+  };
+  const std::string longest = std::string(254, '0') + "7";  // 255 bytes: the longest field
+  const Row rows[] = {
+      {"0 0 0 3 4 0", {{0, 0, 0, 3, 4, 0}}},
+      {"0,0,0,3,4,0", {{0, 0, 0, 3, 4, 0}}},
+      {"1\t2  3 \t 4     5\t\t6", {{1, 2, 3, 4, 5, 6}}},
+      {"1, 2 ,3 , 4,\t5\t,6", {{1, 2, 3, 4, 5, 6}}},
+      {"1 2,3 4,5 6", {{1, 2, 3, 4, 5, 6}}},  // blanks and commas mixed
+      {"   1 2 3 4 5 6 \t ", {{1, 2, 3, 4, 5, 6}}},
+      {"\t1,2,3,4,5,6\t", {{1, 2, 3, 4, 5, 6}}},
+      {"+1 0x2 $3 -1 %10 &7", {{1, 2, 3, -1, 2, 7}}},
+      {"x1F X1f 0X1f 0x1F -$10 -x10", {{31, 31, 31, 31, -16, -16}}},
+      {"$FFFFFFFF -$FFFFFFFF $80000000 -2147483648 2147483647 012",
+       {{-1, 1, -2147483647 - 1, -2147483647 - 1, 2147483647, 12}}},
+      {"%11111111111111111111111111111111 &37777777777 -0 +0 00 0", {{-1, -1, 0, 0, 0, 0}}},
+      {longest + " 0 0 0 0 " + longest, {{7, 0, 0, 0, 0, 7}}},
+      {std::string(4000, ' ') + "1 2 3 4 5 6", {{1, 2, 3, 4, 5, 6}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(shown(row.line));
+    const MoveLine got = readMoveLine(row.line);
+    ASSERT_EQ(got.kind, LineKind::move) << rejectionReason(got);
+    const std::int32_t values[] = {got.startPoint.x, got.startPoint.y, got.startPoint.z,
+                                   got.endPoint.x,   got.endPoint.y,   got.endPoint.z};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(values[i], row.move.c[i]) << "field " << i + 1;
+  }
+}
+
+TEST(BatchLine, BlankAndRejected) {
+  struct Row {
+    std::string line;
+    LineKind kind;
+    std::string reason;
+  };
+  const Row rows[] = {
+      {"", LineKind::blank, ""},
+      {" \t  ", LineKind::blank, ""},
+      {"0 0 0 3 4", LineKind::fieldCount, "5 fields where 6 are expected"},
+      {"0 0 0 3 4 0 0", LineKind::fieldCount, "7 fields where 6 are expected"},
+      {"bad", LineKind::fieldCount, "1 field where 6 are expected"},
+      {"1,2,3,4,5,6,", LineKind::fieldCount, "7 fields where 6 are expected"},
+      {",1,2,3,4,5,6", LineKind::fieldCount, "7 fields where 6 are expected"},
+      {",", LineKind::fieldCount, "2 fields where 6 are expected"},
+      {"1,2,,4,5,6", LineKind::badField, "field 3 is empty"},
+      {"1,2,3,4,5, ", LineKind::badField, "field 6 is empty"},
+      {"0 0 1.5 3 4 0", LineKind::badField, "field 3 \"1.5\" is not a coordinate"},
+      {"0 0 0 3 4 2147483648", LineKind::badField, "field 6 \"2147483648\" is out of range"},
+      {"0 0 0 3 $100000000 0", LineKind::badField, "field 5 \"$100000000\" is out of range"},
+      {"0 + 0 3 4 0", LineKind::badField, "field 2 \"+\" is not a coordinate"},
+      {"1e5 0 0 3 4 0", LineKind::badField, "field 1 \"1e5\" is not a coordinate"},
+      {std::string(256, '0') + " 0 0 3 4 0", LineKind::badField,
+       "field 1 is longer than 255 bytes"},
+      {"0 0 0 3 4 " + std::string(50, 'z'), LineKind::badField,
+       "field 6 \"" + std::string(40, 'z') + "...\" is not a coordinate"},
+      // bytes that are not text reject the line, wherever they are
+      {std::string("0 0 0 3 4 0\0", 12), LineKind::oddByte,
+       "byte 0x00 at column 12 is neither printable ASCII nor a tab"},
+      {"0 0 0\r3 4 0", LineKind::oddByte,
+       "byte 0x0D at column 6 is neither printable ASCII nor a tab"},
+      {"0 0 0 3 4 0\r", LineKind::oddByte,
+       "byte 0x0D at column 12 is neither printable ASCII nor a tab"},
+      {"\xC3\xA9 0 0 3 4 0", LineKind::oddByte,
+       "byte 0xC3 at column 1 is neither printable ASCII nor a tab"},
+      {"0 0 0 3 4 0\x7F", LineKind::oddByte,
+       "byte 0x7F at column 12 is neither printable ASCII nor a tab"},
+      {"0 0 0 3 4\v0", LineKind::oddByte,
+       "byte 0x0B at column 10 is neither printable ASCII nor a tab"},
+      // the first fault in this order: bytes, then the count, then the fields
+      {"a b c d e f g\x01", LineKind::oddByte,
+       "byte 0x01 at column 14 is neither printable ASCII nor a tab"},
+      {"a b c d e f g", LineKind::fieldCount, "7 fields where 6 are expected"},
+      {"1 a 2 b 3 c", LineKind::badField, "field 2 \"a\" is not a coordinate"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(shown(row.line));
+    const MoveLine got = readMoveLine(row.line);
+    EXPECT_EQ(got.kind, row.kind);
+    if (row.kind != LineKind::blank) {
+      EXPECT_EQ(rejectionReason(got), row.reason);
+    }
+  }
+  MoveLine tooLong{};
+  tooLong.kind = LineKind::tooLong;
+  EXPECT_EQ(rejectionReason(tooLong), "the line is longer than 4096 bytes");
+}
+
+// Lines built from pieces that meet at every kind of boundary: half of them
+// five to seven fields joined by separators, the other half any sequence of
+// fields, separators and odd bytes.
+TEST(BatchLine, RandomLinesAgreeWithTheReference) {
+  const std::vector<std::string> fields = {"0",   "7",   "-1",   "+12",        "$1F",
+                                           "x7",  "X7",  "0x10", "0X10",       "%101",
+                                           "&17", "012", "-0",   "-$80000000", "$FFFFFFFF"};
+  const std::vector<std::string> faults = {
+      "1.5", "", "+", "2147483648", "a", "%", "&8", "0x", "\xFF", "7\r", std::string("1\0", 2)};
+  const std::vector<std::string> separators = {" ", "\t", "  ", ",", ", ", " , ", ",,", "\t,\t"};
+  std::mt19937 random(20261222);
+  const auto pick = [&random](const std::vector<std::string>& from) -> const std::string& {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  std::uniform_int_distribution<int> coin(0, 1);
+  std::uniform_int_distribution<int> count(5, 7);
+  std::uniform_int_distribution<int> percent(0, 99);
+  long moves = 0;
+  for (int n = 0; n < 200000; ++n) {
+    std::string line;
+    if (coin(random) == 0) {
+      if (coin(random) == 0) line += pick(separators);
+      for (int k = percent(random) < 80 ? 6 : count(random); k > 0; --k) {
+        line += pick(percent(random) < 5 ? faults : fields);
+        if (k > 1) line += pick(separators);
+      }
+      if (coin(random) == 0) line += " \t";
+    } else {
+      for (int k = count(random) * 2; k > 0; --k) {
+        const int kind = percent(random);
+        line += pick(kind < 40 ? fields : kind < 50 ? faults : separators);
+      }
+    }
+    const reference::Line want = reference::readLine(line);
+    const MoveLine got = readMoveLine(line);
+    SCOPED_TRACE(shown(line));
+    switch (want.kind) {
+      case reference::LineKind::blank:
+        ASSERT_EQ(got.kind, LineKind::blank);
+        break;
+      case reference::LineKind::rejected:
+        ASSERT_NE(got.kind, LineKind::move);
+        ASSERT_NE(got.kind, LineKind::blank);
+        break;
+      case reference::LineKind::move: {
+        ++moves;
+        ASSERT_EQ(got.kind, LineKind::move) << rejectionReason(got);
+        const std::int32_t values[] = {got.startPoint.x, got.startPoint.y, got.startPoint.z,
+                                       got.endPoint.x,   got.endPoint.y,   got.endPoint.z};
+        for (std::size_t i = 0; i < 6; ++i) ASSERT_EQ(values[i], want.coordinates[i]);
+        break;
+      }
+    }
+  }
+  // Enough of the lines are moves for the comparison to mean something.
+  EXPECT_GT(moves, 20000);
+}
+
+}  // namespace
+}  // namespace angles::app

@@ -1,0 +1,275 @@
+// End to end: angles-batch as a process, with its inputs in files and on
+// standard input, exact bytes on standard output and standard error, and the
+// exit status.
+//
+//   batch_program_test --version-is <version> [--windows] <command...>
+//       e.g. batch_program_test --version-is 1.0.0 ./angles-batch
+//            batch_program_test --version-is 1.0.0 --windows wine angles-batch.exe
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+std::vector<std::string> gCommand;
+std::string gVersion;
+bool gWindows = false;  // the system's reasons are worded differently there
+std::string gDirectory;
+
+std::string path(const std::string& name) { return gDirectory + "/" + name; }
+
+void writeFile(const std::string& name, const std::string& bytes) {
+  std::ofstream(path(name), std::ios::binary) << bytes;
+}
+
+const std::string kLine345 = "[0,0,0] => [3,4,0]: uX=45 uY=90\r\n";
+const std::string kLine123 = "[1,2,3] => [1,2,3]: uX=0 uY=0\r\n";
+const std::string kUsageError =
+    "Usage: angles-batch [--csv] [FILE...]\nTry 'angles-batch --help' for more information.\n";
+
+std::string message(const std::string& where, const std::string& reason) {
+  return "angles-batch: " + where + ": " + reason + "\n";
+}
+
+class BatchProgram : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/angles-batch-test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    gDirectory = pattern;
+    writeFile("moves.txt", "0 0 0 3 4 0\n1 2 3 1 2 3\n");
+    writeFile("crlf.txt",
+              "\xEF\xBB\xBF"
+              "0 0 0 3 4 0\r\n1,2,3,1,2,3");
+    writeFile("bad.txt", "0 0 0 3 4 0\n0 0 1.5 3 4 0\n\n1 2 3\n");
+    writeFile("odd.txt", std::string("0 0 0 3 4 0") + '\0' +
+                             "\n\xC3\xA9 0 0 3 4 0\n0 0\r0 3 4 0\n1 2 3 1 2 3\n");
+    writeFile("long.txt", std::string(10000, '7') + "\n0 0 0 3 4 0\n");
+    writeFile("empty.txt", "");
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "0 0 0 3 4 0\n";
+    writeFile("many.txt", many);
+  }
+  static void TearDownTestSuite() {
+    for (const char* name : {"moves.txt", "crlf.txt", "bad.txt", "odd.txt", "long.txt", "empty.txt",
+                             "many.txt", "stdin.txt"}) {
+      std::remove(path(name).c_str());
+    }
+    rmdir(gDirectory.c_str());
+  }
+};
+
+TEST_F(BatchProgram, Table) {
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string input;  // standard input
+    std::string output;
+    std::string errors;
+    int status;
+  };
+  const std::string moves = path("moves.txt");
+  const std::string bad = path("bad.txt");
+  const std::string odd = path("odd.txt");
+  const Row rows[] = {
+      // standard input, alone or as "-"
+      {{}, "0 0 0 3 4 0\n", kLine345, "", 0},
+      {{"-"}, "+1 0x2 $3 -1 %10 &7", "[1,2,3] => [-1,2,7]: uX=0 uY=334\r\n", "", 0},
+      {{}, "", "", "", 0},
+      // files in order, standard input among them
+      {{moves, "-", moves},
+       "0 0 0 3 4 0\r\n",
+       kLine345 + kLine123 + kLine345 + kLine345 + kLine123,
+       "",
+       0},
+      {{path("crlf.txt")}, "", kLine345 + kLine123, "", 0},
+      {{path("empty.txt"), moves}, "", kLine345 + kLine123, "", 0},
+      // rejected and blank lines: an empty line each, a message for the rejected
+      {{bad},
+       "",
+       kLine345 + "\r\n\r\n\r\n",
+       message(bad + ":2", "field 3 \"1.5\" is not a coordinate") +
+           message(bad + ":4", "3 fields where 6 are expected"),
+       1},
+      {{odd},
+       "",
+       "\r\n\r\n\r\n" + kLine123,
+       message(odd + ":1", "byte 0x00 at column 12 is neither printable ASCII nor a tab") +
+           message(odd + ":2", "byte 0xC3 at column 1 is neither printable ASCII nor a tab") +
+           message(odd + ":3", "byte 0x0D at column 4 is neither printable ASCII nor a tab"),
+       1},
+      {{path("long.txt")},
+       "",
+       "\r\n" + kLine345,
+       message(path("long.txt") + ":1", "the line is longer than 4096 bytes"),
+       1},
+      {{}, "1 2 3 4 5 6 7\n", "\r\n", message("-:1", "7 fields where 6 are expected"), 1},
+      // CSV
+      {{"--csv"},
+       "0,0,0,3,4,0\n\nx\n",
+       "x1,y1,z1,x2,y2,z2,uX,uY\n0,0,0,3,4,0,45,90\n,,,,,,,\n,,,,,,,\n",
+       message("-:3", "1 field where 6 are expected"),
+       1},
+      {{moves, "--csv"},
+       "",
+       "x1,y1,z1,x2,y2,z2,uX,uY\n0,0,0,3,4,0,45,90\n1,2,3,1,2,3,0,0\n",
+       "",
+       0},
+      // "--" ends the options
+      {{"--", "--csv"},
+       "",
+       "",
+       message("--csv", "cannot open: " + std::string(gWindows ? "" : "No such file or directory")),
+       2},
+      // usage errors: nothing read, nothing written
+      {{"--bogus", moves}, "", "", "angles-batch: unknown option '--bogus'\n" + kUsageError, 2},
+      {{moves, "-x"}, "", "", "angles-batch: unknown option '-x'\n" + kUsageError, 2},
+      {{"--version"}, "", "angles-batch " + gVersion + "\n", "", 0},
+  };
+  writeFile("stdin.txt", "");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments) + " < " + testing::PrintToString(row.input));
+    writeFile("stdin.txt", row.input);
+    const testprocess::Result got = testprocess::run(
+        gCommand, row.arguments, testprocess::StandardOutput::pipe, path("stdin.txt"));
+    EXPECT_EQ(got.signal, 0);
+    EXPECT_EQ(got.exitStatus, row.status);
+    EXPECT_EQ(got.standardOutput, row.output);
+    if (gWindows && row.errors.find("cannot open: \n") != std::string::npos) {
+      // The system's own words differ; that there are some is what counts.
+      EXPECT_EQ(got.standardError.rfind(row.errors.substr(0, row.errors.size() - 1), 0), 0u)
+          << got.standardError;
+      EXPECT_GT(got.standardError.size(), row.errors.size());
+    } else {
+      EXPECT_EQ(got.standardError, row.errors);
+    }
+  }
+}
+
+TEST_F(BatchProgram, Help) {
+  const testprocess::Result got = testprocess::run(gCommand, {"--help"});
+  EXPECT_EQ(got.exitStatus, 0);
+  EXPECT_EQ(got.standardOutput.rfind("Usage: angles-batch [--csv] [FILE...]\n", 0), 0u);
+  EXPECT_EQ(got.standardError, "");
+}
+
+// An input that cannot be opened or read: named with the system's reason,
+// and the run goes on with the next file.
+TEST_F(BatchProgram, InputsThatFail) {
+  const std::string missing = path("missing.txt");
+  const testprocess::Result got =
+      testprocess::run(gCommand, {missing, gDirectory, path("moves.txt")});
+  EXPECT_EQ(got.exitStatus, 2);
+  EXPECT_EQ(got.standardOutput, kLine345 + kLine123);
+  if (gWindows) {
+    EXPECT_EQ(got.standardError.rfind(message(missing, "cannot open: ").substr(0, 30), 0), 0u)
+        << got.standardError;
+    EXPECT_NE(got.standardError.find(gDirectory + ": cannot "), std::string::npos)
+        << got.standardError;
+  } else {
+    EXPECT_EQ(got.standardError, message(missing, "cannot open: No such file or directory") +
+                                     message(gDirectory, "cannot read: Is a directory"));
+  }
+}
+
+// A broken pipe ends the run quietly; a full disk or a closed standard
+// output is reported, with status 2.
+TEST_F(BatchProgram, StandardOutputThatFails) {
+  using testprocess::StandardOutput;
+  const std::string many = path("many.txt");
+  const testprocess::Result broken = testprocess::run(gCommand, {many}, StandardOutput::brokenPipe);
+  EXPECT_EQ(broken.signal, 0);
+  EXPECT_EQ(broken.exitStatus, 0);
+  EXPECT_EQ(broken.standardError, "");
+
+  struct Row {
+    StandardOutput how;
+    const char* reason;
+  };
+  const Row rows[] = {{StandardOutput::full, "No space left on device"},
+                      {StandardOutput::closed, "Bad file descriptor"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reason);
+    const testprocess::Result got = testprocess::run(gCommand, {many}, row.how);
+    EXPECT_EQ(got.signal, 0);
+    EXPECT_EQ(got.exitStatus, 2);
+    const std::string said = "angles-batch: cannot write standard output: ";
+    if (gWindows) {
+      EXPECT_EQ(got.standardError.rfind(said, 0), 0u) << got.standardError;
+    } else {
+      EXPECT_EQ(got.standardError, said + row.reason + "\n");
+    }
+  }
+}
+
+// A write that takes only part of a block (here the file size limit, as a
+// full disk would) is reported, and the file keeps only whole lines.
+TEST_F(BatchProgram, AWriteCutShortLeavesWholeLines) {
+  if (gWindows) GTEST_SKIP() << "the file size limit is a POSIX one";
+  const std::string output = path("limited.txt");
+  const std::string errors = path("limited.err");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    dup2(open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    dup2(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    std::string program = gCommand[0];
+    std::string many = path("many.txt");
+    char* argv[] = {program.data(), many.data(), nullptr};
+    execv(argv[0], argv);
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  std::ifstream written(output, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(written)), {});
+  std::ifstream said(errors, std::ios::binary);
+  const std::string message((std::istreambuf_iterator<char>(said)), {});
+  std::remove(output.c_str());
+  std::remove(errors.c_str());
+  // 1000 bytes fit 30 whole lines of 33 and the start of one more.
+  EXPECT_EQ(bytes.size(), 30 * kLine345.size());
+  std::string whole;
+  for (int i = 0; i < 30; ++i) whole += kLine345;
+  EXPECT_EQ(bytes, whole);
+  // The first line (an instrumented build may add its own complaints about
+  // the limit after it).
+  EXPECT_EQ(message.substr(0, message.find('\n') + 1),
+            "angles-batch: cannot write standard output: File too large\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--windows") {
+      gWindows = true;
+    } else if (word == "--version-is" && i + 1 < argc) {
+      gVersion = argv[++i];
+    } else {
+      gCommand.push_back(word);
+    }
+  }
+  if (gCommand.empty() || gVersion.empty()) {
+    std::fprintf(stderr, "usage: batch_program_test --version-is V [--windows] <command...>\n");
+    return 2;
+  }
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,494 @@
+// The stream of angles-batch in-process: line ends, marks, long and odd
+// lines, messages, CSV, options, inputs that fail, output that fails, and
+// random inputs cut into random blocks against a plain reference reading.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "batch_program.h"
+#include "batch_stream.h"
+#include "direction_angles.h"
+#include "extended_math.h"
+#include "reference_batch.h"
+#include "result_line.h"
+#include "test_fpu.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace angles::app {
+namespace {
+
+// Bytes taken from the heap, where the C library can say (not under the
+// sanitizers, whose allocator it does not see).
+std::size_t heapInUse() {
+#ifdef __GLIBC__
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#else
+  return 0;
+#endif
+}
+
+// Inputs and outputs in memory. Every read gives at most `chunk` bytes, so
+// lines and marks fall across block boundaries.
+class MemorySystem final : public BatchSystem {
+ public:
+  std::map<std::string, std::string> inputs;         // "-" is standard input
+  std::map<std::string, std::size_t> failReadAfter;  // bytes given before the read fails
+  std::size_t chunk = kInputBlockSize;
+  std::size_t acceptWrites = static_cast<std::size_t>(-1);  // then `failure`
+  WriteOutcome failure = WriteOutcome::failed;
+  std::string output;
+  std::string messages;
+  std::vector<std::string> opened;
+
+  bool openInput(const std::string& name, std::string& reason) override {
+    opened.push_back(name);
+    const auto found = inputs.find(name);
+    if (found == inputs.end()) {
+      reason = "No such file or directory";
+      return false;
+    }
+    current_ = found->second;
+    const auto limit = failReadAfter.find(name);
+    failAt_ = limit == failReadAfter.end() ? static_cast<std::size_t>(-1) : limit->second;
+    given_ = 0;
+    return true;
+  }
+  ReadResult readInput(char* buffer, std::size_t capacity) override {
+    if (given_ >= failAt_) return {0, true, "Input/output error"};
+    std::size_t n = std::min({capacity, chunk, current_.size() - given_, failAt_ - given_});
+    current_.copy(buffer, n, given_);
+    given_ += n;
+    return {n, false, {}};
+  }
+  void closeInput() override { current_.clear(); }
+  WriteResult writeOutput(const char* bytes, std::size_t size) override {
+    if (acceptWrites == 0) return {failure, "No space left on device"};
+    --acceptWrites;
+    output.append(bytes, size);
+    return {WriteOutcome::written, {}};
+  }
+  void writeMessage(std::string_view text) override { messages.append(text); }
+
+ private:
+  std::string current_;
+  std::size_t given_ = 0;
+  std::size_t failAt_ = 0;
+};
+
+int runWith(MemorySystem& system, const std::vector<std::string>& arguments) {
+  ProgramFpuScope fpu;
+  return runBatchProgram(arguments, "9.8.7", system);
+}
+
+std::string resultLine(Point start, Point end) {
+  ProgramFpuScope fpu;
+  const Angles a = computeAngles(start, end);
+  const ResultLine line = formatResultLine(start, end, a.uX, a.uY);
+  return {line.bytes, line.size};
+}
+
+const std::string kLine345 = "[0,0,0] => [3,4,0]: uX=45 uY=90\r\n";
+
+std::string message(const std::string& where, const std::string& reason) {
+  return "angles-batch: " + where + ": " + reason + "\n";
+}
+
+TEST(BatchStream, LineEndsMarksAndBlankLines) {
+  struct Row {
+    std::string input;
+    std::string output;
+    int status;
+  };
+  const std::string move = "0 0 0 3 4 0";
+  const Row rows[] = {
+      {"", "", 0},
+      {move, kLine345, 0},  // no line end on the last line
+      {move + "\n", kLine345, 0},
+      {move + "\r\n", kLine345, 0},
+      {move + "\r\n" + move, kLine345 + kLine345, 0},
+      {"\xEF\xBB\xBF" + move + "\r\n", kLine345, 0},
+      {"\xEF\xBB\xBF", "", 0},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" + move, "\r\n", 1},  // only the first is a mark
+      {move + "\n\xEF\xBB\xBF" + move, kLine345 + "\r\n", 1},
+      {"\xEF\xBB" + move, "\r\n", 1},
+      {"\xEF\xBB", "\r\n", 1},
+      {"\n\r\n \t\n" + move + "\n\n", "\r\n\r\n\r\n" + kLine345 + "\r\n", 0},
+      {move + "\r", "\r\n", 1},  // a CR without its LF is not a line end
+      {move + "\r\r\n", "\r\n", 1},
+      {"\r", "\r\n", 1},
+      {std::string(1, '\0') + "\n" + move, "\r\n" + kLine345, 1},
+  };
+  for (const Row& row : rows) {
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{2}, std::size_t{5}, kInputBlockSize}) {
+      SCOPED_TRACE(testing::PrintToString(row.input) + " in blocks of " + std::to_string(chunk));
+      MemorySystem system;
+      system.inputs["-"] = row.input;
+      system.chunk = chunk;
+      EXPECT_EQ(runWith(system, {}), row.status);
+      EXPECT_EQ(system.output, row.output);
+      EXPECT_EQ(system.messages.empty(), row.status == 0);
+    }
+  }
+}
+
+TEST(BatchStream, TheLongestLineAndOneByteMore) {
+  // 4096 bytes: blanks are part of the line.
+  const std::string longest = std::string(4096 - 11, ' ') + "0 0 0 3 4 0";
+  const std::string tooLong = " " + longest;
+  for (const std::size_t chunk :
+       {std::size_t{1}, std::size_t{4095}, std::size_t{4097}, kInputBlockSize}) {
+    SCOPED_TRACE(chunk);
+    MemorySystem system;
+    system.chunk = chunk;
+    system.inputs["-"] = longest + "\n" + longest + "\r\n" + tooLong + "\n" + tooLong + "\r\n" +
+                         longest + "\r\n" + tooLong;
+    EXPECT_EQ(runWith(system, {}), 1);
+    EXPECT_EQ(system.output, kLine345 + kLine345 + "\r\n\r\n" + kLine345 + "\r\n");
+    const std::string reason = "the line is longer than 4096 bytes";
+    EXPECT_EQ(system.messages,
+              message("-:3", reason) + message("-:4", reason) + message("-:6", reason));
+  }
+}
+
+// A gigabyte without a line end: one rejection, and no memory taken for it.
+TEST(BatchStream, AGigabyteLineInConstantMemory) {
+  class Collect final : public BatchStreams {
+   public:
+    std::string output, messages;
+    WriteResult writeOutput(const char* bytes, std::size_t size) override {
+      output.append(bytes, size);
+      return {WriteOutcome::written, {}};
+    }
+    void writeMessage(std::string_view text) override { messages.append(text); }
+  } streams;
+  const std::vector<char> block(kInputBlockSize, '7');
+  ProgramFpuScope fpu;
+  const auto stream = std::make_unique<BatchStream>(false, streams);
+  stream->beginInput("big");
+  const std::size_t before = heapInUse();
+  for (std::size_t fed = 0; fed < (std::size_t{1} << 30); fed += block.size()) {
+    ASSERT_TRUE(stream->feed(block.data(), block.size()));
+  }
+  EXPECT_EQ(heapInUse(), before);
+  const std::string rest = "\n0 0 0 3 4 0\n";
+  stream->feed(rest.data(), rest.size());
+  stream->endInput();
+  EXPECT_EQ(stream->finish(), 1);
+  EXPECT_EQ(streams.output, "\r\n" + kLine345);
+  EXPECT_EQ(streams.messages, message("big:1", "the line is longer than 4096 bytes"));
+}
+
+TEST(BatchStream, MessagesAfterTheHundredthAreCounted) {
+  std::string input;
+  std::string output;
+  std::string messages;
+  for (int line = 1; line <= 150; ++line) {
+    input += "0 0 0 3 4 " + std::to_string(line) + ".5\n";
+    output += "\r\n";
+    if (line <= 100) {
+      messages += message("-:" + std::to_string(line),
+                          "field 6 \"" + std::to_string(line) + ".5\" is not a coordinate");
+    }
+  }
+  input += "0 0 0 3 4 0\n";
+  output += kLine345;
+  messages += "angles-batch: 50 more rejected lines not shown (150 rejected in all)\n";
+  MemorySystem system;
+  system.inputs["-"] = input;
+  EXPECT_EQ(runWith(system, {}), 1);
+  EXPECT_EQ(system.output, output);
+  EXPECT_EQ(system.messages, messages);
+
+  // Exactly a hundred: no closing line.
+  MemorySystem hundred;
+  hundred.inputs["-"] = input.substr(0, input.find("101.5"));
+  hundred.inputs["-"].resize(hundred.inputs["-"].rfind('\n') + 1);
+  EXPECT_EQ(runWith(hundred, {}), 1);
+  EXPECT_EQ(hundred.messages, messages.substr(0, messages.find("angles-batch: 50 more")));
+}
+
+TEST(BatchStream, Csv) {
+  struct Row {
+    std::string input;
+    std::string output;
+  };
+  const std::string header = "x1,y1,z1,x2,y2,z2,uX,uY\n";
+  const Row rows[] = {
+      {"", header},
+      {"0,0,0,3,4,0\r\n", header + "0,0,0,3,4,0,45,90\n"},
+      {"+1 0x2 $3 -1 %10 &7", header + "1,2,3,-1,2,7,0,334\n"},
+      {"-2147483648 0 0 $80000000 0 0\n", header + "-2147483648,0,0,-2147483648,0,0,0,0\n"},
+      {"x1,y1,z1,x2,y2,z2\n1,2,3,1,2,3\n\n", header + ",,,,,,,\n1,2,3,1,2,3,0,0\n,,,,,,,\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.input);
+    MemorySystem system;
+    system.inputs["-"] = row.input;
+    runWith(system, {"--csv"});
+    EXPECT_EQ(system.output, row.output);
+  }
+}
+
+TEST(BatchStream, NumericFailureIsReportedAsAnglesReportsIt) {
+  class Collect final : public BatchStreams {
+   public:
+    std::string output, messages;
+    WriteResult writeOutput(const char* bytes, std::size_t size) override {
+      output.append(bytes, size);
+      return {WriteOutcome::written, {}};
+    }
+    void writeMessage(std::string_view text) override { messages.append(text); }
+  } streams;
+  // Fails for a move to x = 13, as the library fails: with an exception.
+  const AngleFunction failing = [](Point start, Point end) -> Angles {
+    if (end.x == 13) throw einvalidargument(0x401000);
+    return computeAngles(start, end);
+  };
+  ProgramFpuScope fpu;
+  BatchStream stream(false, streams, failing);
+  stream.beginInput("moves");
+  const std::string input = "0 0 0 3 4 0\nbad\n0 0 0 13 0 0\n0 0 0 3 4 0\n";
+  EXPECT_FALSE(stream.feed(input.data(), input.size()));
+  EXPECT_EQ(stream.finish(), 217);
+  EXPECT_EQ(streams.output, kLine345 + "\r\n" +
+                                "An unhandled exception occurred at $00401000 :\r\n"
+                                "einvalidargument : Invalid argument\r\n"
+                                "  $00401000\r\n"
+                                "\r\n");
+  EXPECT_EQ(streams.messages,
+            message("moves:2", "1 field where 6 are expected") +
+                message("moves:3", "numeric failure; its report follows on standard output"));
+}
+
+TEST(BatchProgram, Options) {
+  struct Row {
+    std::vector<std::string> arguments;
+    BatchAction action;
+    bool csv;
+    std::vector<std::string> files;
+    std::string badOption;
+  };
+  const Row rows[] = {
+      {{}, BatchAction::run, false, {}, ""},
+      {{"a", "-", "b"}, BatchAction::run, false, {"a", "-", "b"}, ""},
+      {{"a", "--csv", "b"}, BatchAction::run, true, {"a", "b"}, ""},
+      {{"--", "--csv", "-x", "-"}, BatchAction::run, false, {"--csv", "-x", "-"}, ""},
+      {{"--csv", "--", "--"}, BatchAction::run, true, {"--"}, ""},
+      {{"--help", "a"}, BatchAction::help, false, {"a"}, ""},
+      {{"--version", "--help"}, BatchAction::version, false, {}, ""},
+      {{""}, BatchAction::run, false, {""}, ""},
+      {{"--help", "-x"}, BatchAction::usageError, false, {}, "-x"},
+      {{"a", "--CSV"}, BatchAction::usageError, false, {"a"}, "--CSV"},
+      {{"--csv=1"}, BatchAction::usageError, false, {}, "--csv=1"},
+      {{"---"}, BatchAction::usageError, false, {}, "---"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments));
+    const BatchCommand got = parseBatchArguments(row.arguments);
+    EXPECT_EQ(got.action, row.action);
+    if (row.action == BatchAction::usageError) {
+      EXPECT_EQ(got.badOption, row.badOption);
+    } else {
+      EXPECT_EQ(got.csv, row.csv);
+      EXPECT_EQ(got.files, row.files);
+    }
+  }
+}
+
+TEST(BatchProgram, UsageHelpAndVersion) {
+  MemorySystem usage;
+  usage.inputs["-"] = "0 0 0 3 4 0\n";
+  EXPECT_EQ(runWith(usage, {"--csv", "--bogus", "-"}), 2);
+  EXPECT_EQ(usage.output, "");
+  EXPECT_TRUE(usage.opened.empty());
+  EXPECT_EQ(usage.messages,
+            "angles-batch: unknown option '--bogus'\n"
+            "Usage: angles-batch [--csv] [FILE...]\n"
+            "Try 'angles-batch --help' for more information.\n");
+
+  MemorySystem help;
+  EXPECT_EQ(runWith(help, {"--help"}), 0);
+  EXPECT_EQ(help.output.rfind("Usage: angles-batch [--csv] [FILE...]\n", 0), 0u);
+  for (const char* option : {"--csv", "--help", "--version", "--"}) {
+    EXPECT_NE(help.output.find(std::string("  ") + option + " "), std::string::npos) << option;
+  }
+  EXPECT_EQ(help.messages, "");
+
+  MemorySystem version;
+  EXPECT_EQ(runWith(version, {"--version"}), 0);
+  EXPECT_EQ(version.output, "angles-batch 9.8.7\n");
+}
+
+TEST(BatchProgram, InputsInOrderAndInputsThatFail) {
+  MemorySystem system;
+  system.chunk = 4;
+  system.inputs["a"] = "0 0 0 3 4 0\nbad\n";
+  system.inputs["-"] =
+      "\xEF\xBB\xBF"
+      "1 2 3 1 2 3";                              // a mark at the start of each input
+  system.inputs["c"] = "0 0 0 3 4 0\r\n0 0 0 3";  // fails inside its second line
+  system.failReadAfter["c"] = 17;
+  system.inputs["d"] =
+      "\xEF\xBB\xBF"
+      "0 0 0 3 4 0";
+  EXPECT_EQ(runWith(system, {"a", "missing", "-", "c", "d"}), 2);
+  EXPECT_EQ(system.opened, (std::vector<std::string>{"a", "missing", "-", "c", "d"}));
+  EXPECT_EQ(system.output,
+            kLine345 + "\r\n" + resultLine({1, 2, 3}, {1, 2, 3}) + kLine345 + kLine345);
+  EXPECT_EQ(system.messages, message("a:2", "1 field where 6 are expected") +
+                                 message("missing", "cannot open: No such file or directory") +
+                                 message("c", "cannot read: Input/output error"));
+
+  // Exit statuses: 0 with every line a result (blank lines included), 1 with a rejected
+  // line, 2 with an input that cannot be opened, whatever the lines.
+  struct Row {
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Row rows[] = {
+      {{"a"}, 1}, {{"d"}, 0}, {{"d", "blank"}, 0}, {{"d", "missing"}, 2}, {{"missing", "a"}, 2},
+      {{}, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments));
+    MemorySystem statuses;
+    statuses.inputs = system.inputs;
+    statuses.inputs["blank"] = "\n \n";
+    statuses.inputs["-"] = "";
+    EXPECT_EQ(runWith(statuses, row.arguments), row.status);
+  }
+}
+
+TEST(BatchProgram, OutputThatFails) {
+  // Enough lines for several blocks of output.
+  std::string input;
+  for (int i = 0; i < 10000; ++i) input += "0 0 0 3 4 0\n";
+  for (const WriteOutcome failure : {WriteOutcome::brokenPipe, WriteOutcome::failed}) {
+    SCOPED_TRACE(static_cast<int>(failure));
+    MemorySystem system;
+    system.inputs["a"] = input;
+    system.inputs["b"] = input;
+    system.acceptWrites = 2;
+    system.failure = failure;
+    const int status = runWith(system, {"a", "b"});
+    // The run stops at the failure: b is never opened, and the blocks
+    // written are whole lines.
+    EXPECT_EQ(system.opened, std::vector<std::string>{"a"});
+    ASSERT_FALSE(system.output.empty());
+    EXPECT_EQ(system.output.size() % kLine345.size(), 0u);
+    EXPECT_LT(system.output.size(), 10000 * kLine345.size());
+    if (failure == WriteOutcome::brokenPipe) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(system.messages, "");
+    } else {
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(system.messages,
+                "angles-batch: cannot write standard output: No space left on device\n");
+    }
+  }
+}
+
+// Random inputs of random lines, delivered in random blocks, against the
+// reference reading: one output line per input line, each the result line
+// of its six fields or empty, one message per rejected line.
+TEST(BatchStream, RandomInputsAgreeWithTheReference) {
+  const std::vector<std::string> fields = {"0",
+                                           "7",
+                                           "-1",
+                                           "+12",
+                                           "$1F",
+                                           "x7",
+                                           "0X10",
+                                           "%101",
+                                           "&17",
+                                           "012",
+                                           "-0",
+                                           "181",
+                                           "-$80000000",
+                                           "$FFFFFFFF",
+                                           "2147483647",
+                                           "1.5",
+                                           "",
+                                           "+",
+                                           "a",
+                                           "\xFF",
+                                           std::string("1\0", 2),
+                                           std::string(300, '9')};
+  const std::vector<std::string> separators = {" ", "\t", ",", " , ", ",,", "\r"};
+  const std::vector<std::string> lineEnds = {"\n", "\r\n", "\r\n", "\n", "\r\r\n"};
+  std::mt19937 random(8);
+  const auto pick = [&random](const std::vector<std::string>& from) -> const std::string& {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<int> count(5, 7);
+  for (int run = 0; run < 300; ++run) {
+    std::string input = percent(random) < 20 ? "\xEF\xBB\xBF" : "";
+    for (int lines = percent(random); lines > 0; --lines) {
+      const int kind = percent(random);
+      if (kind < 5) {
+        input +=
+            std::string(4090 + static_cast<std::size_t>(percent(random) % 12), ' ') + "1 2 3 4 5 6";
+      } else if (kind < 10) {
+        input += " \t";
+      } else {
+        for (int k = percent(random) < 90 ? 6 : count(random); k > 0; --k) {
+          input += pick(fields);
+          if (k > 1) input += percent(random) < 90 ? " " : pick(separators);
+        }
+      }
+      if (lines > 1 || percent(random) < 50) input += pick(lineEnds);
+    }
+    const bool csv = run % 2 == 1;
+    std::string output = csv ? "x1,y1,z1,x2,y2,z2,uX,uY\n" : "";
+    std::size_t rejected = 0;
+    for (const std::string& line : reference::linesOf(input)) {
+      const reference::Line want = reference::readLine(line);
+      if (want.kind == reference::LineKind::rejected) ++rejected;
+      if (want.kind != reference::LineKind::move) {
+        output += csv ? ",,,,,,,\n" : "\r\n";
+        continue;
+      }
+      const auto& c = want.coordinates;
+      const std::string result = resultLine({c[0], c[1], c[2]}, {c[3], c[4], c[5]});
+      if (!csv) {
+        output += result;
+        continue;
+      }
+      // The CSV row holds the numbers of the result line, in its order.
+      std::string row;
+      for (const char ch : result) {
+        if ((ch >= '0' && ch <= '9') || ch == '-') {
+          row += ch;
+        } else if (!row.empty() && row.back() != ',') {
+          row += ',';
+        }
+      }
+      row.back() = '\n';
+      output += row;
+    }
+    SCOPED_TRACE(testing::PrintToString(input.substr(0, 200)));
+    MemorySystem system;
+    system.inputs["-"] = input;
+    system.chunk = 1 + static_cast<std::size_t>(percent(random)) * 50;
+    const int status =
+        runWith(system, csv ? std::vector<std::string>{"--csv"} : std::vector<std::string>{});
+    ASSERT_EQ(system.output, output);
+    EXPECT_EQ(status, rejected > 0 ? 1 : 0);
+    std::size_t messages = 0;
+    for (const char ch : system.messages) messages += ch == '\n' ? 1 : 0;
+    EXPECT_EQ(messages, rejected <= 100 ? rejected : 101);
+  }
+}
+
+}  // namespace
+}  // namespace angles::app
