@@ -10,6 +10,7 @@
 #include "direction_angles.h"
 #include "extended_math.h"
 #include "extended_unit.h"
+#include "extended_unit_soft.h"
 
 namespace {
 
@@ -74,6 +75,48 @@ void BM_ArcTangentOfTheUnit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ArcTangentOfTheUnit);
+
+// The basic operations, of the build's unit and of the software model (always
+// compiled, so an x87 build measures both in one run), on operands of the
+// sizes arcSine sees.
+template <typename Operation>
+void BM_UnitOperation(benchmark::State& state, Operation operation) {
+  initFloatingPointControl();
+  const std::uint64_t x = 0xBD70A3D70A3D70A4u;  // 0.74, and pi/2 below
+  const std::uint64_t y = 0xC90FDAA22168C235u;
+  for (auto _ : state) {
+    std::uint64_t a = x;
+    std::uint64_t b = y;
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    benchmark::DoNotOptimize(operation(a, b));
+  }
+}
+
+template <typename Value, typename Function>
+auto binary(Function function) {
+  return [function](std::uint64_t a, std::uint64_t b) {
+    const Value r = function(Value::fromBits(0x3FFE, a), Value::fromBits(0x3FFF, b));
+    return r.significand();
+  };
+}
+template <typename Value, typename Function>
+auto unary(Function function) {
+  return [function](std::uint64_t a, std::uint64_t) {
+    return function(Value::fromBits(0x3FFE, a)).significand();
+  };
+}
+
+BENCHMARK_CAPTURE(BM_UnitOperation, add, binary<Extended>(unit::add));
+BENCHMARK_CAPTURE(BM_UnitOperation, multiply, binary<Extended>(unit::multiply));
+BENCHMARK_CAPTURE(BM_UnitOperation, divide, binary<Extended>(unit::divide));
+BENCHMARK_CAPTURE(BM_UnitOperation, squareRoot, unary<Extended>(unit::squareRoot));
+BENCHMARK_CAPTURE(BM_UnitOperation, soft_add, binary<soft::Extended>(soft::add));
+BENCHMARK_CAPTURE(BM_UnitOperation, soft_multiply, binary<soft::Extended>(soft::multiply));
+BENCHMARK_CAPTURE(BM_UnitOperation, soft_divide, binary<soft::Extended>(soft::divide));
+BENCHMARK_CAPTURE(BM_UnitOperation, soft_squareRoot, unary<soft::Extended>(soft::squareRoot));
+BENCHMARK_CAPTURE(BM_UnitOperation, soft_arcTangent,
+                  unary<soft::Extended>(soft::arcTangentOverOne));
 
 void BM_ParseCoordinate(benchmark::State& state, std::string text) {
   for (auto _ : state) {

@@ -2,8 +2,10 @@
 # Installs, with apt-get and only when missing, what the test suites need on
 # Debian 12: the MPFR oracle, the 32-bit and Windows cross toolchains, Wine,
 # clang's fuzzing runtime, the formatting/lint tools, the benchmark library,
-# and the tools that check the release packages.
+# the ARM64 and s390x runtimes with qemu-user, and the tools that check the
+# release packages.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
   libgtest-dev googletest libmpfr-dev
@@ -20,8 +22,25 @@ packages=(
 # The release packages' checks: manual pages, Debian's package checker, the
 # zip, and the pkg-config consumer.
 packages+=(mandoc lintian unzip pkg-config)
+# For regenerating the arctangent's constant table (scripts/generate-arctangent-table.py).
+packages+=(python3-mpmath)
 # Test-time only, for the -m32 suite's oracle: the i386 MPFR.
 packages+=(libmpfr-dev:i386 libgmp-dev:i386)
+# The suites for the CPUs without an x87, run under the emulator: clang
+# (above) with each target's C and C++ runtimes and binutils. Debian's
+# g++-aarch64-linux-gnu and g++-s390x-linux-gnu conflict with g++-multilib.
+# The ARM64 MPFR co-installs with the host's like the i386 one.
+packages+=(libstdc++-12-dev-arm64-cross binutils-aarch64-linux-gnu)
+packages+=(libstdc++-12-dev-s390x-cross binutils-s390x-linux-gnu)
+packages+=(qemu-user)
+packages+=(libmpfr-dev:arm64 libgmp-dev:arm64)
+architectures=(i386 arm64 s390x)
+# The s390x MPFR and GMP are unpacked, not installed: their libc6:s390x may
+# lag the host's libc6 (security updates reach fewer architectures), and
+# foreign packages must match it to co-install. The static archives and
+# headers are all the statically linked tests need.
+s390x_prefix=build/deps/s390x-linux-gnu
+s390x_debs=(libmpfr-dev:s390x libgmp-dev:s390x)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -35,13 +54,36 @@ missing=()
 for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
 done
-if [ "${#missing[@]}" -eq 0 ]; then
+s390x_missing=false
+[ -f "$s390x_prefix/usr/lib/s390x-linux-gnu/libmpfr.a" ] || s390x_missing=true
+if [ "${#missing[@]}" -eq 0 ] && ! $s390x_missing; then
   exit 0
 fi
 
-echo "installing: ${missing[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  as_root dpkg --add-architecture i386
+updated=false
+for a in "${architectures[@]}"; do
+  if ! dpkg --print-foreign-architectures | grep -qx "$a"; then
+    as_root dpkg --add-architecture "$a"
+  fi
+done
+update() {
+  if ! $updated; then
+    as_root apt-get update -qq
+    updated=true
+  fi
+}
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  update
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
-as_root apt-get update -qq
-as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+if $s390x_missing; then
+  echo "unpacking into $s390x_prefix: ${s390x_debs[*]}"
+  update
+  debs=$(mktemp -d)
+  chmod a+rwx "$debs"  # apt's download user writes there
+  (cd "$debs" && apt-get download -qq "${s390x_debs[@]}")
+  mkdir -p "$s390x_prefix"
+  for deb in "$debs"/*.deb; do dpkg-deb -x "$deb" "$s390x_prefix"; done
+  rm -rf "$debs"
+fi

@@ -17,7 +17,18 @@ step() { printf '\n==== %s ====\n' "$*"; }
   cmake --build --preset release
   ctest --preset release
 
+  step "native x86-64 with the software unit: build and test"
+  cmake --preset software
+  cmake --build --preset software
+  ctest --preset software
+
+  step "the whole domain: the x87 against the software unit"
+  build/release/tests/domain_dump > build/release/domain.txt
+  build/software/tests/domain_dump > build/software/domain.txt
+  python3 scripts/compare-domain-dumps.py build/release/domain.txt build/software/domain.txt
+
   bash scripts/test-platforms.sh
+  bash scripts/test-cross.sh
   bash scripts/test-packages.sh
   bash scripts/test-quality.sh
 } 2>&1 | tee "$log"

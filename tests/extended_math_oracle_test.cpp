@@ -16,7 +16,12 @@ namespace {
 
 using namespace values;
 
-long double toLongDouble(Extended x) { return x.native(); }
+// A finite value's nearest double, from its fields (for tolerances only).
+double approximately(Extended x) {
+  const double magnitude =
+      std::ldexp(static_cast<double>(x.significand()), (x.signExponent() & 0x7FFF) - 16383 - 63);
+  return (x.signExponent() & 0x8000) != 0 ? -magnitude : magnitude;
+}
 
 class ExtendedMath : public testing::Test {
  protected:
@@ -54,7 +59,7 @@ TEST_F(ExtendedMath, CloseToTheTrueFunctions) {
     Extended x = unit::divide(unit::fromInt64(numerator), unit::fromInt64(std::int64_t{1} << 62));
     if (i >= 1 && i < 63)
       x = unit::subtract(kOne, unit::divide(kOne, unit::fromInt64(std::int64_t{1} << i)));
-    const double magnitude = std::fabs(static_cast<double>(toLongDouble(x)));
+    const double magnitude = std::fabs(approximately(x));
     const double allowed = 4.0 + 1.0 / std::sqrt(std::max(1.0 - magnitude * magnitude, 0x1p-126));
     SCOPED_TRACE(hexBits(x));
     EXPECT_LE(oracle::arcSineError(x, arcSine(x)), allowed);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "test_fpu.h"
 
@@ -16,7 +17,11 @@ namespace {
 
 using namespace values;
 
-Extended fromLongDouble(long double value) { return Extended::fromNative(value); }
+// n / d rounded once under the program's word, as the unit divides: the
+// same value as the literal n/d would be, on either unit.
+Extended quotient(std::int64_t n, std::int64_t d) {
+  return unit::divide(unit::fromInt64(n), unit::fromInt64(d));
+}
 
 class ExtendedMath : public testing::Test {
  protected:
@@ -111,15 +116,17 @@ TEST_F(ExtendedMath, FailureClasses) {
 
 TEST_F(ExtendedMath, TruncationRoundsTowardZeroAndRestoresTheWord) {
   struct Row {
-    long double x;
+    std::int64_t numerator, denominator;
     std::int64_t want;
   };
-  const Row rows[] = {
-      {-0.75L, 0}, {0.75L, 0}, {89.75L, 89}, {-89.75L, -89}, {179.999L, 179},
-      {0.5L, 0},   {1.5L, 1},  {2.5L, 2},    {-2.5L, -2},    {0x1p62L, std::int64_t{1} << 62}};
+  const Row rows[] = {{-3, 4, 0},          {3, 4, 0},
+                      {359, 4, 89},        {-359, 4, -89},
+                      {179999, 1000, 179}, {1, 2, 0},
+                      {3, 2, 1},           {5, 2, 2},
+                      {-5, 2, -2},         {std::int64_t{1} << 62, 1, std::int64_t{1} << 62}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(static_cast<double>(row.x));
-    EXPECT_EQ(truncateToInteger(fromLongDouble(row.x)), row.want);
+    SCOPED_TRACE(std::to_string(row.numerator) + "/" + std::to_string(row.denominator));
+    EXPECT_EQ(truncateToInteger(quotient(row.numerator, row.denominator)), row.want);
     EXPECT_EQ(currentControlWord(), 0x1332);
   }
 }
@@ -129,7 +136,7 @@ TEST_F(ExtendedMath, TruncationRestoresAnyWord) {
   for (const std::uint16_t word :
        {std::uint16_t{0x037F}, std::uint16_t{0x027F}, std::uint16_t{0x1B3F}}) {
     unit::resetEnvironment(word);
-    EXPECT_EQ(truncateToInteger(fromLongDouble(-89.75L)), -89);
+    EXPECT_EQ(truncateToInteger(bits(0xC005, 0xB380000000000000u) /* -89.75 */), -89);
     EXPECT_EQ(currentControlWord(), word & 0x1F3F);
   }
 }
@@ -160,11 +167,15 @@ TEST_F(ExtendedMath, PrecisionFieldMatters) {
 // An exception flag left pending by earlier masked work must not trap when
 // init unmasks invalid operation: init clears the flags first.
 TEST_F(ExtendedMath, InitClearsPendingFlags) {
-  unit::resetEnvironment(0x037F);  // everything masked
-  volatile long double zero = 0.0L;
-  volatile long double nan = zero / zero;  // sets the invalid-operation flag
-  (void)nan;
-  initFloatingPointControl();  // would trap at its wait without the clear
+  unit::resetEnvironment(0x037F);       // everything masked
+  volatile std::uint64_t zeroBits = 0;  // not foldable: the division runs
+  const Extended zero = bits(0, zeroBits);
+  const Extended nan = unit::divide(zero, zero);  // sets the invalid-operation flag
+  EXPECT_EQ(nan, bits(0xFFFF, 0xC000000000000000u));
+  initFloatingPointControl();  // the x87 would trap at its wait without the clear
+#if ANGLES_UNIT_SOFTWARE
+  EXPECT_EQ(unit::readStatusFlags(), 0);  // the model's flags are cleared as well
+#endif
   EXPECT_EQ(arcCosine(kOne), kZero);
 }
 

@@ -74,6 +74,24 @@ class EInvalidOp : public EMathError {
   const char* className() const noexcept override { return "EInvalidOp"; }
 };
 
+// A finite non-zero value divided by zero, reported by the floating-point unit
+// with zero divide unmasked.
+class EDivisionByZero : public EMathError {
+ public:
+  explicit EDivisionByZero(std::uintptr_t raiseAddress) noexcept
+      : EMathError("Floating point division by zero", raiseAddress) {}
+  const char* className() const noexcept override { return "EDivisionByZero"; }
+};
+
+// A result beyond the largest extended value, reported by the floating-point
+// unit with overflow unmasked.
+class EFloatOverflow : public EMathError {
+ public:
+  explicit EFloatOverflow(std::uintptr_t raiseAddress) noexcept
+      : EMathError("Floating point overflow result", raiseAddress) {}
+  const char* className() const noexcept override { return "EFloatOverflow"; }
+};
+
 // Clears pending exception flags (so that unmasking cannot fire a stale one)
 // and loads kControlWord. The rest of the unit's state is left as it is.
 void initFloatingPointControl();

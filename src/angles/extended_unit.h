@@ -6,8 +6,10 @@
 // the unit (an exact software model, say) can be dropped in here without
 // touching the code built on it.
 //
-// The value type itself is in extended_value.h. Interface of every
-// implementation, in namespace angles::unit:
+// The value type itself is in extended_value.h. Each implementation lives in
+// a namespace of its own (angles::x87, angles::soft), so that a test can build
+// both into one binary and compare them; this header makes the one the build
+// chose angles::unit. Interface of every implementation:
 //   Extended fromInt64(std::int64_t)        exact (every int64 fits 64 bits)
 //   Extended add/subtract/multiply/divide(Extended, Extended)
 //   Extended squareRoot(Extended)
@@ -30,10 +32,18 @@
 #ifndef ANGLES_EXTENDED_UNIT_H
 #define ANGLES_EXTENDED_UNIT_H
 
-#if defined(__i386__) || defined(__x86_64__)
-#include "extended_unit_x87.h"
+#include "extended_value.h"
+
+#if ANGLES_UNIT_SOFTWARE
+#include "extended_unit_soft.h"
+namespace angles {
+namespace unit = soft;
+}  // namespace angles
 #else
-#error "no implementation of the extended floating-point unit for this CPU"
+#include "extended_unit_x87.h"
+namespace angles {
+namespace unit = x87;
+}  // namespace angles
 #endif
 
 #endif  // ANGLES_EXTENDED_UNIT_H

@@ -12,9 +12,9 @@
 
 #include <cstdint>
 
-#include "extended_value.h"
+#include "extended_value_x87.h"
 
-namespace angles::unit {
+namespace angles::x87 {
 
 inline long double toNative(Extended x) { return x.native(); }
 inline Extended fromNative(long double native) { return Extended::fromNative(native); }
@@ -114,6 +114,6 @@ inline void resetEnvironment(std::uint16_t word) {
       : "memory");
 }
 
-}  // namespace angles::unit
+}  // namespace angles::x87
 
 #endif  // ANGLES_EXTENDED_UNIT_X87_H

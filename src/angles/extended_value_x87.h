@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-namespace angles {
+namespace angles::x87 {
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the x87 unit layer needs long double to be the 80-bit format");
@@ -66,6 +66,6 @@ class Extended {
   long double value_ = 0.0L;
 };
 
-}  // namespace angles
+}  // namespace angles::x87
 
 #endif  // ANGLES_EXTENDED_VALUE_X87_H

@@ -1,8 +1,11 @@
 // The last resort for a trap of the floating-point unit. With the program's
-// control word, an invalid operation traps; no input can cause one (the
-// integer steps are wide enough for any coordinates), but if one ever
-// happened the run would end with the report of an EInvalidOp failure at the
-// address the unit reported, and status 217, instead of a crash.
+// control word, an invalid operation, zero divide or overflow traps; no input
+// can cause one (the integer steps are wide enough for any coordinates), but
+// if one ever happened the run would end with the report of its failure
+// (EInvalidOp, EDivisionByZero, EFloatOverflow) at the address the unit
+// reported, and status 217, instead of a crash. The software model of the
+// unit raises the same failures as C++ exceptions; one that escapes to
+// std::terminate gets the same report.
 #ifndef ANGLES_APP_TRAP_REPORT_H
 #define ANGLES_APP_TRAP_REPORT_H
 

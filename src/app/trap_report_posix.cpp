@@ -1,5 +1,7 @@
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
 
 #include <unistd.h>
 
@@ -11,16 +13,9 @@ namespace angles::app {
 
 namespace {
 
-// Runs on the trapping thread, in a signal handler: formatting is plain
-// integer work on a local buffer, then one write and _exit, all of them safe
-// there. Other floating-point signals keep their default action.
-void onFloatingPointSignal(int signal, siginfo_t* info, void* /*context*/) {
-  if (info->si_code != FPE_FLTINV) {
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    return;
-  }
-  const EInvalidOp failure(reinterpret_cast<std::uintptr_t>(info->si_addr));
+// Formatting is plain integer work on a local buffer, then one write and
+// _exit, all of them safe in a signal handler.
+[[noreturn]] void reportAndExit(const Exception& failure) {
   const FailureReport report = formatFailureReport(failure.className(), failure.message(),
                                                    failure.raiseAddress(), nullptr, 0);
   const char* bytes = report.bytes;
@@ -34,6 +29,42 @@ void onFloatingPointSignal(int signal, siginfo_t* info, void* /*context*/) {
   _exit(kFailureExitStatus);
 }
 
+// Runs on the trapping thread, in a signal handler. The x87's unmasked
+// exceptions each have their failure; other floating-point signals keep their
+// default action.
+void onFloatingPointSignal(int signal, siginfo_t* info, void* /*context*/) {
+  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  switch (info->si_code) {
+    case FPE_FLTINV:
+      reportAndExit(EInvalidOp(address));
+    case FPE_FLTDIV:
+      reportAndExit(EDivisionByZero(address));
+    case FPE_FLTOVF:
+      reportAndExit(EFloatOverflow(address));
+    default:
+      break;
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+std::terminate_handler gPreviousTerminate = nullptr;
+
+// The software model of the unit raises its failures as C++ exceptions: one
+// that escapes everything gets the same report as a trap.
+void onTerminate() {
+  if (const std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const Exception& failure) {
+      reportAndExit(failure);
+    } catch (...) {
+    }
+  }
+  if (gPreviousTerminate != nullptr) gPreviousTerminate();
+  std::abort();
+}
+
 }  // namespace
 
 void reportInvalidOperationTraps() {
@@ -42,6 +73,7 @@ void reportInvalidOperationTraps() {
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   sigaction(SIGFPE, &action, nullptr);
+  gPreviousTerminate = std::set_terminate(onTerminate);
 }
 
 }  // namespace angles::app

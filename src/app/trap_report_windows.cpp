@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
 
 #include "extended_math.h"
 #include "failure_report.h"
@@ -10,15 +12,7 @@ namespace angles::app {
 
 namespace {
 
-// An x87 invalid operation arrives as a structured exception; any other
-// exception goes on to the system's default handling.
-LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers) {
-  const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
-  if (record->ExceptionCode != EXCEPTION_FLT_INVALID_OPERATION &&
-      record->ExceptionCode != EXCEPTION_FLT_STACK_CHECK) {
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-  const EInvalidOp failure(reinterpret_cast<std::uintptr_t>(record->ExceptionAddress));
+[[noreturn]] void reportAndExit(const Exception& failure) {
   const FailureReport report = formatFailureReport(failure.className(), failure.message(),
                                                    failure.raiseAddress(), nullptr, 0);
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -29,8 +23,46 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers) {
   ExitProcess(kFailureExitStatus);
 }
 
+// An x87 invalid operation, zero divide or overflow arrives as a structured
+// exception; any other exception goes on to the system's default handling.
+LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers) {
+  const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+  const auto address = reinterpret_cast<std::uintptr_t>(record->ExceptionAddress);
+  switch (record->ExceptionCode) {
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_STACK_CHECK:
+      reportAndExit(EInvalidOp(address));
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+      reportAndExit(EDivisionByZero(address));
+    case EXCEPTION_FLT_OVERFLOW:
+      reportAndExit(EFloatOverflow(address));
+    default:
+      return EXCEPTION_CONTINUE_SEARCH;
+  }
+}
+
+std::terminate_handler gPreviousTerminate = nullptr;
+
+// The software model of the unit raises its failures as C++ exceptions: one
+// that escapes everything gets the same report as a trap.
+void onTerminate() {
+  if (const std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const Exception& failure) {
+      reportAndExit(failure);
+    } catch (...) {
+    }
+  }
+  if (gPreviousTerminate != nullptr) gPreviousTerminate();
+  std::abort();
+}
+
 }  // namespace
 
-void reportInvalidOperationTraps() { SetUnhandledExceptionFilter(onUnhandledException); }
+void reportInvalidOperationTraps() {
+  SetUnhandledExceptionFilter(onUnhandledException);
+  gPreviousTerminate = std::set_terminate(onTerminate);
+}
 
 }  // namespace angles::app

@@ -1,0 +1,123 @@
+// Cases for the software model of the extended unit, in the manner of
+// Berkeley TestFloat: operands crossing a set of exponents with a set of
+// significand patterns, weighted random values, targeted hard cases (ties at
+// each precision, carries out of the top on rounding, quotients and roots next
+// to a halfway point) and the non-canonical encodings, for every operation.
+// A case is one operation under one control word; its outcome is the result
+// bits and the exception flags raised with every exception masked.
+//
+// The generator is deterministic for a seed, so a failing case can be
+// replayed; the differential test runs it against the x87 (x87_reference.h),
+// and the vector file (generate-unit-vectors.sh) stores a compact set of
+// cases with the x87's outcomes for the CPUs that have no x87.
+#ifndef ANGLES_TESTS_UNIT_CASES_H
+#define ANGLES_TESTS_UNIT_CASES_H
+
+#include <cstdint>
+#include <string>
+
+#include "extended_unit_soft.h"
+
+namespace unitcases {
+
+using angles::soft::Extended;
+
+enum class Operation {
+  kAdd,
+  kSubtract,
+  kMultiply,
+  kDivide,
+  kSquareRoot,
+  kFromInt64,
+  kConvertToNearest,
+  kConvertTowardZero,
+  kLoadPi,
+  kMagnitudeAtMost,
+  kMagnitudeBelow,
+  kIsNegative,
+};
+inline constexpr int kOperationCount = 12;
+
+const char* name(Operation operation);
+bool parseOperation(const std::string& text, Operation& operation);
+
+struct Case {
+  Operation operation;
+  std::uint16_t control;  // the word the operation runs under
+  Extended a, b;
+  std::int64_t integer;  // the operand of kFromInt64
+};
+
+// The 80 bits of a result, or an integer (bits = its two's complement) or a
+// truth value (bits = 0 or 1) with signExponent 0; flags are status-word
+// bits 0..5. kModelWordNotRestored marks a truncation that left the model's
+// control word changed.
+struct Outcome {
+  std::uint16_t signExponent;
+  std::uint64_t bits;
+  unsigned flags;
+};
+inline constexpr unsigned kModelWordNotRestored = 0x100;
+inline constexpr unsigned kTrappableFlags = 0x0D;  // invalid, zero divide, overflow
+
+inline bool operator==(const Outcome& x, const Outcome& y) {
+  return x.signExponent == y.signExponent && x.bits == y.bits && x.flags == y.flags;
+}
+
+// Every precision field (including the reserved 01) and rounding field.
+inline constexpr int kModeCount = 16;
+constexpr std::uint16_t modeBits(int mode) {
+  return static_cast<std::uint16_t>(((mode & 3) << 8) | ((mode >> 2) << 10));
+}
+// Everything masked; and invalid, zero divide and overflow unmasked, as in
+// the program's word.
+constexpr std::uint16_t maskedWord(int mode) {
+  return static_cast<std::uint16_t>(0x003F | modeBits(mode));
+}
+constexpr std::uint16_t trappingWord(int mode) {
+  return static_cast<std::uint16_t>(0x1032 | modeBits(mode));
+}
+
+// The model's outcome under c.control with every exception masked.
+Outcome runModel(const Case& c);
+
+// Which failure the model raises under the trapping word of the same mode:
+// 0 for none, else the flag of the failure (invalid, zero divide, overflow);
+// `value` receives the result when none is raised.
+unsigned modelFailure(const Case& c, Outcome& value);
+
+// The failure the x87 would raise under a trapping word, from the flags of
+// its masked outcome.
+constexpr unsigned expectedFailure(unsigned flags) {
+  return (flags & 0x01) != 0 ? 0x01u : (flags & 0x04) != 0 ? 0x04u : flags & 0x08u;
+}
+
+class Generator {
+ public:
+  Generator(std::uint64_t seed, Operation operation) : state_(seed), operation_(operation) {}
+  // The operands of the next case (the control word is the caller's).
+  Case next();
+
+ private:
+  std::uint64_t random();
+  std::uint64_t below(std::uint64_t bound) { return random() % bound; }
+  std::uint64_t pattern();
+  Extended structured();
+  Extended weightedRandom();
+  Extended nonCanonical();
+  Extended operand();
+  void targeted(Case& c);
+
+  std::uint64_t state_;
+  Operation operation_;
+};
+
+// One case and its outcome as a line of text, and back.
+std::string formatLine(const Case& c, const Outcome& outcome);
+bool parseLine(const std::string& line, Case& c, Outcome& outcome);
+std::string describe(const Case& c);
+std::string describe(const Outcome& outcome);
+
+}  // namespace unitcases
+
+#endif  // ANGLES_TESTS_UNIT_CASES_H
