@@ -226,10 +226,13 @@ TEST_F(BatchProgram, AWriteCutShortLeavesWholeLines) {
     setrlimit(RLIMIT_FSIZE, &limit);
     dup2(open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
     dup2(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-    std::string program = gCommand[0];
-    std::string many = path("many.txt");
-    char* argv[] = {program.data(), many.data(), nullptr};
-    execv(argv[0], argv);
+    // The whole command, so that a runner (an emulator) comes first.
+    std::vector<std::string> words = gCommand;
+    words.push_back(path("many.txt"));
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;

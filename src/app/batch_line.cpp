@@ -10,8 +10,18 @@ namespace {
 constexpr std::size_t kFieldCount = 6;
 constexpr std::size_t kShownFieldLength = 40;
 
-// The byte-order of the word loads below: the lowest address is the least
-// significant byte on every x86 target.
+// Eight bytes as one word, the lowest address in the least significant byte
+// on every CPU, whatever its byte order, so that the lowest flagged byte of a
+// word is the first flagged byte of the line. Compilers make this one load on
+// a little-endian CPU.
+std::uint64_t littleEndianWord(const char* bytes) {
+  unsigned char b[8];
+  std::memcpy(b, bytes, 8);
+  std::uint64_t w = 0;
+  for (int k = 7; k >= 0; --k) w = (w << 8) | b[k];
+  return w;
+}
+
 std::size_t lowestFlaggedByte(std::uint64_t flags) {
   return static_cast<std::size_t>(__builtin_ctzll(flags)) / 8;
 }
@@ -46,8 +56,7 @@ std::size_t fieldEnd(std::string_view line, std::size_t i) {
   constexpr std::uint64_t kTops = 0x8080808080808080u;
   const std::size_t end = line.size();
   for (; i + 8 <= end; i += 8) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, line.data() + i, 8);
+    const std::uint64_t w = littleEndianWord(line.data() + i);
     const std::uint64_t comma = w ^ (kOnes * 0x2C);
     const std::uint64_t del = w ^ (kOnes * 0x7F);
     const std::uint64_t flags =

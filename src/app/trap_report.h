@@ -9,10 +9,22 @@
 #ifndef ANGLES_APP_TRAP_REPORT_H
 #define ANGLES_APP_TRAP_REPORT_H
 
+namespace angles {
+class Exception;
+}  // namespace angles
+
 namespace angles::app {
 
 // Installs the handler for the process. Platform-specific; one call, early.
 void reportInvalidOperationTraps();
+
+// Writes a failure's report and ends the process; each platform has its own.
+using FailureExit = void (*)(const Exception& failure);
+
+// Hands an angles::Exception that escapes to std::terminate to `finish`; any
+// other escape goes on to the terminate handler in force before. Shared by
+// the platforms' reportInvalidOperationTraps.
+void reportEscapedFailures(FailureExit finish);
 
 }  // namespace angles::app
 

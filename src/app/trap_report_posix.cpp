@@ -1,7 +1,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 
 #include <unistd.h>
 
@@ -48,23 +47,6 @@ void onFloatingPointSignal(int signal, siginfo_t* info, void* /*context*/) {
   std::raise(signal);
 }
 
-std::terminate_handler gPreviousTerminate = nullptr;
-
-// The software model of the unit raises its failures as C++ exceptions: one
-// that escapes everything gets the same report as a trap.
-void onTerminate() {
-  if (const std::exception_ptr current = std::current_exception()) {
-    try {
-      std::rethrow_exception(current);
-    } catch (const Exception& failure) {
-      reportAndExit(failure);
-    } catch (...) {
-    }
-  }
-  if (gPreviousTerminate != nullptr) gPreviousTerminate();
-  std::abort();
-}
-
 }  // namespace
 
 void reportInvalidOperationTraps() {
@@ -73,7 +55,7 @@ void reportInvalidOperationTraps() {
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   sigaction(SIGFPE, &action, nullptr);
-  gPreviousTerminate = std::set_terminate(onTerminate);
+  reportEscapedFailures(reportAndExit);
 }
 
 }  // namespace angles::app

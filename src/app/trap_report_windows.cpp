@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 
 #include "extended_math.h"
 #include "failure_report.h"
@@ -41,28 +40,11 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers) {
   }
 }
 
-std::terminate_handler gPreviousTerminate = nullptr;
-
-// The software model of the unit raises its failures as C++ exceptions: one
-// that escapes everything gets the same report as a trap.
-void onTerminate() {
-  if (const std::exception_ptr current = std::current_exception()) {
-    try {
-      std::rethrow_exception(current);
-    } catch (const Exception& failure) {
-      reportAndExit(failure);
-    } catch (...) {
-    }
-  }
-  if (gPreviousTerminate != nullptr) gPreviousTerminate();
-  std::abort();
-}
-
 }  // namespace
 
 void reportInvalidOperationTraps() {
   SetUnhandledExceptionFilter(onUnhandledException);
-  gPreviousTerminate = std::set_terminate(onTerminate);
+  reportEscapedFailures(reportAndExit);
 }
 
 }  // namespace angles::app
