@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 cmake --preset coverage
 cmake --build --preset coverage
 find build/coverage -name '*.gcda' -delete
-ctest --preset coverage
+ctest --preset coverage -j "$(nproc)"
 gcovr --root . --filter 'src/' --object-directory build/coverage \
   --exclude-unreachable-branches --exclude-throw-branches \
   --html-details build/coverage/coverage.html --print-summary

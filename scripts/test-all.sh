@@ -15,12 +15,12 @@ step() { printf '\n==== %s ====\n' "$*"; }
   step "native x86-64: build and test"
   cmake --preset release
   cmake --build --preset release
-  ctest --preset release
+  ctest --preset release -j "$(nproc)"
 
   step "native x86-64 with the software unit: build and test"
   cmake --preset software
   cmake --build --preset software
-  ctest --preset software
+  ctest --preset software -j "$(nproc)"
 
   step "the whole domain: the x87 against the software unit"
   build/release/tests/domain_dump > build/release/domain.txt

@@ -9,7 +9,7 @@ step() { printf '\n==== %s ====\n' "$*"; }
 step "i686 Linux (-m32): build and test"
 cmake --preset m32
 cmake --build --preset m32
-ctest --preset m32
+ctest --preset m32 -j "$(nproc)"
 
 step "32-bit Windows (MinGW-w64): build"
 cmake --preset mingw

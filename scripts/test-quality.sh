@@ -23,7 +23,7 @@ echo "clean"
 step "sanitizers: the whole suite under AddressSanitizer and UBSan"
 cmake --preset sanitize
 cmake --build --preset sanitize
-ctest --preset sanitize
+ctest --preset sanitize -j "$(nproc)"
 
 step "fuzzing: ${fuzz_seconds} s per target"
 cmake --preset fuzz
