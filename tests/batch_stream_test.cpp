@@ -38,6 +38,18 @@ std::size_t heapInUse() {
 
 // Inputs and outputs in memory. Every read gives at most `chunk` bytes, so
 // lines and marks fall across block boundaries.
+// The stream's two sinks, kept whole, for tests that drive a BatchStream
+// directly.
+class CollectedStreams final : public BatchStreams {
+ public:
+  std::string output, messages;
+  WriteResult writeOutput(const char* bytes, std::size_t size) override {
+    output.append(bytes, size);
+    return {WriteOutcome::written, {}};
+  }
+  void writeMessage(std::string_view text) override { messages.append(text); }
+};
+
 class MemorySystem final : public BatchSystem {
  public:
   std::map<std::string, std::string> inputs;         // "-" is standard input
@@ -162,15 +174,7 @@ TEST(BatchStream, TheLongestLineAndOneByteMore) {
 
 // A gigabyte without a line end: one rejection, and no memory taken for it.
 TEST(BatchStream, AGigabyteLineInConstantMemory) {
-  class Collect final : public BatchStreams {
-   public:
-    std::string output, messages;
-    WriteResult writeOutput(const char* bytes, std::size_t size) override {
-      output.append(bytes, size);
-      return {WriteOutcome::written, {}};
-    }
-    void writeMessage(std::string_view text) override { messages.append(text); }
-  } streams;
+  CollectedStreams streams;
   const std::vector<char> block(kInputBlockSize, '7');
   ProgramFpuScope fpu;
   const auto stream = std::make_unique<BatchStream>(false, streams);
@@ -240,15 +244,7 @@ TEST(BatchStream, Csv) {
 }
 
 TEST(BatchStream, NumericFailureIsReportedAsAnglesReportsIt) {
-  class Collect final : public BatchStreams {
-   public:
-    std::string output, messages;
-    WriteResult writeOutput(const char* bytes, std::size_t size) override {
-      output.append(bytes, size);
-      return {WriteOutcome::written, {}};
-    }
-    void writeMessage(std::string_view text) override { messages.append(text); }
-  } streams;
+  CollectedStreams streams;
   // Fails for a move to x = 13, as the library fails: with an exception.
   const AngleFunction failing = [](Point start, Point end) -> Angles {
     if (end.x == 13) throw einvalidargument(0x401000);
