@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "soft_arctangent.h"
+#include "angles/unit/soft/soft_arctangent.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "batch_stream.h"
-#include "direction_angles.h"
+#include "app/angles_batch/batch_stream.h"
+#include "angles/direction_angles.h"
 #include "reference_batch.h"
-#include "result_line.h"
+#include "app/result_line.h"
 #include "test_fpu.h"
 
 namespace {

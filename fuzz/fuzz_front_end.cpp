@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "coordinate.h"
-#include "main_routine.h"
-#include "result_line.h"
+#include "app/coordinate.h"
+#include "app/angles/main_routine.h"
+#include "app/result_line.h"
 #include "test_fpu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/angles/soft_arctangent_table.h: the constants of the software
+"""Writes src/angles/unit/soft/soft_arctangent_table.h: the constants of the software
 arctangent, as 256-bit fixed-point numbers (value = integer / 2^255), each
 rounded to nearest from 400-bit values of Debian's python3-mpmath:
 
@@ -64,7 +64,7 @@ def main():
         "#endif  // ANGLES_SOFT_ARCTANGENT_TABLE_H",
     ]
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    path = os.path.join(root, "src", "angles", "soft_arctangent_table.h")
+    path = os.path.join(root, "src", "angles", "unit", "soft", "soft_arctangent_table.h")
     with open(path, "w") as out:
         out.write("\n".join(lines) + "\n")
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "batch_stream.h"
-#include "direction_angles.h"
+#include "app/angles_batch/batch_stream.h"
+#include "angles/direction_angles.h"
 #include "domain.h"
-#include "result_line.h"
+#include "app/result_line.h"
 #include "test_fpu.h"
 
 namespace angles::app {

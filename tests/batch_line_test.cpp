@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "batch_line.h"
+#include "app/angles_batch/batch_line.h"
 #include "reference_batch.h"
 
 namespace angles::app {

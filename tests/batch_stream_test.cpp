@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "batch_program.h"
-#include "batch_stream.h"
-#include "direction_angles.h"
-#include "extended_math.h"
+#include "app/angles_batch/batch_program.h"
+#include "app/angles_batch/batch_stream.h"
+#include "angles/direction_angles.h"
+#include "angles/extended_math.h"
 #include "reference_batch.h"
-#include "result_line.h"
+#include "app/result_line.h"
 #include "test_fpu.h"
 
 #ifdef __GLIBC__

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "direction_angles.h"
+#include "angles/direction_angles.h"
 #include "mpfr_oracle.h"
 #include "test_fpu.h"
 

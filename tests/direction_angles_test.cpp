@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "direction_angles.h"
+#include "angles/direction_angles.h"
 #include "test_fpu.h"
 
 namespace angles {

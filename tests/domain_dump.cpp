@@ -14,10 +14,10 @@
 #include <io.h>
 #endif
 
-#include "direction_angles.h"
+#include "angles/direction_angles.h"
 #include "domain.h"
-#include "extended_math.h"
-#include "extended_unit.h"
+#include "angles/extended_math.h"
+#include "angles/unit/extended_unit.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "direction_angles.h"
+#include "angles/direction_angles.h"
 #include "domain.h"
 #include "mpfr_oracle.h"
 #include "test_fpu.h"

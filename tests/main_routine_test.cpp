@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "main_routine.h"
+#include "app/angles/main_routine.h"
 #include "test_fpu.h"
 
 namespace angles::app {

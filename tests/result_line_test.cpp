@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "failure_report.h"
-#include "result_line.h"
+#include "app/failure_report.h"
+#include "app/result_line.h"
 
 namespace angles::app {
 namespace {

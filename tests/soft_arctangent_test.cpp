@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "direction_angles.h"
+#include "angles/direction_angles.h"
 #include "domain.h"
-#include "extended_math.h"
-#include "extended_unit.h"
-#include "soft_arctangent.h"
-#include "soft_arctangent_table.h"
+#include "angles/extended_math.h"
+#include "angles/unit/extended_unit.h"
+#include "angles/unit/soft/soft_arctangent.h"
+#include "angles/unit/soft/soft_arctangent_table.h"
 #include "test_fpu.h"
 
 namespace angles::soft {

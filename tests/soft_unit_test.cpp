@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <thread>
 
-#include "extended_math.h"
-#include "extended_unit_soft.h"
+#include "angles/extended_math.h"
+#include "angles/unit/soft/extended_unit_soft.h"
 
 namespace angles::soft {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "extended_math.h"
-#include "extended_unit.h"
-#include "trap_report.h"
+#include "angles/extended_math.h"
+#include "angles/unit/extended_unit.h"
+#include "app/trap_report.h"
 
 int main(int argc, char** argv) {
   using namespace angles;

@@ -1,10 +1,10 @@
 // Heading and pitch from two grid points: fixed-point differences, truncated
 // plane lengths, extended arc cosines, the mirror, the fold, two special cases.
-#include "direction_angles.h"
+#include "angles/direction_angles.h"
 
-#include "extended_math.h"
-#include "extended_unit.h"
-#include "wide_unsigned.h"
+#include "angles/extended_math.h"
+#include "angles/unit/extended_unit.h"
+#include "angles/wide_unsigned.h"
 
 namespace angles {
 

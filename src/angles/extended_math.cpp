@@ -1,8 +1,8 @@
 // Arcsine, arccosine, degrees and truncation on the extended unit. Each
 // numbered step is one rounded operation, in the order that fixes the result.
-#include "extended_math.h"
+#include "angles/extended_math.h"
 
-#include "extended_unit.h"
+#include "angles/unit/extended_unit.h"
 
 namespace angles {
 

@@ -1,4 +1,4 @@
-#include "coordinate.h"
+#include "app/coordinate.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "extended_math.h"
-#include "trap_report.h"
+#include "angles/extended_math.h"
+#include "app/trap_report.h"
 
 namespace angles::app {
 

@@ -1,4 +1,4 @@
-#include "failure_report.h"
+#include "app/failure_report.h"
 
 namespace angles::app {
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "direction_angles.h"
-#include "output.h"
+#include "angles/direction_angles.h"
+#include "app/output.h"
 
 namespace angles::app {
 

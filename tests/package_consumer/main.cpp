@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include <direction_angles.h>
-#include <extended_math.h>
+#include <angles/direction_angles.h>
+#include <angles/extended_math.h>
 
 int main() {
   angles::initFloatingPointControl();

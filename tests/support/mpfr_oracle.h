@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "extended_math.h"
+#include "angles/extended_math.h"
 
 namespace oracle {
 

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "extended_math.h"
-#include "extended_unit.h"
+#include "angles/extended_math.h"
+#include "angles/unit/extended_unit.h"
 
 namespace angles {
 

@@ -5,8 +5,8 @@
 
 #include <utility>
 
-#include "extended_math.h"
-#include "wide_unsigned.h"
+#include "angles/extended_math.h"
+#include "angles/wide_unsigned.h"
 
 namespace unitcases {
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "extended_unit_soft.h"
+#include "angles/unit/soft/extended_unit_soft.h"
 
 namespace unitcases {
 

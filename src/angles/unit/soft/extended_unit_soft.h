@@ -1,0 +1,151 @@
+// The extended unit as an exact software model of the x87, in integer
+// arithmetic only: no host floating point (on i686 the host's own x87 would
+// add its precision), no assembly, no 128-bit integer type required. The
+// same bits on every CPU.
+//
+// The model keeps the unit's state per thread, as each thread has its own
+// x87: a control word (precision, rounding and the exception masks, read back
+// with reserved bit 6 set, as FNSTCW shows it) and the six exception flags of
+// the status word. Every operation behaves as its x87 instruction with the
+// masked exceptions: the same 80 bits for every operand class (signed zeros,
+// denormals, infinities, NaNs, and the non-canonical encodings the x87
+// rejects as invalid operands) and the same flags. When invalid operation,
+// zero divide or overflow arises unmasked, the operation throws instead of
+// delivering a result: EInvalidOp, EDivisionByZero or EFloatOverflow
+// (extended_math.h), raised at the return address into the caller, which is
+// where the program's report shows it. Unmasked denormal operand, underflow
+// and inexact are not modelled: they behave as masked (the program never
+// unmasks them).
+#ifndef ANGLES_EXTENDED_UNIT_SOFT_H
+#define ANGLES_EXTENDED_UNIT_SOFT_H
+
+#include <cstdint>
+
+#include "angles/extended_value_soft.h"
+#include "angles/unit/soft/soft_arctangent.h"
+#include "angles/unit/soft/soft_fast_paths.h"
+
+namespace angles::soft {
+
+namespace detail {
+
+// The operations; each is out of line so that its return address is the
+// caller's, for the report of an unmasked exception.
+Extended add(Extended a, Extended b);
+Extended subtract(Extended a, Extended b);
+Extended multiply(Extended a, Extended b);
+Extended divide(Extended a, Extended b);
+Extended squareRoot(Extended x);
+Extended arcTangentOverOne(Extended y);
+std::int64_t convert(Extended x, unsigned rounding);
+bool magnitudeAtMost(Extended x, Extended bound);
+bool magnitudeBelow(Extended x, Extended bound);
+bool isNegative(Extended x);
+
+}  // namespace detail
+
+// FILD: exact, no flag. Zero is +0.
+constexpr Extended fromInt64(std::int64_t value) {
+  if (value == 0) return Extended::fromBits(0, 0);
+  const std::uint64_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const int shift = detail::leadingZeros(magnitude);
+  const auto exponent = static_cast<std::uint16_t>(16383 + 63 - shift);
+  return Extended::fromBits(static_cast<std::uint16_t>(value < 0 ? exponent | 0x8000 : exponent),
+                            magnitude << shift);
+}
+
+// Rounded once under the control word (precision and rounding fields).
+inline Extended add(Extended a, Extended b) {
+  Extended r;
+  return detail::fast::add(a, b, false, r) ? r : detail::add(a, b);
+}
+inline Extended subtract(Extended a, Extended b) {
+  Extended r;
+  return detail::fast::add(a, b, true, r) ? r : detail::subtract(a, b);
+}
+inline Extended multiply(Extended a, Extended b) {
+  Extended r;
+  return detail::fast::multiply(a, b, r) ? r : detail::multiply(a, b);
+}
+inline Extended divide(Extended a, Extended b) {
+  Extended r;
+  return detail::fast::divide(a, b, r) ? r : detail::divide(a, b);
+}
+inline Extended squareRoot(Extended x) {
+  Extended r;
+  return detail::fast::squareRoot(x, r) ? r : detail::squareRoot(x);
+}
+
+// FLDPI: the unit's pi, held to more than 64 bits inside the unit and rounded
+// by the rounding field alone (precision control does not apply, no flag is
+// raised). Down or toward zero give ...C234, to nearest or up ...C235: pi's
+// bits after the 64th are 0xC4C6..., above the halfway point.
+inline Extended loadPi() {
+  const unsigned rounding = (detail::environment().control >> 10) & 3u;
+  const bool truncated = rounding == 1 || rounding == 3;
+  return Extended::fromBits(0x4000, truncated ? 0xC90FDAA22168C234u : 0xC90FDAA22168C235u);
+}
+
+// atan(y) correctly rounded to 64 bits under the rounding field (FPATAN of y
+// over +1; its last bit may differ from the hardware's, whose error is below
+// one unit in the last place).
+inline Extended arcTangentOverOne(Extended y) { return detail::arcTangentOverOne(y); }
+
+inline std::uint16_t readControlWord() {
+  return static_cast<std::uint16_t>(detail::environment().control | 0x0040);
+}
+
+// The x87's procedure, on the model's word: save it, set 64-bit precision and
+// rounding toward zero (masks unchanged), convert, restore. An unmasked
+// invalid operation throws before the restore, leaving the truncating word in
+// force, as the trap at the x87's FWAIT does.
+inline std::int64_t convertTowardZero(Extended x) {
+  detail::Environment& state = detail::environment();
+  const std::uint16_t saved = state.control;
+  state.control = static_cast<std::uint16_t>(saved | 0x0F00);
+  const std::int64_t result = detail::convert(x, (state.control >> 10) & 3u);
+  state.control = saved;
+  return result;
+}
+
+// FISTP under the rounding field; NaN, infinity, an invalid encoding or a
+// rounded value outside int64 is an invalid operation, whose masked result is
+// the integer indefinite 0x8000000000000000.
+inline std::int64_t convertToNearest(Extended x) {
+  return detail::convert(x, (detail::environment().control >> 10) & 3u);
+}
+
+// As the x87 build compiles them (FABS, then an ordered FCOMI): exact, and a
+// NaN or an invalid encoding compares false and is an invalid operation.
+inline bool magnitudeAtMost(Extended x, Extended bound) {
+  if (detail::fast::isNormalOrZero(x) && detail::fast::isNormalOrZero(bound)) {
+    return detail::fast::compareMagnitudes(x, bound) <= 0;
+  }
+  return detail::magnitudeAtMost(x, bound);
+}
+inline bool magnitudeBelow(Extended x, Extended bound) {
+  if (detail::fast::isNormalOrZero(x) && detail::fast::isNormalOrZero(bound)) {
+    return detail::fast::compareMagnitudes(x, bound) < 0;
+  }
+  return detail::magnitudeBelow(x, bound);
+}
+inline bool isNegative(Extended x) {
+  if (detail::fast::isNormal(x)) return detail::fast::negative(x);
+  return detail::isNegative(x);
+}
+
+// FNCLEX, then FLDCW.
+inline void resetEnvironment(std::uint16_t word) {
+  detail::Environment& state = detail::environment();
+  state.status = 0;
+  state.control = static_cast<std::uint16_t>(word & 0x1F3F);
+}
+
+// The exception flags raised since the last reset (status word bits 0..5);
+// the x87 side has FNSTSW, this is the model's.
+inline std::uint16_t readStatusFlags() { return detail::environment().status; }
+
+}  // namespace angles::soft
+
+#endif  // ANGLES_EXTENDED_UNIT_SOFT_H

@@ -1,0 +1,696 @@
+// Correctly rounded atan of an 80-bit value in fixed-point integer arithmetic.
+//
+// Method. With |y| = m * 2^(e-63) (m the 64-bit significand) the argument is
+// reduced exactly, then evaluated twice at most:
+//   1. the reduction (exact integers): against the grid c = j/128,
+//        atan y = atan c + atan t,         t = (y - c) / (1 + y c),   |y| <= 1
+//        atan y = pi/2 - atan c - atan t,  t = (1 - c y) / (y + c),   1 < |y| < 2^8
+//      (the second is the first applied to 1/y, with one division), j chosen
+//      so that |t| <= 2^-8; below 2^-7 and from 2^8 up there is no table step:
+//        atan y = y * S(y^2),  atan y = pi/2 - u * S(u^2),  u = 1/y
+//      where S(z) = sum (-z)^n / (2n + 1) = atan(sqrt z) / sqrt z;
+//   2. the fast evaluation in 128-bit fixed point (F = 127 fraction bits), with
+//      an error below 8 units of 2^-F (bounds below), and Ziv's rounding test:
+//      if no rounding boundary lies within the bound, its rounding is the result;
+//   3. otherwise the same formulas in 256-bit fixed point (F = 255).
+// atan y is irrational for every rational y != 0, so it is never a tie and
+// never exact; the hardest 64-bit cases need about 2 * 64 + a few bits, far
+// inside the accurate evaluation's 2^-247 (relative). Should its test ever
+// fail too, its own rounding is returned (within one unit of the last place).
+//
+// Error bounds, in units u = 2^-F of the fixed point in use:
+//   - an exact truncating division (t, u = 1/y): error in [0, 1) u;
+//   - z = t^2 truncated: below 1 + 2|t| u <= 1.01 u, since |t| <= 2^-8;
+//   - S(z) by Horner, each step C_n - trunc(z P): C_n = floor(2^F/(2n+1)) is
+//     at most 1 u low and the truncation at most 1 u, the step error below
+//     1 u + z times the next one (z < 2^-14), so below 1.0001 u in all; the
+//     dropped tail is below z^terms < 2^-(F+1) (terms is chosen so); the error
+//     of z moves S by at most |S'| = 1/3 of it: 1.0001 + 0.5 + 0.34 < 1.9 u;
+//   - atan t = trunc(t S): 1 u (of t) * S + |t| * 1.9 u + 1 u truncation < 2.01 u;
+//   - each table constant (atan c, pi/2) truncated from 256 bits: below 1 u;
+//   - total: atan c + atan t below 3.01 u; pi/2 - atan c - atan t and
+//     pi/2 - atan u below 4.01 u; y * S with the product's 2^-63 truncation:
+//     below 2 * 1.9 + 1 < 4.9 units of its own last place. The rounding test
+//     uses 8 u everywhere.
+#include "angles/unit/soft/soft_arctangent.h"
+
+#include <cstddef>
+
+#include "angles/unit/soft/soft_arctangent_table.h"
+#include "angles/wide_unsigned.h"
+
+namespace angles::soft {
+
+namespace {
+
+using std::uint64_t;
+
+constexpr int kBias = 16383;
+constexpr uint64_t kIntegerBit = 0x8000000000000000u;
+constexpr uint64_t kQuietBit = 0x4000000000000000u;
+constexpr std::uint16_t kSignBit = 0x8000;
+constexpr std::uint16_t kInfiniteExponent = 0x7FFF;
+
+// The grid of the table step: c = j / 2^kStepBits, j = 0..2^kStepBits.
+constexpr int kStepBits = 7;
+static_assert(table::kSteps == 1 << kStepBits, "the table's grid");
+
+// ---- 64-bit words: the two operations every wider one is built on ----------
+
+struct Pair {
+  uint64_t high;
+  uint64_t low;
+};
+
+#if defined(__SIZEOF_INT128__) && !defined(ANGLES_SOFT_NO_INT128)
+__extension__ typedef unsigned __int128 Native128;
+
+Pair multiplyWords(uint64_t a, uint64_t b) {
+  const Native128 p = static_cast<Native128>(a) * b;
+  return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p)};
+}
+
+// floor((high * 2^64 + low) / d) for high < d, d >= 2^63; remainder too.
+uint64_t divideWords(uint64_t high, uint64_t low, uint64_t d, uint64_t& remainder) {
+  const Native128 n = (static_cast<Native128>(high) << 64) | low;
+  const auto q = static_cast<uint64_t>(n / d);
+  remainder = low - q * d;  // below d, so its low word is all of it
+  return q;
+}
+#else
+Pair multiplyWords(uint64_t a, uint64_t b) {
+  const wide::UInt128 p = wide::multiply(a, b);
+  return {p.high, p.low};
+}
+
+// The same in 32-bit digits: each quotient digit is estimated from the top
+// digit of d and corrected (at most twice, d being normalised) against the
+// next one; products of a digit and a word cannot overflow once the estimate
+// is below 2^32.
+uint64_t divideWords(uint64_t high, uint64_t low, uint64_t d, uint64_t& remainder) {
+  constexpr uint64_t kDigit = uint64_t{1} << 32;
+  const uint64_t d1 = d >> 32;
+  const uint64_t d0 = d & 0xFFFFFFFFu;
+  const uint64_t u1 = low >> 32;
+  const uint64_t u0 = low & 0xFFFFFFFFu;
+  uint64_t q1 = high / d1;
+  uint64_t rest = high - q1 * d1;
+  while (q1 >= kDigit || q1 * d0 > ((rest << 32) | u1)) {
+    --q1;
+    rest += d1;
+    if (rest >= kDigit) break;
+  }
+  const uint64_t middle = (high << 32) + u1 - q1 * d;  // the partial remainder, below d
+  uint64_t q0 = middle / d1;
+  rest = middle - q0 * d1;
+  while (q0 >= kDigit || q0 * d0 > ((rest << 32) | u0)) {
+    --q0;
+    rest += d1;
+    if (rest >= kDigit) break;
+  }
+  remainder = (middle << 32) + u0 - q0 * d;
+  return (q1 << 32) + q0;
+}
+#endif
+
+int leadingZeros(uint64_t x) { return x == 0 ? 64 : __builtin_clzll(x); }
+
+// ---- unsigned multi-word integers, least significant word first ------------
+
+template <int L>
+struct Limbs {
+  uint64_t w[static_cast<std::size_t>(L)];
+};
+
+template <int L>
+Limbs<L> add(const Limbs<L>& a, const Limbs<L>& b) {
+  Limbs<L> r{};
+  uint64_t carry = 0;
+  for (int i = 0; i < L; ++i) {
+    const uint64_t s = a.w[i] + carry;
+    const uint64_t c1 = s < carry ? 1 : 0;
+    r.w[i] = s + b.w[i];
+    carry = c1 + (r.w[i] < s ? 1 : 0);
+  }
+  return r;
+}
+
+// a - b for a >= b.
+template <int L>
+Limbs<L> subtract(const Limbs<L>& a, const Limbs<L>& b) {
+  Limbs<L> r{};
+  uint64_t borrow = 0;
+  for (int i = 0; i < L; ++i) {
+    const uint64_t s = a.w[i] - borrow;
+    const uint64_t b1 = a.w[i] < borrow ? 1 : 0;
+    r.w[i] = s - b.w[i];
+    borrow = b1 + (s < b.w[i] ? 1 : 0);
+  }
+  return r;
+}
+
+// Index of the highest set bit; -1 for zero.
+template <int L>
+int topBit(const Limbs<L>& a) {
+  for (int i = L - 1; i >= 0; --i) {
+    if (a.w[i] != 0) return 64 * i + 63 - leadingZeros(a.w[i]);
+  }
+  return -1;
+}
+
+// Whether any bit below position `bit` is set.
+template <int L>
+bool anyBitBelow(const Limbs<L>& a, int bit) {
+  const int word = bit / 64;
+  for (int i = 0; i < word && i < L; ++i) {
+    if (a.w[i] != 0) return true;
+  }
+  return word < L && bit % 64 != 0 && (a.w[word] << (64 - bit % 64)) != 0;
+}
+
+// (high * 2^64 + low) * 2^shift, shift >= 0; the caller keeps it inside L words.
+template <int L>
+Limbs<L> placeWide(Pair a, int shift) {
+  Limbs<L> r{};
+  const int word = shift / 64;
+  const int bit = shift % 64;
+  const uint64_t parts[3] = {a.low << bit,
+                             bit == 0 ? a.high : (a.high << bit) | (a.low >> (64 - bit)),
+                             bit == 0 ? 0 : a.high >> (64 - bit)};
+  for (int i = 0; i < 3; ++i) {
+    if (word + i < L) r.w[word + i] = parts[i];
+  }
+  return r;
+}
+
+// floor(a / 2^shift), in M words.
+template <int M, int L>
+Limbs<M> shiftRight(const Limbs<L>& a, int shift) {
+  Limbs<M> r{};
+  const int word = shift / 64;
+  const int bit = shift % 64;
+  for (int i = 0; i < M && i + word < L; ++i) {
+    uint64_t v = a.w[i + word] >> bit;
+    if (bit != 0 && i + word + 1 < L) v |= a.w[i + word + 1] << (64 - bit);
+    r.w[i] = v;
+  }
+  return r;
+}
+
+template <int L>
+Limbs<2 * L> multiply(const Limbs<L>& a, const Limbs<L>& b) {
+  Limbs<2 * L> r{};
+  for (int i = 0; i < L; ++i) {
+    uint64_t carry = 0;
+    for (int j = 0; j < L; ++j) {
+      // a_i b_j + r + carry <= (2^64 - 1)^2 + 2 (2^64 - 1) < 2^128: no overflow.
+      const Pair p = multiplyWords(a.w[i], b.w[j]);
+      const uint64_t low = p.low + carry;
+      uint64_t high = p.high + (low < carry ? 1 : 0);
+      r.w[i + j] += low;
+      high += r.w[i + j] < low ? 1 : 0;
+      carry = high;
+    }
+    r.w[i + L] = carry;
+  }
+  return r;
+}
+
+template <int L>
+Limbs<L + 1> multiplyByWord(const Limbs<L>& a, uint64_t m) {
+  Limbs<L + 1> r{};
+  uint64_t carry = 0;
+  for (int i = 0; i < L; ++i) {
+    const Pair p = multiplyWords(a.w[i], m);
+    r.w[i] = p.low + carry;
+    carry = p.high + (r.w[i] < carry ? 1 : 0);
+  }
+  r.w[L] = carry;
+  return r;
+}
+
+// ---- fixed point: value = integer * 2^-F, F = 64 N - 1, values below 2 -----
+
+template <int N>
+constexpr int kFraction = 64 * N - 1;
+
+// trunc(a b), for a b < 2.
+template <int N>
+Limbs<N> multiplyFixed(const Limbs<N>& a, const Limbs<N>& b) {
+  return shiftRight<N>(multiply(a, b), kFraction<N>);
+}
+
+// The same for two words, written out: bits 127..254 of the 256-bit product.
+// (Inlined: it is most of the fast evaluation's work.)
+[[gnu::always_inline]] inline Limbs<2> multiplyFixed(const Limbs<2>& a, const Limbs<2>& b) {
+  const Pair ll = multiplyWords(a.w[0], b.w[0]);
+  const Pair lh = multiplyWords(a.w[0], b.w[1]);
+  const Pair hl = multiplyWords(a.w[1], b.w[0]);
+  const Pair hh = multiplyWords(a.w[1], b.w[1]);
+  uint64_t w1 = ll.high + lh.low;
+  uint64_t carry = w1 < lh.low ? 1 : 0;
+  w1 += hl.low;
+  carry += w1 < hl.low ? 1 : 0;
+  uint64_t w2 = lh.high + carry;
+  uint64_t carry2 = w2 < carry ? 1 : 0;
+  w2 += hl.high;
+  carry2 += w2 < hl.high ? 1 : 0;
+  w2 += hh.low;
+  carry2 += w2 < hh.low ? 1 : 0;
+  const uint64_t w3 = hh.high + carry2;  // the product is below 2^256
+  return {{(w1 >> 63) | (w2 << 1), (w2 >> 63) | (w3 << 1)}};
+}
+
+// One step of long division by a two-word divisor (d1 d0), d1 >= 2^63:
+// q = floor((r1 r0 u) / (d1 d0)) for (r1 r0) < (d1 d0); (r1 r0) becomes the
+// remainder. The estimate from d1 alone is at most 2 too large (the divisor
+// being normalised); the test against d0 is exact, so q comes out exact.
+[[gnu::always_inline]] inline uint64_t divideStep(uint64_t& r1, uint64_t& r0, uint64_t u,
+                                                  uint64_t d1, uint64_t d0) {
+  if (r1 == 0 && (r0 < d1 || (r0 == d1 && u < d0))) {
+    r1 = r0;
+    r0 = u;
+    return 0;
+  }
+  uint64_t q = 0;
+  uint64_t rest = 0;  // (r1 r0) - q d1
+  bool restWide = false;
+  if (r1 >= d1) {  // r1 == d1: the estimate 2^64 - 1
+    q = ~uint64_t{0};
+    rest = r0 + d1;
+    restWide = rest < r0;
+  } else {
+    q = divideWords(r1, r0, d1, rest);
+  }
+  for (int k = 0; k < 2 && !restWide; ++k) {
+    const Pair p = multiplyWords(q, d0);
+    if (p.high < rest || (p.high == rest && p.low <= u)) break;
+    --q;
+    rest += d1;
+    restWide = rest < d1;
+  }
+  // (rest u) - q d0, modulo 2^128: the true remainder is below the divisor.
+  const Pair p = multiplyWords(q, d0);
+  r1 = rest - p.high - (u < p.low ? 1 : 0);
+  r0 = u - p.low;
+  return q;
+}
+
+// floor(a 2^shift / d) in N words, d != 0. The callers' bounds keep the
+// quotient below 2^(64 N) and a 2^shift, with d normalised, inside N + 2 words.
+template <int N>
+Limbs<N> divideScaled(Pair a, int shift, Pair d) {
+  const int zeros = d.high != 0 ? leadingZeros(d.high) : 64 + leadingZeros(d.low);
+  const Limbs<2> normal = placeWide<2>(d, zeros);  // top bit set
+  const Limbs<N + 2> u = placeWide<N + 2>(a, shift + zeros);
+  Limbs<N> q{};
+  uint64_t r1 = 0;
+  uint64_t r0 = 0;
+  for (int i = N + 1; i >= 0; --i) {
+    const uint64_t digit = divideStep(r1, r0, u.w[i], normal.w[1], normal.w[0]);
+    if (i < N) q.w[i] = digit;
+  }
+  return q;
+}
+
+// floor(2^F / (2n + 1)), n = 0..K-1, at compile time (long division in 32-bit
+// digits by a small divisor): the coefficients of S.
+template <int N, int K>
+struct OddReciprocals {
+  Limbs<N> c[static_cast<std::size_t>(K)];
+};
+
+template <int N, int K>
+constexpr OddReciprocals<N, K> makeOddReciprocals() {
+  OddReciprocals<N, K> table{};
+  for (int n = 0; n < K; ++n) {
+    const uint64_t divisor = 2 * static_cast<uint64_t>(n) + 1;
+    uint64_t remainder = 0;
+    for (int i = N - 1; i >= 0; --i) {
+      const uint64_t word = i == N - 1 ? kIntegerBit : 0;
+      uint64_t q = 0;
+      for (int half = 1; half >= 0; --half) {
+        const uint64_t current = (remainder << 32) | ((word >> (32 * half)) & 0xFFFFFFFFu);
+        q = (q << 32) | (current / divisor);
+        remainder = current % divisor;
+      }
+      table.c[n].w[i] = q;
+    }
+  }
+  return table;
+}
+
+// z < 2^-14 everywhere S is used, so ceil((F + 1) / 14) + 1 terms always do.
+template <int N>
+constexpr int kMaxTerms = (kFraction<N> + 1 + 13) / 14 + 1;
+
+template <int N>
+constexpr OddReciprocals<N, kMaxTerms<N>> kCoefficients = makeOddReciprocals<N, kMaxTerms<N>>();
+
+// The 64-bit coefficients of the two-word sum's narrow part.
+constexpr OddReciprocals<1, kMaxTerms<2>> kNarrowCoefficients =
+    makeOddReciprocals<1, kMaxTerms<2>>();
+
+// 2^F S(z) for z = Z 2^-F < 2^-14, by Horner; every partial value lies in
+// (0, 1], so the arithmetic stays unsigned. With z < 2^-b the series is cut
+// after ceil((F + 1) / b) terms: the rest is below z^terms < 2^-(F+1).
+template <int N>
+Limbs<N> seriesS(const Limbs<N>& z) {
+  const int top = topBit(z);
+  int terms = 1;
+  if (top >= 0) {
+    const int b = kFraction<N> - 1 - top;
+    terms = (kFraction<N> + 1 + b - 1) / b;
+  }
+  const OddReciprocals<N, kMaxTerms<N>>& c = kCoefficients<N>;
+  Limbs<N> p = c.c[terms - 1];
+  for (int n = terms - 2; n >= 0; --n) p = subtract(c.c[n], multiplyFixed(z, p));
+  return p;
+}
+
+// The same for two words, faster: the terms from z^5 on are summed in 64-bit
+// fixed point (F = 63, z cut to its top word). Their sum B is below 1/11 and
+// off by less than 2 units of 2^-63; multiplied by z^5 < 2^-70 that is below
+// 2^-5 units of 2^-127, inside the bound of the all-wide sum.
+Limbs<2> seriesS(const Limbs<2>& z) {
+  constexpr int kWideTerms = 5;
+  const int top = topBit(z);
+  const int terms =
+      top < 0 ? 1 : (kFraction<2> + 1 + (kFraction<2> - 2 - top)) / (kFraction<2> - 1 - top);
+  const OddReciprocals<2, kMaxTerms<2>>& c = kCoefficients<2>;
+  if (terms <= kWideTerms) {
+    Limbs<2> p = c.c[terms - 1];
+    for (int n = terms - 2; n >= 0; --n) p = subtract(c.c[n], multiplyFixed(z, p));
+    return p;
+  }
+  const OddReciprocals<1, kMaxTerms<2>>& narrow = kNarrowCoefficients;
+  const uint64_t z64 = z.w[1];
+  uint64_t q = narrow.c[terms - 1].w[0];
+  for (int n = terms - 2; n >= kWideTerms; --n) {
+    const Pair p = multiplyWords(z64, q);
+    q = narrow.c[n].w[0] - ((p.high << 1) | (p.low >> 63));
+  }
+  Limbs<2> p{{0, q}};
+  for (int n = kWideTerms - 1; n >= 0; --n) p = subtract(c.c[n], multiplyFixed(z, p));
+  return p;
+}
+
+// atan t = t S(t^2), for t = T 2^-F, 0 <= t <= 2^-7.
+template <int N>
+Limbs<N> arcTangentSmall(const Limbs<N>& t) {
+  return multiplyFixed(t, seriesS(multiplyFixed(t, t)));
+}
+
+// A 256-bit constant of the table, truncated to N words.
+template <int N>
+Limbs<N> constant(const table::Constant& c) {
+  Limbs<N> r{};
+  for (int i = 0; i < N; ++i) r.w[i] = c.word[4 - N + i];
+  return r;
+}
+
+// ---- the exact reduction ---------------------------------------------------
+
+enum class Region {
+  kSmall,         // 2^-33 <= |y| < 2^-7: y S(y^2)
+  kStep,          // 2^-7 <= |y| <= 1: atan c + atan t
+  kStepInverted,  // 1 < |y| < 2^8: pi/2 - atan c - atan t
+  kLarge,         // 2^8 <= |y|, infinity: pi/2 - atan(1/y)
+};
+
+struct Reduction {
+  Region region;
+  uint64_t m;  // |y| = m 2^(e-63)
+  int e;
+  int j;     // c = j / 128
+  Pair num;  // |t| = num / den, both exact
+  Pair den;
+  bool tNegative;
+};
+
+Pair addPairs(Pair a, Pair b) {
+  const uint64_t low = a.low + b.low;
+  return {a.high + b.high + (low < a.low ? 1 : 0), low};
+}
+
+Pair subtractPairs(Pair a, Pair b) {
+  return {a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
+}
+
+bool pairBelow(Pair a, Pair b) { return a.high != b.high ? a.high < b.high : a.low < b.low; }
+
+// 2^bit as a pair, bit < 128.
+Pair powerOfTwo(int bit) {
+  return bit >= 64 ? Pair{uint64_t{1} << (bit - 64), 0} : Pair{0, uint64_t{1} << bit};
+}
+
+// Integers in units of W = 2^(e - 63 - 7), in which y, c, 1 and y c are all
+// whole numbers. Both steps choose j = round(128 x) (x = y, or x = 1/y), so
+// |x - c| <= 2^-8 and |t| = |x - c| / (1 + x c) <= 2^-8.
+Reduction reduce(uint64_t m, int e) {
+  Reduction r{Region::kLarge, m, e, 0, {0, 0}, {1, 0}, false};
+  if (e <= -8) {
+    r.region = Region::kSmall;
+  } else if (e < 0 || (e == 0 && m == kIntegerBit)) {
+    // y = m 2^(e-63): j = round(m / 2^s), s in [56, 63]; y - c = +-rest 2^(e-63);
+    // in units of W, y - c = +-rest 2^7 and 1 + y c = 2^(s + 14) + m j.
+    const int s = 63 - e - kStepBits;
+    const uint64_t rest = m & ((uint64_t{1} << s) - 1);
+    uint64_t j = m >> s;
+    uint64_t magnitude = rest;
+    if (rest >= uint64_t{1} << (s - 1)) {
+      ++j;
+      magnitude = (uint64_t{1} << s) - rest;
+      r.tNegative = true;
+    }
+    r.region = Region::kStep;
+    r.j = static_cast<int>(j);
+    r.num = {magnitude >> (64 - kStepBits), magnitude << kStepBits};
+    r.den = addPairs(powerOfTwo(s + 2 * kStepBits), multiplyWords(m, j));
+  } else if (e < 8) {
+    // j = round(128 / y) = floor((floor(2^(71-e) / m) + 1) / 2), exactly;
+    // in units of W, 1 - c y = 2^(70-e) - m j and y + c = m 2^7 + j 2^(63-e).
+    uint64_t remainder = 0;
+    const uint64_t twice = divideWords(uint64_t{1} << (7 - e), 0, m, remainder);
+    const uint64_t j = (twice + 1) >> 1;
+    const Pair one = powerOfTwo(70 - e);
+    const Pair cy = multiplyWords(m, j);
+    r.region = Region::kStepInverted;
+    r.j = static_cast<int>(j);
+    r.tNegative = pairBelow(one, cy);
+    r.num = r.tNegative ? subtractPairs(cy, one) : subtractPairs(one, cy);
+    r.den =
+        addPairs(Pair{m >> (64 - kStepBits), m << kStepBits}, Pair{j >> (e + 1), j << (63 - e)});
+  }
+  return r;
+}
+
+// ---- evaluation and rounding -----------------------------------------------
+
+template <int N>
+struct Approximation {
+  Limbs<N> value;  // atan |y| ~ value * 2^scale, within 8 units of value
+  int scale;
+};
+
+template <int N>
+Approximation<N> evaluate(const Reduction& r) {
+  constexpr int kF = kFraction<N>;
+  const Limbs<N> halfPi = constant<N>(table::kHalfPi);
+  switch (r.region) {
+    case Region::kSmall: {
+      // atan y = m S(y^2) 2^(e-63-F); y 2^F = m 2^(e-63+F) is exact (e >= -33).
+      const Limbs<N> y = placeWide<N>(Pair{0, r.m}, r.e - 63 + kF);
+      const Limbs<N> s = seriesS(multiplyFixed(y, y));
+      return {shiftRight<N>(multiplyByWord(s, r.m), 63), r.e - kF};
+    }
+    case Region::kStep: {
+      const Limbs<N> t = divideScaled<N>(r.num, kF, r.den);
+      const Limbs<N> base = constant<N>(table::kArcTangentOfStep[r.j]);
+      const Limbs<N> a = arcTangentSmall(t);
+      return {r.tNegative ? subtract(base, a) : add(base, a), -kF};
+    }
+    case Region::kStepInverted: {
+      const Limbs<N> t = divideScaled<N>(r.num, kF, r.den);
+      const Limbs<N> rest = subtract(halfPi, constant<N>(table::kArcTangentOfStep[r.j]));
+      const Limbs<N> a = arcTangentSmall(t);
+      return {r.tNegative ? add(rest, a) : subtract(rest, a), -kF};
+    }
+    case Region::kLarge:
+      break;
+  }
+  // u 2^F = 2^(F+63-e) / m, below one unit once e > F + 63.
+  Limbs<N> u{};
+  if (r.e <= kF + 63) u = divideScaled<N>(Pair{0, 1}, kF + 63 - r.e, Pair{0, r.m});
+  return {subtract(halfPi, arcTangentSmall(u)), -kF};
+}
+
+struct Rounded {
+  std::uint16_t signExponent;
+  uint64_t significand;
+};
+
+// Whether rounding increments the magnitude, given the bit after the last
+// kept one (half) and whether any bit below it is set.
+bool roundsUp(unsigned rounding, bool negative, bool odd, bool half, bool sticky) {
+  switch (rounding & 3u) {
+    case 0:
+      return half && (sticky || odd);
+    case 1:
+      return negative && (half || sticky);
+    case 2:
+      return !negative && (half || sticky);
+    default:
+      return false;
+  }
+}
+
+// value 2^scale rounded to 64 bits; value >= 2^64, and the result is a normal
+// number (every result of the fixed-point evaluations lies in [2^-34, 2)).
+template <int L>
+Rounded roundToExtended(const Limbs<L>& value, int scale, bool negative, unsigned rounding) {
+  const int top = topBit(value);
+  const int lowest = top - 63;
+  uint64_t significand = shiftRight<1>(value, lowest).w[0];
+  const bool half = ((shiftRight<1>(value, lowest - 1).w[0]) & 1u) != 0;
+  const bool sticky = anyBitBelow(value, lowest - 1);
+  int exponent = top + scale;
+  if (roundsUp(rounding, negative, (significand & 1u) != 0, half, sticky)) {
+    ++significand;
+    if (significand == 0) {
+      significand = kIntegerBit;
+      ++exponent;
+    }
+  }
+  const auto field = static_cast<std::uint16_t>(exponent + kBias);
+  return {static_cast<std::uint16_t>(field | (negative ? kSignBit : 0)), significand};
+}
+
+// Whether bits [from, to) of a are all zeros or all ones.
+template <int L>
+bool uniformBits(const Limbs<L>& a, int from, int to) {
+  bool zeros = true;
+  bool ones = true;
+  for (int i = from / 64; i < L && 64 * i < to; ++i) {
+    const int low = from > 64 * i ? from - 64 * i : 0;
+    const int high = to < 64 * (i + 1) ? to - 64 * i : 64;
+    const uint64_t mask = (high - low == 64 ? ~uint64_t{0} : (uint64_t{1} << (high - low)) - 1)
+                          << low;
+    const uint64_t bits = a.w[i] & mask;
+    zeros = zeros && bits == 0;
+    ones = ones && bits == mask;
+  }
+  return zeros || ones;
+}
+
+// Ziv's rounding test, for an error below 8 units: every value within 8 units
+// rounds as the approximation does unless a rounding boundary lies that close.
+// The boundaries are the multiples of the last significand place (directed
+// roundings) or of half of it (to nearest: the midpoints). If the bits from
+// 2^4 up to that place are neither all zeros nor all ones, the approximation
+// is at least 16 units from every such multiple, so the test passes. (Near a
+// power of two those bits are all ones or all zeros, so a change of exponent
+// inside the interval fails the test too.)
+template <int N>
+bool decide(const Approximation<N>& a, bool negative, unsigned rounding, Rounded& out) {
+  const int lowest = topBit(a.value) - 63;
+  out = roundToExtended(a.value, a.scale, negative, rounding);
+  return !uniformBits(a.value, 4, (rounding & 3u) == 0 ? lowest - 1 : lowest);
+}
+
+// |y| > 0 with no more than a few bits of atan y's difference from y inside
+// the format: atan y = y - y^3/3 + ..., and y^3/3 < 2^-66 y / 3 for |y| < 2^-33,
+// below a quarter of the spacing below y; so atan y rounds to y or to the
+// next value towards zero. `field` is the exponent field (0 for a denormal or
+// pseudo-denormal, which share the exponent of field 1).
+ArctangentResult nearlyIdentity(std::uint16_t signExponent, uint64_t significand,
+                                unsigned rounding) {
+  const bool negative = (signExponent & kSignBit) != 0;
+  const int field = signExponent & kInfiniteExponent;
+  int exponent = field == 0 ? 1 : field;
+  unsigned flags = kFlagInexact | (field == 0 ? kFlagDenormal : 0u);
+  const unsigned mode = rounding & 3u;
+  const bool towardZero = mode == 3 || (mode == 1 && !negative) || (mode == 2 && negative);
+  if (towardZero) {
+    if (significand == kIntegerBit && exponent > 1) {
+      significand = ~uint64_t{0};
+      --exponent;
+    } else {
+      --significand;
+    }
+  }
+  const int outField = (significand & kIntegerBit) != 0 ? exponent : 0;
+  // Tiny after rounding (as the x87 detects it): the delivered value is below
+  // 2^-16382 exactly when it is encoded as a denormal or zero.
+  if (outField == 0) flags |= kFlagUnderflow;
+  return {static_cast<std::uint16_t>(outField | (negative ? kSignBit : 0)), significand, flags};
+}
+
+constexpr ArctangentResult kDefaultNaN{0xFFFF, 0xC000000000000000u, kFlagInvalid};
+
+ArctangentResult compute(std::uint16_t signExponent, uint64_t significand, unsigned rounding,
+                         bool fast, detail::ArctangentPath& path) {
+  using detail::ArctangentPath;
+  const bool negative = (signExponent & kSignBit) != 0;
+  const int field = signExponent & kInfiniteExponent;
+  const bool integerBit = (significand & kIntegerBit) != 0;
+  path = ArctangentPath::kSpecial;
+  int e = field - kBias;
+  if (field == kInfiniteExponent) {
+    if (!integerBit) return kDefaultNaN;  // pseudo-infinity, pseudo-NaN
+    if ((significand << 1) != 0) {
+      if ((significand & kQuietBit) == 0) {
+        return {signExponent, significand | kQuietBit, kFlagInvalid};
+      }
+      return {signExponent, significand, 0};
+    }
+    e = 1 << 20;  // infinity: pi/2, as for any |y| beyond 2^(F+63)
+  } else if (field == 0) {
+    if (significand == 0) return {signExponent, 0, 0};
+    path = ArctangentPath::kTiny;
+    return nearlyIdentity(signExponent, significand, rounding);
+  } else if (!integerBit) {
+    return kDefaultNaN;  // unnormal
+  } else if (e < -33) {
+    path = ArctangentPath::kTiny;
+    return nearlyIdentity(signExponent, significand, rounding);
+  }
+
+  const Reduction reduction = reduce(significand, e);
+  Rounded result{};
+  if (fast && decide(evaluate<2>(reduction), negative, rounding, result)) {
+    path = ArctangentPath::kFast;
+  } else if (decide(evaluate<4>(reduction), negative, rounding, result)) {
+    path = ArctangentPath::kAccurate;
+  } else {
+    path = ArctangentPath::kUndecided;
+  }
+  return {result.signExponent, result.significand, kFlagInexact};
+}
+
+}  // namespace
+
+ArctangentResult arcTangentBits(std::uint16_t signExponent, std::uint64_t significand,
+                                unsigned rounding) {
+  detail::ArctangentPath path{};
+  return compute(signExponent, significand, rounding, true, path);
+}
+
+namespace detail {
+
+ArctangentPath arcTangentPath(std::uint16_t signExponent, std::uint64_t significand,
+                              unsigned rounding) {
+  ArctangentPath path{};
+  compute(signExponent, significand, rounding, true, path);
+  return path;
+}
+
+ArctangentResult arcTangentBitsAccurate(std::uint16_t signExponent, std::uint64_t significand,
+                                        unsigned rounding) {
+  ArctangentPath path{};
+  return compute(signExponent, significand, rounding, false, path);
+}
+
+}  // namespace detail
+
+}  // namespace angles::soft

@@ -1,0 +1,150 @@
+// The software model's view of an 80-bit operand and its one rounding exit.
+//
+// Every arithmetic result of the model leaves through roundToExtended: the
+// exact result (or one with a sticky bit standing in for the bits that do not
+// matter) is rounded to the precision field's 24, 53 or 64 bits under the
+// rounding field, with the exponent kept in the full 15-bit range at every
+// precision, as the x87 does. Below 2^-16382 the result is denormalised first
+// and rounded at the same bit position, so gradual underflow loses bits from
+// the bottom of the precision's bits.
+#ifndef ANGLES_SOFT_ROUNDING_H
+#define ANGLES_SOFT_ROUNDING_H
+
+#include <cstdint>
+
+#include "angles/extended_value_soft.h"
+#include "angles/unit/soft/soft_arctangent.h"
+#include "angles/unit/soft/soft_wide.h"
+
+namespace angles::soft::detail {
+
+inline constexpr std::int32_t kBias = 16383;
+inline constexpr std::int32_t kMaxExponent = 0x7FFF;
+inline constexpr std::uint64_t kIntegerBit = 0x8000000000000000u;
+inline constexpr std::uint64_t kQuietBit = 0x4000000000000000u;
+// The x87's default NaN ("real indefinite"): negative, quiet, no payload.
+inline constexpr Extended kDefaultNaN = Extended::fromBits(0xFFFF, 0xC000000000000000u);
+
+// The rounding-control field of the control word.
+enum Rounding : unsigned {
+  kRoundNearestEven = 0,
+  kRoundDown = 1,
+  kRoundUp = 2,
+  kRoundTowardZero = 3,
+};
+
+// The two fields of the control word that shape a rounded result.
+struct Mode {
+  int droppedBits;  // 64 minus the precision: 40 (24 bits), 11 (53 bits) or 0
+  unsigned rounding;
+};
+
+// Precision field: 00 is 24 bits, 10 is 53, 11 and the reserved 01 are 64 (on
+// the hardware the reserved setting rounds like 64 bits).
+constexpr Mode modeOf(std::uint16_t controlWord) {
+  const unsigned precision = (controlWord >> 8) & 3u;
+  return {precision == 0 ? 40 : precision == 2 ? 11 : 0, (controlWord >> 10) & 3u};
+}
+
+enum class Kind {
+  kZero,
+  kFinite,  // normal, denormal or pseudo-denormal
+  kInfinity,
+  kQuietNaN,
+  kSignalingNaN,
+  kUnsupported,  // unnormal, pseudo-infinity, pseudo-NaN: invalid operands
+};
+
+// An operand as a sign and, for a finite one, value = significand *
+// 2^(exponent - 16383 - 63) with the significand normalised (top bit set);
+// a denormal's exponent may then lie below 1.
+struct Operand {
+  Kind kind;
+  bool negative;
+  bool denormal;  // exponent field 0 with a non-zero significand
+  std::int32_t exponent;
+  std::uint64_t significand;
+};
+
+constexpr Operand unpack(Extended x) {
+  const bool negative = (x.signExponent() & 0x8000u) != 0;
+  const std::int32_t field = x.signExponent() & 0x7FFF;
+  const std::uint64_t m = x.significand();
+  if (field == 0) {
+    if (m == 0) return {Kind::kZero, negative, false, 0, 0};
+    // A pseudo-denormal (integer bit set) means the same as exponent field 1.
+    const int shift = leadingZeros(m);
+    return {Kind::kFinite, negative, true, 1 - shift, m << shift};
+  }
+  if ((m & kIntegerBit) == 0) return {Kind::kUnsupported, negative, false, field, m};
+  if (field == kMaxExponent) {
+    if ((m << 1) == 0) return {Kind::kInfinity, negative, false, field, m};
+    return {(m & kQuietBit) != 0 ? Kind::kQuietNaN : Kind::kSignalingNaN, negative, false, field,
+            m};
+  }
+  return {Kind::kFinite, negative, false, field, m};
+}
+
+constexpr bool isNaN(const Operand& x) {
+  return x.kind == Kind::kQuietNaN || x.kind == Kind::kSignalingNaN;
+}
+
+// A result and the kFlag* it raised, in 16 bytes so that it comes back in two
+// registers rather than through memory.
+struct Result {
+  std::uint64_t significand;
+  std::uint16_t signExponent;
+  std::uint16_t flags;
+  constexpr Extended value() const { return Extended::fromBits(signExponent, significand); }
+};
+
+constexpr Result makeResult(Extended value, unsigned flags) {
+  return {value.significand(), value.signExponent(), static_cast<std::uint16_t>(flags)};
+}
+
+constexpr Result withFlags(Result r, unsigned flags) {
+  r.flags = static_cast<std::uint16_t>(r.flags | flags);
+  return r;
+}
+
+constexpr Extended packZero(bool negative) {
+  return Extended::fromBits(negative ? 0x8000 : 0x0000, 0);
+}
+constexpr Extended packInfinity(bool negative) {
+  return Extended::fromBits(negative ? 0xFFFF : 0x7FFF, kIntegerBit);
+}
+
+// A NaN operand's result: a signalling NaN is quietened (and is an invalid
+// operation); of two NaNs a quiet one wins over a signalling one, otherwise
+// the larger significand wins, and of two equal significands the positive
+// one (the hardware's choice, whatever the operand order).
+constexpr Result propagateNaN(Extended a, const Operand& oa, Extended b, const Operand& ob) {
+  const unsigned flags =
+      (oa.kind == Kind::kSignalingNaN || ob.kind == Kind::kSignalingNaN) ? kFlagInvalid : 0u;
+  Extended chosen = isNaN(oa) ? a : b;
+  if (isNaN(oa) && isNaN(ob)) {
+    if (oa.kind != ob.kind) {
+      chosen = oa.kind == Kind::kQuietNaN ? a : b;
+    } else if (a.significand() != b.significand()) {
+      chosen = a.significand() > b.significand() ? a : b;
+    } else {
+      chosen = oa.negative ? b : a;
+    }
+  }
+  return {chosen.significand() | kQuietBit, chosen.signExponent(),
+          static_cast<std::uint16_t>(flags)};
+}
+
+// The exact value (significand + extra / 2^64) * 2^(exponent - 16383 - 63),
+// significand normalised, rounded under `mode`; `extra` need only be exact in
+// its top bit and in whether the rest of it is zero. Tininess is judged after
+// rounding (the value rounded with an unbounded exponent is below 2^-16382),
+// and a tiny result raises underflow only when it is also inexact, as the
+// x87 does with underflow masked. Overflow gives infinity or the largest
+// value of the precision, by the rounding direction.
+Result roundToExtended(bool negative, std::int32_t exponent, std::uint64_t significand,
+                       std::uint64_t extra, Mode mode);
+
+}  // namespace angles::soft::detail
+
+#endif  // ANGLES_SOFT_ROUNDING_H

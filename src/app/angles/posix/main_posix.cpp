@@ -1,0 +1,15 @@
+// POSIX front end: the arguments arrive split, standard output is file
+// descriptor 1.
+#include <csignal>
+
+#include "app/angles/main_routine.h"
+#include "app/trap_report.h"
+
+int main(int argc, char** argv) {
+  // A closed reading end must not kill the run: the write fails quietly
+  // instead and the exit status stays 0.
+  std::signal(SIGPIPE, SIG_IGN);
+  angles::app::reportInvalidOperationTraps();
+  const std::size_t count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
+  return angles::app::runMainRoutine(count, argv + 1, angles::app::standardOutput());
+}

@@ -1,0 +1,63 @@
+// One line of angles-batch input: six coordinate fields, read as arguments of
+// angles are read.
+//
+//   - fields are separated by runs of blanks (space, tab), or by one comma
+//     with optional blanks on either side, so that plain text and CSV rows
+//     both work; "1 2", "1,2" and "1 , 2" are two fields, "1,,2" is three
+//     (the middle one empty) and "1,2," ends in an empty field;
+//   - blanks at the start and the end of a line are ignored, and a line of
+//     blanks alone (or nothing) is blank: no move, and no fault either;
+//   - each field is converted by parseCoordinate, with all of its limits;
+//   - a line is printable ASCII (32..126) and tab: any other byte (NUL, a
+//     control byte, a CR that is not part of a CR LF line end, 128..255)
+//     rejects the line before its fields are looked at;
+//   - exactly six fields; more or fewer reject the line.
+//
+// The line arrives without its line end; the reader of the stream removes
+// the LF or CR LF, and rejects lines longer than kMaxLineLength itself.
+#ifndef ANGLES_APP_BATCH_LINE_H
+#define ANGLES_APP_BATCH_LINE_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "app/coordinate.h"
+#include "angles/direction_angles.h"
+
+namespace angles::app {
+
+// The longest line accepted, its line end not counted.
+inline constexpr std::size_t kMaxLineLength = 4096;
+
+enum class LineKind {
+  move,        // six coordinates, converted
+  blank,       // nothing but blanks
+  tooLong,     // longer than kMaxLineLength (decided by the stream reader)
+  oddByte,     // a byte that is neither printable ASCII nor a tab
+  fieldCount,  // not exactly six fields
+  badField,    // a field that parseCoordinate rejects
+};
+
+struct MoveLine {
+  LineKind kind;
+  Point startPoint;  // for a move: x1, y1, z1
+  Point endPoint;    // for a move: x2, y2, z2
+  // oddByte: the 1-based column and the byte; fieldCount: the number of
+  // fields; badField: the 1-based field number, its text and the reason.
+  std::size_t position;
+  unsigned char byte;
+  std::string_view field;
+  ParseOutcome parse;
+};
+
+// Reads one line (without its line end). `field` of the result views `line`.
+MoveLine readMoveLine(std::string_view line);
+
+// Why a line was rejected, for the message after "FILE:LINE: ". Only for the
+// rejected kinds; a quoted field is shown up to 40 bytes, then "...".
+std::string rejectionReason(const MoveLine& line);
+
+}  // namespace angles::app
+
+#endif  // ANGLES_APP_BATCH_LINE_H

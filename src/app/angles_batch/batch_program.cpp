@@ -1,0 +1,114 @@
+#include "app/angles_batch/batch_program.h"
+
+#include <memory>
+
+#include "angles/extended_math.h"
+
+namespace angles::app {
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: angles-batch [--csv] [FILE...]\n"
+    "Reads one move per line from each FILE in turn, or from standard input when\n"
+    "no FILE is given or for -, and writes one line per input line to standard\n"
+    "output: the result line of angles for the move, or an empty line for a line\n"
+    "that is blank or rejected.\n"
+    "\n"
+    "A move is six coordinates (x1 y1 z1 x2 y2 z2) in the syntax of angles,\n"
+    "separated by blanks or by commas. Each rejected line gets a message on\n"
+    "standard error.\n"
+    "\n"
+    "  --csv      write a header, then one CSV row per line: x1,y1,z1,x2,y2,z2,uX,uY\n"
+    "             (a rejected or blank line gives ,,,,,,,)\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "  --         take every later argument as a FILE\n"
+    "\n"
+    "Exit status: 0 if every line gave a result, 1 if some line was rejected,\n"
+    "2 for a usage error, an input that could not be read, or a failed write.\n";
+
+void writeAll(BatchSystem& system, const std::string& text) {
+  system.writeOutput(text.data(), text.size());  // nothing to do if it fails
+}
+
+void readInput(const std::string& name, BatchSystem& system, BatchStream& stream,
+               std::vector<char>& block) {
+  std::string reason;
+  if (!system.openInput(name, reason)) {
+    stream.inputFailed(name, "cannot open: " + reason);
+    return;
+  }
+  stream.beginInput(name);
+  for (;;) {
+    const ReadResult got = system.readInput(block.data(), block.size());
+    if (got.failed) {
+      stream.inputFailed(name, "cannot read: " + got.reason);
+      break;
+    }
+    if (got.size == 0) {
+      stream.endInput();
+      break;
+    }
+    if (!stream.feed(block.data(), got.size)) break;
+  }
+  system.closeInput();
+}
+
+}  // namespace
+
+BatchCommand parseBatchArguments(const std::vector<std::string>& arguments) {
+  BatchCommand command;
+  bool optionsEnded = false;
+  for (const std::string& word : arguments) {
+    if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
+      command.files.push_back(word);
+    } else if (word == "--") {
+      optionsEnded = true;
+    } else if (word == "--csv") {
+      command.csv = true;
+    } else if (word == "--help" || word == "--version") {
+      // The first of the two decides; an unknown option anywhere still wins.
+      if (command.action == BatchAction::run) {
+        command.action = word == "--help" ? BatchAction::help : BatchAction::version;
+      }
+    } else {
+      command.action = BatchAction::usageError;
+      command.badOption = word;
+      return command;
+    }
+  }
+  return command;
+}
+
+int runBatchProgram(const std::vector<std::string>& arguments, const char* version,
+                    BatchSystem& system) {
+  initFloatingPointControl();
+  BatchCommand command = parseBatchArguments(arguments);
+  switch (command.action) {
+    case BatchAction::usageError:
+      system.writeMessage("angles-batch: unknown option '" + command.badOption + "'\n" +
+                          "Usage: angles-batch [--csv] [FILE...]\n" +
+                          "Try 'angles-batch --help' for more information.\n");
+      return kBatchTrouble;
+    case BatchAction::help:
+      writeAll(system, kUsage);
+      return kBatchAllConverted;
+    case BatchAction::version:
+      writeAll(system, std::string("angles-batch ") + version + "\n");
+      return kBatchAllConverted;
+    case BatchAction::run:
+      break;
+  }
+  if (command.files.empty()) command.files.emplace_back("-");
+  // The run's only buffers, some 130 KiB, allocated once and off the stack.
+  const auto stream = std::make_unique<BatchStream>(command.csv, system);
+  std::vector<char> block(kInputBlockSize);
+  for (const std::string& name : command.files) {
+    if (stream->stopped()) break;
+    readInput(name, system, *stream, block);
+  }
+  return stream->finish();
+}
+
+}  // namespace angles::app

@@ -1,0 +1,132 @@
+// The stream of angles-batch: inputs in, one output line per input line out,
+// in order, so that line N of the output belongs to line N of the input.
+//
+//   - an input is read in blocks of any size; a UTF-8 byte-order mark at its
+//     very start is skipped; lines end in LF or CR LF, and the last one may
+//     lack its line end; a CR anywhere else belongs to the line (and rejects
+//     it);
+//   - a line longer than kMaxLineLength bytes is rejected without being held:
+//     at most kMaxLineLength + 1 bytes of a line are ever kept;
+//   - output: the result line of angles for a move (CR LF included), an empty
+//     line (CR LF) for a rejected or blank line; with `csv`, the header
+//     "x1,y1,z1,x2,y2,z2,uX,uY", then a row of the eight numbers or of eight
+//     empty fields, each ended by LF;
+//   - output is gathered into blocks of whole lines, so every line that was
+//     written is whole; a broken pipe stops the run quietly, any other write
+//     failure stops it with a message;
+//   - every rejected line gets a message "angles-batch: NAME:LINE: reason" on
+//     standard error, the first kShownMessages of them; the rest are counted
+//     in one closing line;
+//   - a numeric failure of the computation (none is possible for 32-bit
+//     coordinates, but the library may raise angles::Exception) is not lost:
+//     the lines before it are written, then the report that angles would
+//     write, on standard output as angles does, and the run ends with status
+//     217.
+#ifndef ANGLES_APP_BATCH_STREAM_H
+#define ANGLES_APP_BATCH_STREAM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/angles_batch/batch_line.h"
+#include "angles/direction_angles.h"
+
+namespace angles::app {
+
+inline constexpr std::size_t kShownMessages = 100;
+inline constexpr std::size_t kOutputBlockSize = std::size_t{64} * 1024;
+
+enum class WriteOutcome {
+  written,     // every byte
+  brokenPipe,  // the reader has gone
+  failed,      // anything else: full disk, closed descriptor, ...
+};
+
+struct WriteResult {
+  WriteOutcome outcome;
+  std::string reason;  // the system's words, for `failed`
+};
+
+// The two output streams of a run; the platform provides them, tests catch them.
+class BatchStreams {
+ public:
+  virtual ~BatchStreams() = default;
+  // All of `bytes` to standard output, or why not.
+  virtual WriteResult writeOutput(const char* bytes, std::size_t size) = 0;
+  // One message to standard error; failures there cannot be reported anywhere.
+  virtual void writeMessage(std::string_view text) = 0;
+};
+
+// The computation a move goes through: computeAngles, but a test may give
+// something that fails.
+using AngleFunction = Angles (*)(Point startPoint, Point endPoint);
+
+// Exit statuses.
+inline constexpr int kBatchAllConverted = 0;
+inline constexpr int kBatchSomeRejected = 1;
+inline constexpr int kBatchTrouble = 2;  // usage, an input, or standard output
+
+class BatchStream {
+ public:
+  // The header (with `csv`) is gathered now and written with the first block.
+  BatchStream(bool csv, BatchStreams& streams, AngleFunction angles = computeAngles);
+
+  // Starts the next input: "-" names standard input in messages.
+  void beginInput(std::string_view name);
+  // The next bytes of the current input. False once output has stopped:
+  // the caller reads no further.
+  bool feed(const char* bytes, std::size_t size);
+  // The end of the current input: its last line, if that lacks a line end.
+  void endInput();
+  // The current input (or one that could not be opened) failed: the message
+  // "angles-batch: NAME: reason", and status 2. A line it left incomplete is
+  // dropped, since its end is unknown.
+  void inputFailed(std::string_view name, std::string_view reason);
+
+  bool stopped() const { return stopped_; }
+
+  // Writes what is gathered and the closing count; returns the exit status:
+  // 217 after a numeric failure, else 2 after any trouble with an input or
+  // standard output, else 1 if a line was rejected, else 0.
+  int finish();
+
+ private:
+  void takeBytes(const char* bytes, std::size_t size);
+  void completeLine(std::string_view line, bool ended);
+  void completeCarriedLine(bool ended);
+  void convert(const MoveLine& line);
+  void reject(const MoveLine& line);
+  void appendEmptyLine();
+  void append(const char* bytes, std::size_t size);
+  void flush();
+  void message(std::string_view where, std::string_view text);
+
+  bool csv_;
+  BatchStreams& streams_;
+  AngleFunction angles_;
+
+  std::string name_;
+  std::uint64_t lineNumber_ = 0;
+  std::size_t markMatched_ = 0;  // bytes of the byte-order mark seen at the start
+  bool atInputStart_ = true;
+
+  // The line that continues past the end of a block, bounded: one byte more
+  // than the longest line, for the CR of a CR LF.
+  char carried_[kMaxLineLength + 1] = {};
+  std::size_t carriedSize_ = 0;
+  bool overlong_ = false;
+
+  char output_[kOutputBlockSize] = {};
+  std::size_t outputSize_ = 0;
+
+  std::uint64_t rejectedLines_ = 0;
+  bool trouble_ = false;
+  bool numericFailure_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace angles::app
+
+#endif  // ANGLES_APP_BATCH_STREAM_H

@@ -1,0 +1,20 @@
+// POSIX entry point of angles-batch.
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "app/angles_batch/batch_system.h"
+#include "app/trap_report.h"
+
+int main(int argc, char** argv) {
+  // A reader that has gone shows as EPIPE from write, which ends the run
+  // quietly, instead of as a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  // Past the file size limit, likewise: EFBIG from write, reported as a
+  // failed write, rather than a signal that ends the run without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+  angles::app::reportInvalidOperationTraps();
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return angles::app::runBatchProgram(arguments, ANGLES_VERSION,
+                                      angles::app::platformBatchSystem());
+}

@@ -1,0 +1,15 @@
+// Windows entry point of angles-batch: the arguments come from the one
+// command-line string, split by the same rules as for angles (so a quoted
+// path with blanks is one file, and backslashes are ordinary).
+#include <windows.h>
+
+#include "app/angles_batch/batch_system.h"
+#include "app/command_line.h"
+#include "app/trap_report.h"
+
+int main() {
+  angles::app::reportInvalidOperationTraps();
+  const angles::app::CommandLine commandLine = angles::app::splitCommandLine(GetCommandLineA());
+  return angles::app::runBatchProgram(commandLine.arguments, ANGLES_VERSION,
+                                      angles::app::platformBatchSystem());
+}
