@@ -1,45 +1,31 @@
 // Integer building blocks of the software model of the extended unit: 128-bit
 // words as two 64-bit halves, shifts that keep a sticky bit, the 64x64->128
 // product, the 128/64 quotient and the integer square root of a 128-bit
-// word. All of it is exact integer work, the same on every CPU.
+// word. All of it is exact integer work, the same on every CPU. The whole
+// model (its arithmetic and its arctangent) is built on this one header.
 //
-// The compiler's 128-bit type, where it exists, is a fast path for the
-// product only; ANGLES_SOFT_PORTABLE forces the 32-bit-limb path, which the
-// 32-bit builds use anyway (they have no 128-bit type).
+// The compiler's 128-bit type, where angles/compiler_support.h offers it, is
+// a fast path for the product only; the 32-bit-limb path is what the 32-bit
+// builds and every compiler without the type get, and what ANGLES_PORTABLE
+// forces.
 #ifndef ANGLES_SOFT_WIDE_H
 #define ANGLES_SOFT_WIDE_H
 
 #include <cstdint>
 
+#include "angles/compiler_support.h"
 #include "angles/wide_unsigned.h"
-
-#if defined(__SIZEOF_INT128__) && !defined(ANGLES_SOFT_PORTABLE)
-#define ANGLES_SOFT_HAVE_INT128 1
-#else
-#define ANGLES_SOFT_HAVE_INT128 0
-#endif
 
 namespace angles::soft::detail {
 
 using wide::UInt128;
 
 // Leading zero bits of a non-zero word.
-constexpr int leadingZeros(std::uint64_t x) {
-#if defined(__GNUC__)
-  return __builtin_clzll(x);
-#else
-  int count = 0;
-  while ((x & 0x8000000000000000u) == 0) {
-    x <<= 1;
-    ++count;
-  }
-  return count;
-#endif
-}
+constexpr int leadingZeros(std::uint64_t x) { return compiler::leadingZeros(x); }
 
 constexpr UInt128 fullProduct(std::uint64_t a, std::uint64_t b) {
-#if ANGLES_SOFT_HAVE_INT128
-  __extension__ using Native = unsigned __int128;
+#if ANGLES_HAVE_INT128
+  using Native = compiler::NativeUInt128;
   const Native product = static_cast<Native>(a) * b;
   return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
 #else
