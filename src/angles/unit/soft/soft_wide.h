@@ -75,11 +75,20 @@ struct QuotientRemainder {
 };
 
 // (high:low) / divisor for a normalised divisor (top bit set) and high below
-// it, so that the quotient fits 64 bits. Long division in base 2^32: each of
-// the two quotient digits is estimated from the top divisor digit (an
-// estimate at most 2 too large, since the divisor is normalised) and lowered
-// until the partial remainder is no longer negative.
+// it, so that the quotient fits 64 bits. With the compiler's 128-bit type its
+// division does it (its runtime reaches the CPU's 128/64 divide where there
+// is one). Otherwise long division in base 2^32: each of the two quotient
+// digits is estimated from the top divisor digit (an estimate at most 2 too
+// large, since the divisor is normalised) and lowered until the partial
+// remainder is no longer negative.
 constexpr QuotientRemainder divideNormalized(UInt128 dividend, std::uint64_t divisor) {
+#if ANGLES_HAVE_INT128
+  using Native = compiler::NativeUInt128;
+  const Native n = (static_cast<Native>(dividend.high) << 64) | dividend.low;
+  const auto quotient = static_cast<std::uint64_t>(n / divisor);
+  // The remainder is below the divisor, so its low word is all of it.
+  return {quotient, dividend.low - quotient * divisor};
+#else
   constexpr std::uint64_t kBase = std::uint64_t{1} << 32;
   const std::uint64_t divisorHigh = divisor >> 32;
   const std::uint64_t divisorLow = divisor & 0xFFFFFFFFu;
@@ -106,6 +115,7 @@ constexpr QuotientRemainder divideNormalized(UInt128 dividend, std::uint64_t div
   }
   const std::uint64_t remainder = (partial << 32) + low0 - digit0 * divisor;
   return {(digit1 << 32) + digit0, remainder};
+#endif
 }
 
 // floor(sqrt(x)) for x below 2^32, one result bit at a time.
