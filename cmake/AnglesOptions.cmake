@@ -1,8 +1,44 @@
-# Compiler settings every target of the project shares.
+# Compiler settings every target of the project shares, chosen by compiler.
 
-# Each extended operation must round once, in source order: no fast-math and
-# no contraction (x87 has no FMA, but say it anyway for other back ends).
-add_compile_options(-fno-fast-math -ffp-contract=off)
+# What a compiler without GCC's extensions gets: the software unit, with every
+# fallback of src/angles/compiler_support.h taken (no 128-bit integer, no
+# builtins, no attributes), so that a GCC or Clang build can show it.
+option(ANGLES_PORTABLE "Build the software unit on standard C++ alone (every compiler fallback)"
+       OFF)
+if(ANGLES_PORTABLE AND NOT ANGLES_UNIT STREQUAL "software")
+  message(FATAL_ERROR "ANGLES_PORTABLE=ON builds what a compiler without GCC's extensions gets, "
+                      "the software unit: set ANGLES_UNIT=software too")
+endif()
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$"
+   AND NOT CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
+  set(ANGLES_COMPILER_STYLE gnu)
+elseif(MSVC)
+  # cl and clang-cl: the same command-line syntax.
+  set(ANGLES_COMPILER_STYLE msvc)
+else()
+  set(ANGLES_COMPILER_STYLE other)
+  message(STATUS "angles: no flags known for ${CMAKE_CXX_COMPILER_ID}; building with its "
+                 "defaults (the software unit needs no host floating point)")
+endif()
+
+if(ANGLES_COMPILER_STYLE STREQUAL "gnu")
+  # Each extended operation must round once, in source order: no fast-math and
+  # no contraction (x87 has no FMA, but say it anyway for other back ends).
+  add_compile_options(-fno-fast-math -ffp-contract=off)
+elseif(ANGLES_COMPILER_STYLE STREQUAL "msvc")
+  # The same promise in MSVC's terms: no contraction, no reassociation, the
+  # floating-point environment honoured. (The software unit, the only one an
+  # MSVC build can have, does its arithmetic in integers anyway.)
+  add_compile_options(/fp:strict)
+endif()
+
+# Instrumented builds exist for GCC and Clang only.
+if((ANGLES_SANITIZE OR ANGLES_BUILD_FUZZ OR ANGLES_COVERAGE)
+   AND NOT ANGLES_COMPILER_STYLE STREQUAL "gnu")
+  message(FATAL_ERROR "ANGLES_SANITIZE, ANGLES_BUILD_FUZZ and ANGLES_COVERAGE need GCC or Clang "
+                      "(found ${CMAKE_CXX_COMPILER_ID})")
+endif()
 
 if(ANGLES_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
@@ -21,7 +57,15 @@ if(ANGLES_COVERAGE)
   add_link_options(--coverage)
 endif()
 
+# Every warning the compiler offers that the code is meant to be free of, as
+# errors.
 function(angles_strict target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wconversion -Wsign-conversion
-                                           -Wshadow -Wpedantic -Werror)
+  if(ANGLES_COMPILER_STYLE STREQUAL "gnu")
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wconversion -Wsign-conversion
+                                             -Wshadow -Wpedantic -Werror)
+  elseif(ANGLES_COMPILER_STYLE STREQUAL "msvc")
+    # /permissive-: standard conformance, so that what compiles here compiles
+    # with the other compilers too.
+    target_compile_options(${target} PRIVATE /W4 /WX /permissive-)
+  endif()
 endfunction()

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "angles/compiler_support.h"
 #include "test_fpu.h"
 
 namespace angles {
@@ -101,7 +102,8 @@ TEST_F(ExtendedMath, ArgumentsAboveOneFail) {
         EXPECT_NE(dynamic_cast<const einvalidargument*>(&failure), nullptr);
         EXPECT_NE(dynamic_cast<const EExternal*>(&failure), nullptr);
         EXPECT_NE(dynamic_cast<const Exception*>(&failure), nullptr);
-        EXPECT_NE(failure.raiseAddress(), 0u);
+        // A point in the caller, or 0 where the compiler cannot name one.
+        EXPECT_EQ(failure.raiseAddress() != 0, compiler::kHasReturnAddress);
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "angles/compiler_support.h"
 #include "angles/extended_math.h"
 #include "angles/unit/soft/extended_unit_soft.h"
 
@@ -82,7 +83,10 @@ TEST_F(SoftUnit, UnmaskedExceptionsThrow) {
     (void)squareRoot(minusOne);
     ADD_FAILURE() << "no failure";
   } catch (const EInvalidOp& failure) {
-    EXPECT_NE(failure.raiseAddress(), 0u);
+    // A point in the caller, where the compiler can name one.
+    if (compiler::kHasReturnAddress) {
+      EXPECT_NE(failure.raiseAddress(), 0u);
+    }
   }
   try {
     (void)divide(kOne, kZero);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "angles/compiler_support.h"
 #include "process.h"
 
 namespace {
@@ -42,7 +43,11 @@ TEST(TrapReport, EachUnmaskedExceptionEndsWithItsReport) {
     const std::string address = out.substr(head.size(), end - head.size());
     EXPECT_GE(address.size(), 8u);
     EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF"), std::string::npos) << address;
-    EXPECT_NE(address.find_first_not_of('0'), std::string::npos) << address;
+    // The software unit names the caller's return address, which a build
+    // without the compiler's extensions cannot tell (it reports 0).
+    if (angles::compiler::kHasReturnAddress) {
+      EXPECT_NE(address.find_first_not_of('0'), std::string::npos) << address;
+    }
     EXPECT_EQ(out, head + address + " :\r\n" + row.classAndMessage + "\r\n" + "  $" + address +
                        "\r\n" + "\r\n");
   }

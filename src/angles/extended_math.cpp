@@ -2,6 +2,7 @@
 // numbered step is one rounded operation, in the order that fixes the result.
 #include "angles/extended_math.h"
 
+#include "angles/compiler_support.h"
 #include "angles/unit/extended_unit.h"
 
 namespace angles {
@@ -16,10 +17,10 @@ constexpr Extended kHalf = Extended::fromBits(0x3FFE, 0x8000000000000000u);
 constexpr Extended kDegreesPerRadian = Extended::fromBits(0x4004, 0xE52EE0D31E0FBDC3u);
 
 // Kept out of line so that its return address is the point in arcSine at which
-// the failure is raised; a report of an escaped failure shows that address.
-[[noreturn]] __attribute__((noinline)) void raiseInvalidArgument() {
-  throw einvalidargument(
-      reinterpret_cast<std::uintptr_t>(__builtin_extract_return_addr(__builtin_return_address(0))));
+// the failure is raised; a report of an escaped failure shows that address
+// (0 where the compiler cannot name it).
+[[noreturn]] ANGLES_NOINLINE void raiseInvalidArgument() {
+  throw einvalidargument(ANGLES_RETURN_ADDRESS());
 }
 
 // pi * 0.5 is exact: it only lowers the exponent.

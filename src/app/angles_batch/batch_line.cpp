@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "angles/compiler_support.h"
+
 namespace angles::app {
 
 namespace {
@@ -22,8 +24,9 @@ std::uint64_t littleEndianWord(const char* bytes) {
   return w;
 }
 
+// `flags` is not zero: some byte of the word is flagged.
 std::size_t lowestFlaggedByte(std::uint64_t flags) {
-  return static_cast<std::size_t>(__builtin_ctzll(flags)) / 8;
+  return static_cast<std::size_t>(compiler::trailingZeros(flags)) / 8;
 }
 
 // Each byte's part in a line, looked up once per byte in the one pass over it.

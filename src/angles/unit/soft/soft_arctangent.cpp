@@ -36,8 +36,10 @@
 
 #include <cstddef>
 
+#include "angles/compiler_support.h"
 #include "angles/unit/soft/soft_arctangent_table.h"
-#include "angles/wide_unsigned.h"
+#include "angles/unit/soft/soft_rounding.h"
+#include "angles/unit/soft/soft_wide.h"
 
 namespace angles::soft {
 
@@ -45,75 +47,19 @@ namespace {
 
 using std::uint64_t;
 
-constexpr int kBias = 16383;
-constexpr uint64_t kIntegerBit = 0x8000000000000000u;
-constexpr uint64_t kQuietBit = 0x4000000000000000u;
+// The model's format constants and its 128-bit words (soft_rounding.h,
+// soft_wide.h); the wider fixed point below is built on those words.
+using detail::kBias;
+using detail::kIntegerBit;
+using detail::kQuietBit;
+using detail::leadingZeros;
+using detail::UInt128;
+constexpr int kInfiniteExponent = detail::kMaxExponent;
 constexpr std::uint16_t kSignBit = 0x8000;
-constexpr std::uint16_t kInfiniteExponent = 0x7FFF;
 
 // The grid of the table step: c = j / 2^kStepBits, j = 0..2^kStepBits.
 constexpr int kStepBits = 7;
 static_assert(table::kSteps == 1 << kStepBits, "the table's grid");
-
-// ---- 64-bit words: the two operations every wider one is built on ----------
-
-struct Pair {
-  uint64_t high;
-  uint64_t low;
-};
-
-#if defined(__SIZEOF_INT128__) && !defined(ANGLES_SOFT_NO_INT128)
-__extension__ typedef unsigned __int128 Native128;
-
-Pair multiplyWords(uint64_t a, uint64_t b) {
-  const Native128 p = static_cast<Native128>(a) * b;
-  return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p)};
-}
-
-// floor((high * 2^64 + low) / d) for high < d, d >= 2^63; remainder too.
-uint64_t divideWords(uint64_t high, uint64_t low, uint64_t d, uint64_t& remainder) {
-  const Native128 n = (static_cast<Native128>(high) << 64) | low;
-  const auto q = static_cast<uint64_t>(n / d);
-  remainder = low - q * d;  // below d, so its low word is all of it
-  return q;
-}
-#else
-Pair multiplyWords(uint64_t a, uint64_t b) {
-  const wide::UInt128 p = wide::multiply(a, b);
-  return {p.high, p.low};
-}
-
-// The same in 32-bit digits: each quotient digit is estimated from the top
-// digit of d and corrected (at most twice, d being normalised) against the
-// next one; products of a digit and a word cannot overflow once the estimate
-// is below 2^32.
-uint64_t divideWords(uint64_t high, uint64_t low, uint64_t d, uint64_t& remainder) {
-  constexpr uint64_t kDigit = uint64_t{1} << 32;
-  const uint64_t d1 = d >> 32;
-  const uint64_t d0 = d & 0xFFFFFFFFu;
-  const uint64_t u1 = low >> 32;
-  const uint64_t u0 = low & 0xFFFFFFFFu;
-  uint64_t q1 = high / d1;
-  uint64_t rest = high - q1 * d1;
-  while (q1 >= kDigit || q1 * d0 > ((rest << 32) | u1)) {
-    --q1;
-    rest += d1;
-    if (rest >= kDigit) break;
-  }
-  const uint64_t middle = (high << 32) + u1 - q1 * d;  // the partial remainder, below d
-  uint64_t q0 = middle / d1;
-  rest = middle - q0 * d1;
-  while (q0 >= kDigit || q0 * d0 > ((rest << 32) | u0)) {
-    --q0;
-    rest += d1;
-    if (rest >= kDigit) break;
-  }
-  remainder = (middle << 32) + u0 - q0 * d;
-  return (q1 << 32) + q0;
-}
-#endif
-
-int leadingZeros(uint64_t x) { return x == 0 ? 64 : __builtin_clzll(x); }
 
 // ---- unsigned multi-word integers, least significant word first ------------
 
@@ -170,7 +116,7 @@ bool anyBitBelow(const Limbs<L>& a, int bit) {
 
 // (high * 2^64 + low) * 2^shift, shift >= 0; the caller keeps it inside L words.
 template <int L>
-Limbs<L> placeWide(Pair a, int shift) {
+Limbs<L> placeWide(UInt128 a, int shift) {
   Limbs<L> r{};
   const int word = shift / 64;
   const int bit = shift % 64;
@@ -204,7 +150,7 @@ Limbs<2 * L> multiply(const Limbs<L>& a, const Limbs<L>& b) {
     uint64_t carry = 0;
     for (int j = 0; j < L; ++j) {
       // a_i b_j + r + carry <= (2^64 - 1)^2 + 2 (2^64 - 1) < 2^128: no overflow.
-      const Pair p = multiplyWords(a.w[i], b.w[j]);
+      const UInt128 p = detail::fullProduct(a.w[i], b.w[j]);
       const uint64_t low = p.low + carry;
       uint64_t high = p.high + (low < carry ? 1 : 0);
       r.w[i + j] += low;
@@ -221,7 +167,7 @@ Limbs<L + 1> multiplyByWord(const Limbs<L>& a, uint64_t m) {
   Limbs<L + 1> r{};
   uint64_t carry = 0;
   for (int i = 0; i < L; ++i) {
-    const Pair p = multiplyWords(a.w[i], m);
+    const UInt128 p = detail::fullProduct(a.w[i], m);
     r.w[i] = p.low + carry;
     carry = p.high + (r.w[i] < carry ? 1 : 0);
   }
@@ -242,11 +188,11 @@ Limbs<N> multiplyFixed(const Limbs<N>& a, const Limbs<N>& b) {
 
 // The same for two words, written out: bits 127..254 of the 256-bit product.
 // (Inlined: it is most of the fast evaluation's work.)
-[[gnu::always_inline]] inline Limbs<2> multiplyFixed(const Limbs<2>& a, const Limbs<2>& b) {
-  const Pair ll = multiplyWords(a.w[0], b.w[0]);
-  const Pair lh = multiplyWords(a.w[0], b.w[1]);
-  const Pair hl = multiplyWords(a.w[1], b.w[0]);
-  const Pair hh = multiplyWords(a.w[1], b.w[1]);
+ANGLES_ALWAYS_INLINE Limbs<2> multiplyFixed(const Limbs<2>& a, const Limbs<2>& b) {
+  const UInt128 ll = detail::fullProduct(a.w[0], b.w[0]);
+  const UInt128 lh = detail::fullProduct(a.w[0], b.w[1]);
+  const UInt128 hl = detail::fullProduct(a.w[1], b.w[0]);
+  const UInt128 hh = detail::fullProduct(a.w[1], b.w[1]);
   uint64_t w1 = ll.high + lh.low;
   uint64_t carry = w1 < lh.low ? 1 : 0;
   w1 += hl.low;
@@ -265,8 +211,8 @@ Limbs<N> multiplyFixed(const Limbs<N>& a, const Limbs<N>& b) {
 // q = floor((r1 r0 u) / (d1 d0)) for (r1 r0) < (d1 d0); (r1 r0) becomes the
 // remainder. The estimate from d1 alone is at most 2 too large (the divisor
 // being normalised); the test against d0 is exact, so q comes out exact.
-[[gnu::always_inline]] inline uint64_t divideStep(uint64_t& r1, uint64_t& r0, uint64_t u,
-                                                  uint64_t d1, uint64_t d0) {
+ANGLES_ALWAYS_INLINE uint64_t divideStep(uint64_t& r1, uint64_t& r0, uint64_t u, uint64_t d1,
+                                         uint64_t d0) {
   if (r1 == 0 && (r0 < d1 || (r0 == d1 && u < d0))) {
     r1 = r0;
     r0 = u;
@@ -280,17 +226,19 @@ Limbs<N> multiplyFixed(const Limbs<N>& a, const Limbs<N>& b) {
     rest = r0 + d1;
     restWide = rest < r0;
   } else {
-    q = divideWords(r1, r0, d1, rest);
+    const detail::QuotientRemainder estimate = detail::divideNormalized({r1, r0}, d1);
+    q = estimate.quotient;
+    rest = estimate.remainder;
   }
   for (int k = 0; k < 2 && !restWide; ++k) {
-    const Pair p = multiplyWords(q, d0);
+    const UInt128 p = detail::fullProduct(q, d0);
     if (p.high < rest || (p.high == rest && p.low <= u)) break;
     --q;
     rest += d1;
     restWide = rest < d1;
   }
   // (rest u) - q d0, modulo 2^128: the true remainder is below the divisor.
-  const Pair p = multiplyWords(q, d0);
+  const UInt128 p = detail::fullProduct(q, d0);
   r1 = rest - p.high - (u < p.low ? 1 : 0);
   r0 = u - p.low;
   return q;
@@ -299,8 +247,8 @@ Limbs<N> multiplyFixed(const Limbs<N>& a, const Limbs<N>& b) {
 // floor(a 2^shift / d) in N words, d != 0. The callers' bounds keep the
 // quotient below 2^(64 N) and a 2^shift, with d normalised, inside N + 2 words.
 template <int N>
-Limbs<N> divideScaled(Pair a, int shift, Pair d) {
-  const int zeros = d.high != 0 ? leadingZeros(d.high) : 64 + leadingZeros(d.low);
+Limbs<N> divideScaled(UInt128 a, int shift, UInt128 d) {
+  const int zeros = leadingZeros(d);
   const Limbs<2> normal = placeWide<2>(d, zeros);  // top bit set
   const Limbs<N + 2> u = placeWide<N + 2>(a, shift + zeros);
   Limbs<N> q{};
@@ -387,7 +335,7 @@ Limbs<2> seriesS(const Limbs<2>& z) {
   const uint64_t z64 = z.w[1];
   uint64_t q = narrow.c[terms - 1].w[0];
   for (int n = terms - 2; n >= kWideTerms; --n) {
-    const Pair p = multiplyWords(z64, q);
+    const UInt128 p = detail::fullProduct(z64, q);
     q = narrow.c[n].w[0] - ((p.high << 1) | (p.low >> 63));
   }
   Limbs<2> p{{0, q}};
@@ -422,26 +370,15 @@ struct Reduction {
   Region region;
   uint64_t m;  // |y| = m 2^(e-63)
   int e;
-  int j;     // c = j / 128
-  Pair num;  // |t| = num / den, both exact
-  Pair den;
+  int j;        // c = j / 128
+  UInt128 num;  // |t| = num / den, both exact
+  UInt128 den;
   bool tNegative;
 };
 
-Pair addPairs(Pair a, Pair b) {
-  const uint64_t low = a.low + b.low;
-  return {a.high + b.high + (low < a.low ? 1 : 0), low};
-}
-
-Pair subtractPairs(Pair a, Pair b) {
-  return {a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
-}
-
-bool pairBelow(Pair a, Pair b) { return a.high != b.high ? a.high < b.high : a.low < b.low; }
-
-// 2^bit as a pair, bit < 128.
-Pair powerOfTwo(int bit) {
-  return bit >= 64 ? Pair{uint64_t{1} << (bit - 64), 0} : Pair{0, uint64_t{1} << bit};
+// 2^bit as a 128-bit word, bit < 128.
+UInt128 powerOfTwo(int bit) {
+  return bit >= 64 ? UInt128{uint64_t{1} << (bit - 64), 0} : UInt128{0, uint64_t{1} << bit};
 }
 
 // Integers in units of W = 2^(e - 63 - 7), in which y, c, 1 and y c are all
@@ -466,21 +403,20 @@ Reduction reduce(uint64_t m, int e) {
     r.region = Region::kStep;
     r.j = static_cast<int>(j);
     r.num = {magnitude >> (64 - kStepBits), magnitude << kStepBits};
-    r.den = addPairs(powerOfTwo(s + 2 * kStepBits), multiplyWords(m, j));
+    r.den = wide::add(powerOfTwo(s + 2 * kStepBits), detail::fullProduct(m, j));
   } else if (e < 8) {
     // j = round(128 / y) = floor((floor(2^(71-e) / m) + 1) / 2), exactly;
     // in units of W, 1 - c y = 2^(70-e) - m j and y + c = m 2^7 + j 2^(63-e).
-    uint64_t remainder = 0;
-    const uint64_t twice = divideWords(uint64_t{1} << (7 - e), 0, m, remainder);
+    const uint64_t twice = detail::divideNormalized({uint64_t{1} << (7 - e), 0}, m).quotient;
     const uint64_t j = (twice + 1) >> 1;
-    const Pair one = powerOfTwo(70 - e);
-    const Pair cy = multiplyWords(m, j);
+    const UInt128 one = powerOfTwo(70 - e);
+    const UInt128 cy = detail::fullProduct(m, j);
     r.region = Region::kStepInverted;
     r.j = static_cast<int>(j);
-    r.tNegative = pairBelow(one, cy);
-    r.num = r.tNegative ? subtractPairs(cy, one) : subtractPairs(one, cy);
-    r.den =
-        addPairs(Pair{m >> (64 - kStepBits), m << kStepBits}, Pair{j >> (e + 1), j << (63 - e)});
+    r.tNegative = one < cy;
+    r.num = r.tNegative ? detail::subtract(cy, one) : detail::subtract(one, cy);
+    r.den = wide::add(UInt128{m >> (64 - kStepBits), m << kStepBits},
+                      UInt128{j >> (e + 1), j << (63 - e)});
   }
   return r;
 }
@@ -500,7 +436,7 @@ Approximation<N> evaluate(const Reduction& r) {
   switch (r.region) {
     case Region::kSmall: {
       // atan y = m S(y^2) 2^(e-63-F); y 2^F = m 2^(e-63+F) is exact (e >= -33).
-      const Limbs<N> y = placeWide<N>(Pair{0, r.m}, r.e - 63 + kF);
+      const Limbs<N> y = placeWide<N>(UInt128{0, r.m}, r.e - 63 + kF);
       const Limbs<N> s = seriesS(multiplyFixed(y, y));
       return {shiftRight<N>(multiplyByWord(s, r.m), 63), r.e - kF};
     }
@@ -521,7 +457,7 @@ Approximation<N> evaluate(const Reduction& r) {
   }
   // u 2^F = 2^(F+63-e) / m, below one unit once e > F + 63.
   Limbs<N> u{};
-  if (r.e <= kF + 63) u = divideScaled<N>(Pair{0, 1}, kF + 63 - r.e, Pair{0, r.m});
+  if (r.e <= kF + 63) u = divideScaled<N>(UInt128{0, 1}, kF + 63 - r.e, UInt128{0, r.m});
   return {subtract(halfPi, arcTangentSmall(u)), -kF};
 }
 
@@ -626,7 +562,8 @@ ArctangentResult nearlyIdentity(std::uint16_t signExponent, uint64_t significand
   return {static_cast<std::uint16_t>(outField | (negative ? kSignBit : 0)), significand, flags};
 }
 
-constexpr ArctangentResult kDefaultNaN{0xFFFF, 0xC000000000000000u, kFlagInvalid};
+constexpr ArctangentResult kDefaultNaN{detail::kDefaultNaN.signExponent(),
+                                       detail::kDefaultNaN.significand(), kFlagInvalid};
 
 ArctangentResult compute(std::uint16_t signExponent, uint64_t significand, unsigned rounding,
                          bool fast, detail::ArctangentPath& path) {

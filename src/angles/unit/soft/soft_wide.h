@@ -1,45 +1,31 @@
 // Integer building blocks of the software model of the extended unit: 128-bit
 // words as two 64-bit halves, shifts that keep a sticky bit, the 64x64->128
 // product, the 128/64 quotient and the integer square root of a 128-bit
-// word. All of it is exact integer work, the same on every CPU.
+// word. All of it is exact integer work, the same on every CPU. The whole
+// model (its arithmetic and its arctangent) is built on this one header.
 //
-// The compiler's 128-bit type, where it exists, is a fast path for the
-// product only; ANGLES_SOFT_PORTABLE forces the 32-bit-limb path, which the
-// 32-bit builds use anyway (they have no 128-bit type).
+// The compiler's 128-bit type, where angles/compiler_support.h offers it, is
+// a fast path for the product only; the 32-bit-limb path is what the 32-bit
+// builds and every compiler without the type get, and what ANGLES_PORTABLE
+// forces.
 #ifndef ANGLES_SOFT_WIDE_H
 #define ANGLES_SOFT_WIDE_H
 
 #include <cstdint>
 
+#include "angles/compiler_support.h"
 #include "angles/wide_unsigned.h"
-
-#if defined(__SIZEOF_INT128__) && !defined(ANGLES_SOFT_PORTABLE)
-#define ANGLES_SOFT_HAVE_INT128 1
-#else
-#define ANGLES_SOFT_HAVE_INT128 0
-#endif
 
 namespace angles::soft::detail {
 
 using wide::UInt128;
 
 // Leading zero bits of a non-zero word.
-constexpr int leadingZeros(std::uint64_t x) {
-#if defined(__GNUC__)
-  return __builtin_clzll(x);
-#else
-  int count = 0;
-  while ((x & 0x8000000000000000u) == 0) {
-    x <<= 1;
-    ++count;
-  }
-  return count;
-#endif
-}
+constexpr int leadingZeros(std::uint64_t x) { return compiler::leadingZeros(x); }
 
 constexpr UInt128 fullProduct(std::uint64_t a, std::uint64_t b) {
-#if ANGLES_SOFT_HAVE_INT128
-  __extension__ using Native = unsigned __int128;
+#if ANGLES_HAVE_INT128
+  using Native = compiler::NativeUInt128;
   const Native product = static_cast<Native>(a) * b;
   return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
 #else
@@ -89,11 +75,20 @@ struct QuotientRemainder {
 };
 
 // (high:low) / divisor for a normalised divisor (top bit set) and high below
-// it, so that the quotient fits 64 bits. Long division in base 2^32: each of
-// the two quotient digits is estimated from the top divisor digit (an
-// estimate at most 2 too large, since the divisor is normalised) and lowered
-// until the partial remainder is no longer negative.
+// it, so that the quotient fits 64 bits. With the compiler's 128-bit type its
+// division does it (its runtime reaches the CPU's 128/64 divide where there
+// is one). Otherwise long division in base 2^32: each of the two quotient
+// digits is estimated from the top divisor digit (an estimate at most 2 too
+// large, since the divisor is normalised) and lowered until the partial
+// remainder is no longer negative.
 constexpr QuotientRemainder divideNormalized(UInt128 dividend, std::uint64_t divisor) {
+#if ANGLES_HAVE_INT128
+  using Native = compiler::NativeUInt128;
+  const Native n = (static_cast<Native>(dividend.high) << 64) | dividend.low;
+  const auto quotient = static_cast<std::uint64_t>(n / divisor);
+  // The remainder is below the divisor, so its low word is all of it.
+  return {quotient, dividend.low - quotient * divisor};
+#else
   constexpr std::uint64_t kBase = std::uint64_t{1} << 32;
   const std::uint64_t divisorHigh = divisor >> 32;
   const std::uint64_t divisorLow = divisor & 0xFFFFFFFFu;
@@ -120,6 +115,7 @@ constexpr QuotientRemainder divideNormalized(UInt128 dividend, std::uint64_t div
   }
   const std::uint64_t remainder = (partial << 32) + low0 - digit0 * divisor;
   return {(digit1 << 32) + digit0, remainder};
+#endif
 }
 
 // floor(sqrt(x)) for x below 2^32, one result bit at a time.
