@@ -25,7 +25,7 @@ Extended quotient(std::int64_t n, std::int64_t d) {
 
 class ExtendedMath : public testing::Test {
  protected:
-  ProgramFpuScope fpu_;
+  FloatingPointScope fpu_;
 };
 
 TEST_F(ExtendedMath, ControlWordAfterInit) {
