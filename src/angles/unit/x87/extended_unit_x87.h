@@ -78,10 +78,12 @@ inline Extended loadPi() {
 }
 
 // FPATAN computes atan(st1 / st0) and pops; with st0 = 1 that is atan(y),
-// rounded by the unit itself to extended (error below one ulp).
+// rounded by the unit itself to extended (error below one ulp). The FLD1
+// needs a free register: clobbering st(1) is how the compiler is told to
+// leave one.
 inline Extended arcTangentOverOne(Extended y) {
   long double angle = toNative(y);
-  __asm__ __volatile__("fld1\n\tfpatan" : "+t"(angle));
+  __asm__ __volatile__("fld1\n\tfpatan" : "+t"(angle) : : "st(1)");
   return fromNative(angle);
 }
 
@@ -154,7 +156,8 @@ inline bool magnitudeBelow(Extended x, Extended bound) {
       : "st", "st(1)");
   return below;
 }
-// 0 above x, in the same ordered compare: so -0 is not negative.
+// 0 above x, in the same ordered compare: so -0 is not negative. The FLDZ
+// needs a free register, hence the st(1) clobber, as for FPATAN.
 inline bool isNegative(Extended x) {
   bool negative;
   __asm__ __volatile__(
@@ -163,7 +166,7 @@ inline bool isNegative(Extended x) {
       "fstp %%st(0)"
       : "=@cca"(negative)
       : "t"(toNative(x))
-      : "st");
+      : "st", "st(1)");
   return negative;
 }
 
