@@ -16,7 +16,7 @@
 //     rounded once under the control word in force; these five are the
 //     operations that obey its precision field
 //   Extended loadPi()                       the unit's built-in pi, rounded
-//                                           to nearest
+//                                           by the rounding field alone
 //   Extended arcTangentOverOne(Extended y)  two-argument arctangent of y over 1,
 //                                           delivered rounded to extended
 //   std::int64_t convertTowardZero(Extended)
