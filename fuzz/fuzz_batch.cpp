@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/angles_batch/batch_stream.h"
 #include "angles/direction_angles.h"
-#include "reference_batch.h"
+#include "app/angles_batch/batch_stream.h"
 #include "app/result_line.h"
+#include "reference_batch.h"
 #include "test_fpu.h"
 
 namespace {
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t rejected = 0;
   int status = 0;
   {
-    angles::ProgramFpuScope fpu;  // gives libFuzzer its own control word back
+    angles::FloatingPointScope fpu;  // gives libFuzzer its own control word back
     angles::app::BatchStream stream(csv, streams);
     stream.beginInput("fuzz");
     for (std::size_t at = 0; at < input.size(); at += block) {

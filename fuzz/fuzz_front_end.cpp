@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/coordinate.h"
 #include "app/angles/main_routine.h"
+#include "app/coordinate.h"
 #include "app/result_line.h"
 #include "test_fpu.h"
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      &output};
   int status = 0;
   {
-    angles::ProgramFpuScope fpu;  // gives libFuzzer its own control word back
+    angles::FloatingPointScope fpu;  // gives libFuzzer its own control word back
     status = angles::app::runMainRoutine(pointers.size(), pointers.data(), sink);
   }
   if (status != 0) std::abort();

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/angles_batch/batch_stream.h"
 #include "angles/direction_angles.h"
-#include "domain.h"
+#include "app/angles_batch/batch_stream.h"
 #include "app/result_line.h"
+#include "domain.h"
 #include "test_fpu.h"
 
 namespace angles::app {
@@ -77,7 +77,7 @@ constexpr int kStride = ANGLES_BATCH_DOMAIN_STRIDE;
 
 TEST(BatchDomain, EveryMoveThroughTheStream) {
   using domain::kMaxDifference;
-  ProgramFpuScope fpu;
+  FloatingPointScope fpu;
   Collect streams;
   BatchStream stream(false, streams);
   stream.beginInput("domain");

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/angles_batch/batch_program.h"
-#include "app/angles_batch/batch_stream.h"
 #include "angles/direction_angles.h"
 #include "angles/extended_math.h"
-#include "reference_batch.h"
+#include "app/angles_batch/batch_program.h"
+#include "app/angles_batch/batch_stream.h"
 #include "app/result_line.h"
+#include "reference_batch.h"
 #include "test_fpu.h"
 
 #ifdef __GLIBC__
@@ -97,12 +97,12 @@ class MemorySystem final : public BatchSystem {
 };
 
 int runWith(MemorySystem& system, const std::vector<std::string>& arguments) {
-  ProgramFpuScope fpu;
+  FloatingPointScope fpu;
   return runBatchProgram(arguments, "9.8.7", system);
 }
 
 std::string resultLine(Point start, Point end) {
-  ProgramFpuScope fpu;
+  FloatingPointScope fpu;
   const Angles a = computeAngles(start, end);
   const ResultLine line = formatResultLine(start, end, a.uX, a.uY);
   return {line.bytes, line.size};
@@ -176,7 +176,7 @@ TEST(BatchStream, TheLongestLineAndOneByteMore) {
 TEST(BatchStream, AGigabyteLineInConstantMemory) {
   CollectedStreams streams;
   const std::vector<char> block(kInputBlockSize, '7');
-  ProgramFpuScope fpu;
+  FloatingPointScope fpu;
   const auto stream = std::make_unique<BatchStream>(false, streams);
   stream->beginInput("big");
   const std::size_t before = heapInUse();
@@ -250,7 +250,7 @@ TEST(BatchStream, NumericFailureIsReportedAsAnglesReportsIt) {
     if (end.x == 13) throw einvalidargument(0x401000);
     return computeAngles(start, end);
   };
-  ProgramFpuScope fpu;
+  FloatingPointScope fpu;
   BatchStream stream(false, streams, failing);
   stream.beginInput("moves");
   const std::string input = "0 0 0 3 4 0\nbad\n0 0 0 13 0 0\n0 0 0 3 4 0\n";

@@ -45,7 +45,7 @@ std::vector<std::int64_t> wideDifferences() {
 
 TEST(PlanarDistance, ExactForEveryWidth) {
   const std::vector<std::int64_t> values = wideDifferences();
-  ProgramFpuScope fpu;
+  FloatingPointScope fpu;
   for (const std::int64_t s : values) {
     for (const std::int64_t z : values) {
       ASSERT_EQ(planarDistance(s, z), oracle::planarDistance(s, z)) << s << ", " << z;
@@ -56,7 +56,7 @@ TEST(PlanarDistance, ExactForEveryWidth) {
 // Perfect squares and their neighbours: where a rounded root would truncate
 // to the wrong integer.
 TEST(PlanarDistance, AroundPerfectSquares) {
-  ProgramFpuScope fpu;
+  FloatingPointScope fpu;
   for (const std::int64_t root :
        {std::int64_t{46340}, std::int64_t{3037000499}, std::int64_t{1} << 40,
         (std::int64_t{1} << 40) - 1, std::int64_t{1099511627775}}) {
@@ -78,7 +78,7 @@ TEST(DirectionAngle, WideMovesAgreeWithTheOracle) {
   const std::vector<std::int64_t> values = wideDifferences();
   std::vector<std::int32_t> got;
   {
-    ProgramFpuScope fpu;
+    FloatingPointScope fpu;
     for (const std::int64_t s : values)
       for (const std::int64_t z : values) got.push_back(directionAngle(s, z));
   }
@@ -109,7 +109,7 @@ std::int32_t adjustedPitch(std::int32_t uX, std::int32_t uY) {
 testing::AssertionResult agreesWithTheOracle(Point a, Point b) {
   Angles got{};
   {
-    ProgramFpuScope fpu;
+    FloatingPointScope fpu;
     got = computeAngles(a, b);
   }
   const std::int64_t dX = 256 * std::int64_t{b.x} - 256 * std::int64_t{a.x};

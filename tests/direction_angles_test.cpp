@@ -52,7 +52,7 @@ const MoveRow kMoves[] = {
 };
 
 TEST(ComputeAngles, Table) {
-  ProgramFpuScope fpu;
+  FloatingPointScope fpu;
   for (const MoveRow& row : kMoves) {
     SCOPED_TRACE(row.shows);
     const Angles got = computeAngles(row.start, row.end);

@@ -33,7 +33,7 @@ class PairTable {
 
 PairTable programAngles() {
   PairTable table;
-  ProgramFpuScope fpu;
+  FloatingPointScope fpu;
   for (int d = -kMaxDifference; d <= kMaxDifference; ++d)
     for (int c = -kMaxDifference; c <= kMaxDifference; ++c)
       if (inDomain(d, c)) table.at(d, c) = directionAngle(256 * d, 256 * c);
@@ -113,7 +113,7 @@ TEST(Domain, EveryMove) {
   std::vector<bool> headingSeen(361, false);
   long moves = 0;
   long failures = 0;
-  ProgramFpuScope fpu;
+  FloatingPointScope fpu;
   for (int c = -kMaxDifference; c <= kMaxDifference; ++c) {
     const int reach = domain::reach(c);
     for (int a = -reach; a <= reach; ++a) {

@@ -25,7 +25,7 @@ double approximately(Extended x) {
 
 class ExtendedMath : public testing::Test {
  protected:
-  ProgramFpuScope fpu_;
+  FloatingPointScope fpu_;
 };
 
 // The table constants are re-derived independently: pi rounded to nearest,

@@ -26,7 +26,7 @@ Extended quotient(std::int64_t n, std::int64_t d) {
 
 class ExtendedMath : public testing::Test {
  protected:
-  ProgramFpuScope fpu_;
+  FloatingPointScope fpu_;
 };
 
 TEST_F(ExtendedMath, ControlWordAfterInit) {

@@ -22,7 +22,7 @@ Outcome runWith(const std::vector<const char*>& arguments) {
                           static_cast<std::string*>(context)->append(bytes, size);
                         },
                         &result.output};
-  ProgramFpuScope fpu;
+  FloatingPointScope fpu;
   result.status = runMainRoutine(arguments.size(), arguments.data(), sink);
   return result;
 }

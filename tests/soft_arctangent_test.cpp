@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "angles/direction_angles.h"
-#include "domain.h"
 #include "angles/extended_math.h"
 #include "angles/unit/extended_unit.h"
 #include "angles/unit/soft/soft_arctangent.h"
 #include "angles/unit/soft/soft_arctangent_table.h"
+#include "domain.h"
 #include "test_fpu.h"
 
 namespace angles::soft {
@@ -387,7 +387,7 @@ std::vector<DomainArgument> domainArguments() {
   const angles::Extended one = unit::fromInt64(1);
   const angles::Extended half = unit::divide(one, unit::fromInt64(2));
   std::vector<DomainArgument> arguments;
-  ProgramFpuScope fpu;
+  FloatingPointScope fpu;
   for (int d = -domain::kMaxDifference; d <= domain::kMaxDifference; ++d) {
     for (int c = -domain::kMaxDifference; c <= domain::kMaxDifference; ++c) {
       if (!domain::inDomain(d, c)) continue;
@@ -449,7 +449,7 @@ TEST(SoftArcTangent, EveryArgumentOfTheDomainAgreesWithMpfr) {
   }
   {
     // Does any whole-degree result depend on FPATAN's last bit? It must not.
-    ProgramFpuScope fpu;
+    FloatingPointScope fpu;
     for (const std::size_t i : differing) {
       const DomainArgument& arg = arguments[i];
       const ArctangentResult correct =

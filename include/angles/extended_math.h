@@ -8,7 +8,10 @@
 // equal rearrangement rounds differently, and since whole degrees are obtained
 // by truncation, one unit in the last place below an integer costs a degree.
 //
-// The functions assume initFloatingPointControl() has run on this thread.
+// The functions compute under kControlWord, which belongs to the calling
+// thread: they run inside a FloatingPointScope (floating_point_scope.h), or in
+// a program that owns its thread and has called initFloatingPointControl() on
+// it.
 #ifndef ANGLES_EXTENDED_MATH_H
 #define ANGLES_EXTENDED_MATH_H
 
@@ -93,7 +96,9 @@ class EFloatOverflow : public EMathError {
 };
 
 // Clears pending exception flags (so that unmasking cannot fire a stale one)
-// and loads kControlWord. The rest of the unit's state is left as it is.
+// and loads kControlWord, for good: for a program that owns its thread. Code
+// that shares its thread (a library caller) uses a FloatingPointScope, which
+// gives the previous word back. The rest of the unit's state is left as it is.
 void initFloatingPointControl();
 
 // The control word in force, its defined fields only: the reserved bits 6, 7

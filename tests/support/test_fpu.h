@@ -1,4 +1,8 @@
-// Test helpers for the floating-point environment and 80-bit values.
+// Test helpers for the floating-point environment and 80-bit values. The
+// program's code runs inside a FloatingPointScope, which gives the test process
+// its previous word back, so that the test framework and the oracle (which
+// may use the x87 for doubles on i686) never run with invalid operation, zero
+// divide and overflow unmasked.
 #ifndef ANGLES_TESTS_TEST_FPU_H
 #define ANGLES_TESTS_TEST_FPU_H
 
@@ -8,6 +12,7 @@
 #include <string>
 
 #include "angles/extended_math.h"
+#include "angles/floating_point_scope.h"
 #include "angles/unit/extended_unit.h"
 
 namespace angles {
@@ -20,21 +25,6 @@ inline std::string hexBits(Extended x) {
   return text;
 }
 inline void PrintTo(Extended x, std::ostream* os) { *os << hexBits(x); }
-
-// Runs the program's code under its own control word and gives the test
-// process its previous word back afterwards, so that the test framework and
-// the oracle (which may use the x87 for doubles on i686) never run with
-// invalid operation, zero divide and overflow unmasked.
-class ProgramFpuScope {
- public:
-  ProgramFpuScope() : saved_(unit::readControlWord()) { initFloatingPointControl(); }
-  ~ProgramFpuScope() { unit::resetEnvironment(saved_); }
-  ProgramFpuScope(const ProgramFpuScope&) = delete;
-  ProgramFpuScope& operator=(const ProgramFpuScope&) = delete;
-
- private:
-  std::uint16_t saved_;
-};
 
 // Extended values from their fields, as the tables give them.
 constexpr Extended bits(std::uint16_t signExponent, std::uint64_t significand) {

@@ -16,19 +16,28 @@
 //     rounded once under the control word in force; these five are the
 //     operations that obey its precision field
 //   Extended loadPi()                       the unit's built-in pi, rounded
-//                                           to nearest
+//                                           by the rounding field alone
 //   Extended arcTangentOverOne(Extended y)  two-argument arctangent of y over 1,
 //                                           delivered rounded to extended
 //   std::int64_t convertTowardZero(Extended)
 //     save the control word, set rounding toward zero and 64-bit precision,
 //     convert, wait for the conversion, restore the saved word
-//   bool magnitudeAtMost(Extended x, Extended bound)   |x| <= |bound|, exact
-//   bool magnitudeBelow(Extended x, Extended bound)    |x| <  |bound|, exact
-//   bool isNegative(Extended)               below zero
+//   bool magnitudeAtMost(Extended x, Extended bound)   |x| <= |bound|
+//   bool magnitudeBelow(Extended x, Extended bound)    |x| <  |bound|
+//   bool isNegative(Extended)               below zero (so -0 is not)
+//     FABS (exact, no flag), then an ordered FCOMIP: a NaN or an invalid
+//     encoding compares false and is an invalid operation
 //   std::int64_t convertToNearest(Extended)  under the rounding in force
 //   std::uint16_t readControlWord()
+//   std::uint16_t readStatusFlags()         exception flags, status bits 0..5
 //   void resetEnvironment(std::uint16_t)    clear pending exception flags,
 //                                           load the word, wait until in force
+//   void restoreEnvironment(std::uint16_t word, std::uint16_t flags)
+//     load the word; the flags become `flags &` the exceptions the word masks
+//     (an unmasked one would trap at the x87's next waiting instruction)
+// Each operation is done where the source puts it, between the changes of
+// the word around it: no implementation may let the compiler merge, move or
+// fold an operation across a change of the word.
 #ifndef ANGLES_EXTENDED_UNIT_H
 #define ANGLES_EXTENDED_UNIT_H
 

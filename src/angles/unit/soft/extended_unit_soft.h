@@ -116,8 +116,8 @@ inline std::int64_t convertToNearest(Extended x) {
   return detail::convert(x, (detail::environment().control >> 10) & 3u);
 }
 
-// As the x87 build compiles them (FABS, then an ordered FCOMI): exact, and a
-// NaN or an invalid encoding compares false and is an invalid operation.
+// FABS (exact, no flag), then an ordered FCOMIP: a NaN or an invalid encoding
+// compares false and is an invalid operation.
 inline bool magnitudeAtMost(Extended x, Extended bound) {
   if (detail::fast::isNormalOrZero(x) && detail::fast::isNormalOrZero(bound)) {
     return detail::fast::compareMagnitudes(x, bound) <= 0;
@@ -145,6 +145,15 @@ inline void resetEnvironment(std::uint16_t word) {
 // The exception flags raised since the last reset (status word bits 0..5);
 // the x87 side has FNSTSW, this is the model's.
 inline std::uint16_t readStatusFlags() { return detail::environment().status; }
+
+// Loads `word` and makes the exception flags `flags &` the exceptions `word`
+// masks, as the x87 side does: a flag whose exception the word unmasks is not
+// brought back (on the x87 it would trap at the next waiting instruction).
+inline void restoreEnvironment(std::uint16_t word, std::uint16_t flags) {
+  detail::Environment& state = detail::environment();
+  state.control = static_cast<std::uint16_t>(word & 0x1F3F);
+  state.status = static_cast<std::uint16_t>(flags & word & 0x3F);
+}
 
 }  // namespace angles::soft
 

@@ -1,12 +1,21 @@
 // The extended unit on the x87 itself (GCC or Clang, x86-64 or i686).
 //
-// On these targets `long double` is the x87 80-bit format and every
-// long-double operation is one x87 instruction (FADD, FSUB, FMUL, FDIV), which
-// rounds to the precision and rounding fields of the control word. x87 has no
-// fused multiply-add, and the project builds without -ffast-math, so the
-// compiler neither contracts nor reassociates these operations. What C++ has
-// no word for (FSQRT without errno handling, FLDPI, FPATAN, the control word,
-// the truncating conversion) is inline assembly.
+// Every operation whose result, flags or trap depends on the control word is
+// one volatile asm statement: the arithmetic, FSQRT, FLDPI, FPATAN, FISTP under
+// the rounding in force, the truncating conversion and the comparisons. Plain
+// `long double` arithmetic would not do: without -frounding-math the compiler
+// assumes round to nearest at 64 bits, folds constant operands at compile time,
+// and merges or moves equal operations across a change of the word; an asm
+// statement that is not volatile is a pure function of its operands to the
+// compiler, and it merges two FLDPIs on either side of an FLDCW. A volatile
+// asm statement is never merged or deleted, and neither GCC nor Clang moves
+// one across another: so each operation runs where the source puts it,
+// between the word loads that surround it (resetEnvironment, restoreEnvironment
+// and the truncating conversion are volatile asm too). The operands still
+// travel in the unit's registers ("t" and "u" are st(0) and st(1)), so this
+// costs no store or load; what it costs is the compiler's freedom to schedule
+// the operations among themselves, which the x87's single stack leaves little
+// of anyway.
 #ifndef ANGLES_EXTENDED_UNIT_X87_H
 #define ANGLES_EXTENDED_UNIT_X87_H
 
@@ -14,41 +23,67 @@
 
 #include "angles/extended_value_x87.h"
 
+#ifndef __GCC_ASM_FLAG_OUTPUTS__
+#error "the x87 unit layer reads FCOMIP's result from the flags (asm flag outputs)"
+#endif
+
 namespace angles::x87 {
 
 inline long double toNative(Extended x) { return x.native(); }
 inline Extended fromNative(long double native) { return Extended::fromNative(native); }
 
-// FILD: exact, since every 64-bit integer fits the 64-bit significand.
+// FILD: exact, since every 64-bit integer fits the 64-bit significand, and it
+// neither rounds nor raises a flag, whatever the word.
 inline Extended fromInt64(std::int64_t value) {
   return fromNative(static_cast<long double>(value));
 }
 
-inline Extended add(Extended a, Extended b) { return fromNative(toNative(a) + toNative(b)); }
-inline Extended subtract(Extended a, Extended b) { return fromNative(toNative(a) - toNative(b)); }
-inline Extended multiply(Extended a, Extended b) { return fromNative(toNative(a) * toNative(b)); }
-inline Extended divide(Extended a, Extended b) { return fromNative(toNative(a) / toNative(b)); }
+// With st(1) = a and st(0) = b the popping forms leave the result in st(0):
+// GNU as's FSUBRP and FDIVRP compute st(1) - st(0) and st(1) / st(0). The
+// operand order is also the one the unit's NaN rules see (of two quiet NaNs
+// the one with the larger significand is delivered). The "st(1)" clobber says
+// that the pop consumed the second operand.
+#define ANGLES_X87_BINARY(name, instruction)                  \
+  inline Extended name(Extended a, Extended b) {              \
+    long double result;                                       \
+    __asm__ __volatile__(instruction                          \
+                         : "=t"(result)                       \
+                         : "0"(toNative(b)), "u"(toNative(a)) \
+                         : "st(1)");                          \
+    return fromNative(result);                                \
+  }
+
+// Each rounded once under the control word (precision and rounding fields).
+ANGLES_X87_BINARY(add, "faddp")
+ANGLES_X87_BINARY(subtract, "fsubrp")
+ANGLES_X87_BINARY(multiply, "fmulp")
+ANGLES_X87_BINARY(divide, "fdivrp")
+
+#undef ANGLES_X87_BINARY
 
 // FSQRT: correctly rounded under the control word.
 inline Extended squareRoot(Extended x) {
   long double root = toNative(x);
-  __asm__("fsqrt" : "+t"(root));
+  __asm__ __volatile__("fsqrt" : "+t"(root));
   return fromNative(root);
 }
 
-// FLDPI: under round to nearest this is 0xC90FDAA22168C235 x 2^-62, about
-// 5.0e-20 above pi.
+// FLDPI: the unit's pi, rounded by the rounding field alone. Under round to
+// nearest this is 0xC90FDAA22168C235 x 2^-62, about 5.0e-20 above pi; down or
+// toward zero give ...C234.
 inline Extended loadPi() {
   long double pi;
-  __asm__("fldpi" : "=t"(pi));
+  __asm__ __volatile__("fldpi" : "=t"(pi));
   return fromNative(pi);
 }
 
 // FPATAN computes atan(st1 / st0) and pops; with st0 = 1 that is atan(y),
-// rounded by the unit itself to extended (error below one ulp).
+// rounded by the unit itself to extended (error below one ulp). The FLD1
+// needs a free register: clobbering st(1) is how the compiler is told to
+// leave one.
 inline Extended arcTangentOverOne(Extended y) {
   long double angle = toNative(y);
-  __asm__("fld1\n\tfpatan" : "+t"(angle));
+  __asm__ __volatile__("fld1\n\tfpatan" : "+t"(angle) : : "st(1)");
   return fromNative(angle);
 }
 
@@ -56,6 +91,13 @@ inline std::uint16_t readControlWord() {
   std::uint16_t word;
   __asm__ __volatile__("fnstcw %0" : "=m"(word));
   return word;
+}
+
+// The exception flags raised since the last reset (status word bits 0..5).
+inline std::uint16_t readStatusFlags() {
+  std::uint16_t status;
+  __asm__ __volatile__("fnstsw %0" : "=m"(status));
+  return static_cast<std::uint16_t>(status & 0x3F);
 }
 
 // One asm block, so that no other floating-point work can be scheduled while
@@ -83,22 +125,57 @@ inline std::int64_t convertTowardZero(Extended x) {
   return result;
 }
 
-// Magnitude comparisons: FABS is exact and the comparison quiet. A NaN is
-// neither at most nor below anything.
+// FABS (exact, no flag), then an ordered FCOMIP: a NaN or an invalid encoding
+// compares false and is an invalid operation.
+// The bound is compared against x, so that the condition read (above, or above
+// or equal: CF clear) is false for an unordered pair, which sets CF; both
+// operands are popped.
 inline bool magnitudeAtMost(Extended x, Extended bound) {
-  return __builtin_fabsl(toNative(x)) <= __builtin_fabsl(toNative(bound));
+  bool atMost;
+  __asm__ __volatile__(
+      "fabs\n\t"
+      "fxch\n\t"
+      "fabs\n\t"
+      "fcomip %%st(1), %%st\n\t"
+      "fstp %%st(0)"
+      : "=@ccae"(atMost)
+      : "t"(toNative(x)), "u"(toNative(bound))
+      : "st", "st(1)");
+  return atMost;
 }
 inline bool magnitudeBelow(Extended x, Extended bound) {
-  return __builtin_fabsl(toNative(x)) < __builtin_fabsl(toNative(bound));
+  bool below;
+  __asm__ __volatile__(
+      "fabs\n\t"
+      "fxch\n\t"
+      "fabs\n\t"
+      "fcomip %%st(1), %%st\n\t"
+      "fstp %%st(0)"
+      : "=@cca"(below)
+      : "t"(toNative(x)), "u"(toNative(bound))
+      : "st", "st(1)");
+  return below;
 }
-inline bool isNegative(Extended x) { return toNative(x) < 0; }
+// 0 above x, in the same ordered compare: so -0 is not negative. The FLDZ
+// needs a free register, hence the st(1) clobber, as for FPATAN.
+inline bool isNegative(Extended x) {
+  bool negative;
+  __asm__ __volatile__(
+      "fldz\n\t"
+      "fcomip %%st(1), %%st\n\t"
+      "fstp %%st(0)"
+      : "=@cca"(negative)
+      : "t"(toNative(x))
+      : "st", "st(1)");
+  return negative;
+}
 
 // FISTP under the rounding in force (to nearest, ties to even, under the
 // program's word); |x| below 2^63.
 inline std::int64_t convertToNearest(Extended x) {
   long double native = toNative(x);
   std::int64_t result;
-  __asm__("fistpll %0" : "=m"(result) : "t"(native) : "st");
+  __asm__ __volatile__("fistpll %0" : "=m"(result) : "t"(native) : "st");
   return result;
 }
 
@@ -111,6 +188,35 @@ inline void resetEnvironment(std::uint16_t word) {
       "fwait"
       :
       : "m"(word)
+      : "memory");
+}
+
+// Loads `word` and makes the exception flags `flags & ` the exceptions `word`
+// masks: a flag whose exception the word unmasks would make the next waiting
+// instruction trap, so it is not brought back. No instruction sets the flags
+// but FLDENV, which loads the whole environment: the current one is stored
+// first (FNSTENV, which also masks every exception until the FLDENV) and only
+// its control word and flags are replaced, so the register stack's tags and
+// top stay as they are. The error summary and busy bits (7 and 15) and the
+// stack fault (6) are cleared with the flags: nothing is pending.
+inline void restoreEnvironment(std::uint16_t word, std::uint16_t flags) {
+  // The 28-byte environment of 32-bit protected mode (what FNSTENV stores on
+  // x86-64 too): control word at byte 0, status word at byte 4.
+  struct alignas(4) Image {
+    std::uint16_t halves[14];
+  } image;
+  const auto kept = static_cast<std::uint16_t>(flags & word & 0x3F);
+  std::uint16_t status;
+  __asm__ __volatile__(
+      "fnstenv %[image]\n\t"
+      "movw %[word], %[image]\n\t"
+      "movw 4+%[image], %[status]\n\t"
+      "andw $0x7F00, %[status]\n\t"
+      "orw %[kept], %[status]\n\t"
+      "movw %[status], 4+%[image]\n\t"
+      "fldenv %[image]"
+      : [image] "=m"(image), [status] "=&r"(status)
+      : [word] "r"(word), [kept] "r"(kept)
       : "memory");
 }
 

@@ -1,0 +1,17 @@
+// The scope of floating_point_scope.h, through the unit layer: the same
+// steps on either unit.
+#include "angles/floating_point_scope.h"
+
+#include "angles/extended_math.h"
+#include "angles/unit/extended_unit.h"
+
+namespace angles {
+
+FloatingPointScope::FloatingPointScope() noexcept
+    : savedControl_(unit::readControlWord()), savedFlags_(unit::readStatusFlags()) {
+  unit::resetEnvironment(kControlWord);
+}
+
+FloatingPointScope::~FloatingPointScope() { unit::restoreEnvironment(savedControl_, savedFlags_); }
+
+}  // namespace angles
