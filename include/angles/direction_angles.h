@@ -13,7 +13,9 @@
 // unscaled length is at most 32767, this is the same as doing the integer
 // steps in 32 bits; beyond that it gives the angles of the true move.
 //
-// Requires initFloatingPointControl() in force. Never throws for any input.
+// Runs under the program's control word: inside a FloatingPointScope
+// (floating_point_scope.h), or on a thread that called
+// initFloatingPointControl(). Never throws for any input.
 #ifndef ANGLES_DIRECTION_ANGLES_H
 #define ANGLES_DIRECTION_ANGLES_H
 
