@@ -1,24 +1,11 @@
 #include <windows.h>
 
-#include "app/angles_batch/batch_system.h"
+#include "app/angles_batch/batch_inputs.h"
+#include "app/platform/windows/error_text.h"
 
 namespace angles::app {
 
 namespace {
-
-// The system's message for an error code, without its closing period and
-// line end; the number if there is no message.
-std::string reasonOf(DWORD error) {
-  char text[512];
-  DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                              error, 0, text, sizeof text, nullptr);
-  while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n' || text[size - 1] == ' ' ||
-                      text[size - 1] == '.')) {
-    --size;
-  }
-  if (size == 0) return "error " + std::to_string(error);
-  return {text, size};
-}
 
 constexpr DWORD kLargestChunk = 1u << 20;
 
@@ -28,9 +15,9 @@ DWORD chunkOf(std::size_t size) {
 
 bool usable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
-// ReadFile and WriteFile move bytes as they are: there is no text mode to
-// translate CR LF at this level, so input and output are binary.
-class WindowsBatchSystem final : public BatchSystem {
+// ReadFile moves bytes as they are: there is no text mode to translate CR LF
+// at this level, so input is binary.
+class WindowsBatchInputs final : public BatchInputs {
  public:
   bool openInput(const std::string& name, std::string& reason) override {
     ownHandle_ = name != "-";
@@ -45,7 +32,7 @@ class WindowsBatchSystem final : public BatchSystem {
     input_ = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (!usable(input_)) {
-      reason = reasonOf(GetLastError());
+      reason = errorText(GetLastError());
       return false;
     }
     return true;
@@ -57,7 +44,7 @@ class WindowsBatchSystem final : public BatchSystem {
       const DWORD error = GetLastError();
       // The writing end of a pipe has closed: that is its end.
       if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, false, {}};
-      return {0, true, reasonOf(error)};
+      return {0, true, errorText(error)};
     }
     return {got, false, {}};
   }
@@ -68,40 +55,6 @@ class WindowsBatchSystem final : public BatchSystem {
     ownHandle_ = false;
   }
 
-  WriteResult writeOutput(const char* bytes, std::size_t size) override {
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (!usable(out)) return {WriteOutcome::failed, "standard output is not open"};
-    while (size > 0) {
-      DWORD written = 0;
-      if (WriteFile(out, bytes, chunkOf(size), &written, nullptr) == 0) {
-        const DWORD error = GetLastError();
-        // The reader has gone: "the pipe is being closed" on Windows, "not
-        // connected" where the pipe is a POSIX one underneath (Wine).
-        if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
-            error == ERROR_PIPE_NOT_CONNECTED) {
-          return {WriteOutcome::brokenPipe, {}};
-        }
-        return {WriteOutcome::failed, reasonOf(error)};
-      }
-      bytes += written;
-      size -= written;
-    }
-    return {WriteOutcome::written, {}};
-  }
-
-  void writeMessage(std::string_view text) override {
-    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    if (!usable(err)) return;
-    const char* bytes = text.data();
-    std::size_t size = text.size();
-    while (size > 0) {
-      DWORD written = 0;
-      if (WriteFile(err, bytes, chunkOf(size), &written, nullptr) == 0 || written == 0) return;
-      bytes += written;
-      size -= written;
-    }
-  }
-
  private:
   HANDLE input_ = INVALID_HANDLE_VALUE;
   bool ownHandle_ = false;
@@ -109,9 +62,9 @@ class WindowsBatchSystem final : public BatchSystem {
 
 }  // namespace
 
-BatchSystem& platformBatchSystem() {
-  static WindowsBatchSystem system;
-  return system;
+BatchInputs& platformBatchInputs() {
+  static WindowsBatchInputs inputs;
+  return inputs;
 }
 
 }  // namespace angles::app
