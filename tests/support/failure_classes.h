@@ -26,6 +26,7 @@ constexpr FailureClass failureClass(const char* className, const char* message) 
       [](const Exception& failure) { return dynamic_cast<const Failure*>(&failure) != nullptr; }};
 }
 
+// In this order: the first is the library's own, the others the unit's.
 inline const FailureClass kFailureClasses[] = {
     failureClass<einvalidargument>("einvalidargument", "Invalid argument"),
     failureClass<EInvalidOp>("EInvalidOp", "Invalid floating point operation"),
