@@ -15,21 +15,11 @@
 #include "angles/direction_angles.h"
 #include "app/angles_batch/batch_stream.h"
 #include "app/result_line.h"
+#include "collecting_output.h"
 #include "reference_batch.h"
 #include "test_fpu.h"
 
 namespace {
-
-class Collect final : public angles::app::BatchStreams {
- public:
-  std::string output;
-  std::size_t messages = 0;
-  angles::app::WriteResult writeOutput(const char* bytes, std::size_t size) override {
-    output.append(bytes, size);
-    return {angles::app::WriteOutcome::written, {}};
-  }
-  void writeMessage(std::string_view /*text*/) override { ++messages; }
-};
 
 std::string expectedLine(const reference::Line& line, bool csv) {
   if (line.kind != reference::LineKind::move) return csv ? ",,,,,,,\n" : "\r\n";
@@ -57,13 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t block = 1 + (data[0] >> 1);
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  Collect streams;
+  angles::app::CollectingOutput output;
+  angles::app::CollectingOutput messages;  // one write per message
   std::string expected = csv ? "x1,y1,z1,x2,y2,z2,uX,uY\n" : "";
   std::size_t rejected = 0;
   int status = 0;
   {
     angles::FloatingPointScope fpu;  // gives libFuzzer its own control word back
-    angles::app::BatchStream stream(csv, streams);
+    angles::app::BatchStream stream(csv, output, messages);
     stream.beginInput("fuzz");
     for (std::size_t at = 0; at < input.size(); at += block) {
       const std::string_view part = input.substr(at, block);
@@ -77,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       expected += expectedLine(want, csv);
     }
   }
-  if (streams.output != expected) std::abort();
-  const std::size_t messages =
+  if (output.bytes != expected) std::abort();
+  const std::size_t shown =
       rejected <= angles::app::kShownMessages ? rejected : angles::app::kShownMessages + 1;
-  if (streams.messages != messages) std::abort();
+  if (messages.writes != shown) std::abort();
   if (status != (rejected > 0 ? 1 : 0)) std::abort();
   return 0;
 }

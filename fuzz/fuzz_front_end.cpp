@@ -16,6 +16,7 @@
 #include "app/angles/main_routine.h"
 #include "app/coordinate.h"
 #include "app/result_line.h"
+#include "collecting_output.h"
 #include "test_fpu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -30,16 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<const char*> pointers;
   for (const std::string& a : arguments) pointers.push_back(a.c_str());
 
-  std::string output;
-  const angles::app::OutputSink sink{[](void* context, const char* bytes, std::size_t n) {
-                                       static_cast<std::string*>(context)->append(bytes, n);
-                                     },
-                                     &output};
+  angles::app::CollectingOutput out;
   int status = 0;
   {
     angles::FloatingPointScope fpu;  // gives libFuzzer its own control word back
-    status = angles::app::runMainRoutine(pointers.size(), pointers.data(), sink);
+    status = angles::app::runMainRoutine(pointers.size(), pointers.data(), out);
   }
+  const std::string& output = out.bytes;
   if (status != 0) std::abort();
 
   bool allAccepted = arguments.size() >= 6;

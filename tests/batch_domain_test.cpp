@@ -10,22 +10,12 @@
 #include "angles/direction_angles.h"
 #include "app/angles_batch/batch_stream.h"
 #include "app/result_line.h"
+#include "collecting_output.h"
 #include "domain.h"
 #include "test_fpu.h"
 
 namespace angles::app {
 namespace {
-
-class Collect final : public BatchStreams {
- public:
-  std::string output;
-  std::string messages;
-  WriteResult writeOutput(const char* bytes, std::size_t size) override {
-    output.append(bytes, size);
-    return {WriteOutcome::written, {}};
-  }
-  void writeMessage(std::string_view text) override { messages.append(text); }
-};
 
 void appendDigits(std::string& out, std::uint32_t value, unsigned base) {
   char digits[32];
@@ -75,11 +65,28 @@ void appendCoordinate(std::string& out, std::int32_t value, unsigned syntax) {
 #endif
 constexpr int kStride = ANGLES_BATCH_DOMAIN_STRIDE;
 
+// The moves of every stride-th plane difference, counted from the domain's
+// inequality alone (the walk below goes by domain::reach): the (a, c) planes
+// in the domain, squared, since b ranges as a does.
+long movesAtStride(int stride) {
+  using domain::kMaxDifference;
+  long moves = 0;
+  for (int c = -kMaxDifference; c <= kMaxDifference; c += stride) {
+    long planes = 0;
+    for (int a = -kMaxDifference; a <= kMaxDifference; ++a) {
+      if (a * a + c * c <= domain::kMaxSquare) ++planes;
+    }
+    moves += planes * planes;
+  }
+  return moves;
+}
+
 TEST(BatchDomain, EveryMoveThroughTheStream) {
   using domain::kMaxDifference;
   FloatingPointScope fpu;
-  Collect streams;
-  BatchStream stream(false, streams);
+  CollectingOutput output;
+  CollectingOutput messages;
+  BatchStream stream(false, output, messages);
   stream.beginInput("domain");
   static const char* const kSeparators[] = {" ", ",", "\t", " , "};
   long moves = 0;
@@ -111,18 +118,19 @@ TEST(BatchDomain, EveryMoveThroughTheStream) {
     ASSERT_TRUE(stream.feed(input.data(), input.size()));
     // Whole blocks of output have been written; the last part waits in the
     // stream until it fills a block or the run ends.
-    if (unwritten.compare(0, streams.output.size(), streams.output) != 0 && ++mismatches <= 5) {
+    if (unwritten.compare(0, output.bytes.size(), output.bytes) != 0 && ++mismatches <= 5) {
       ADD_FAILURE() << "c=" << c << ": the output differs from the library's result lines";
     }
-    unwritten.erase(0, streams.output.size());
-    streams.output.clear();
+    unwritten.erase(0, output.bytes.size());
+    output.bytes.clear();
   }
   stream.endInput();
   EXPECT_EQ(stream.finish(), 0);
-  EXPECT_EQ(streams.output, unwritten);
-  EXPECT_EQ(streams.messages, "");
+  EXPECT_EQ(output.bytes, unwritten);
+  EXPECT_EQ(messages.bytes, "");
   EXPECT_EQ(mismatches, 0);
-  EXPECT_EQ(moves, kStride == 1 ? 31614147 : moves);
+  EXPECT_EQ(movesAtStride(1), 31614147);  // the whole domain
+  EXPECT_EQ(moves, movesAtStride(kStride));
 }
 
 }  // namespace

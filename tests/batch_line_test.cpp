@@ -12,7 +12,7 @@
 namespace angles::app {
 namespace {
 
-struct Move {
+struct SixCoordinates {
   std::int32_t c[6];
 };
 
@@ -32,7 +32,7 @@ std::string shown(std::string_view line) {
 TEST(BatchLine, Moves) {
   struct Row {
     std::string line;
-    Move move;
+    SixCoordinates move;
   };
   const std::string longest = std::string(254, '0') + "7";  // 255 bytes: the longest field
   const Row rows[] = {

@@ -15,6 +15,8 @@
 #include "app/angles_batch/batch_program.h"
 #include "app/angles_batch/batch_stream.h"
 #include "app/result_line.h"
+#include "collecting_output.h"
+#include "failure_classes.h"
 #include "reference_batch.h"
 #include "test_fpu.h"
 
@@ -25,40 +27,43 @@
 namespace angles::app {
 namespace {
 
-// Bytes taken from the heap, where the C library can say (not under the
-// sanitizers, whose allocator it does not see).
-std::size_t heapInUse() {
-#ifdef __GLIBC__
+// AddressSanitizer replaces the allocator, and the C library's counts no
+// longer see the heap.
+#if defined(__SANITIZE_ADDRESS__)
+#define ANGLES_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ANGLES_TEST_ASAN 1
+#endif
+#endif
+
+// Bytes taken from the heap, where the C library can say; else why not.
+struct HeapMeasure {
+  bool measured;
+  std::size_t bytes;
+  const char* whyNot;
+};
+
+HeapMeasure heapInUse() {
+#if defined(ANGLES_TEST_ASAN)
+  return {false, 0, "under AddressSanitizer the C library does not see the heap"};
+#elif defined(__GLIBC__)
   const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
+  return {true, info.uordblks + info.hblkhd, nullptr};
 #else
-  return 0;
+  return {false, 0, "only the GNU C library says how much of the heap is in use"};
 #endif
 }
 
-// Inputs and outputs in memory. Every read gives at most `chunk` bytes, so
-// lines and marks fall across block boundaries.
-// The stream's two sinks, kept whole, for tests that drive a BatchStream
-// directly.
-class CollectedStreams final : public BatchStreams {
- public:
-  std::string output, messages;
-  WriteResult writeOutput(const char* bytes, std::size_t size) override {
-    output.append(bytes, size);
-    return {WriteOutcome::written, {}};
-  }
-  void writeMessage(std::string_view text) override { messages.append(text); }
-};
-
-class MemorySystem final : public BatchSystem {
+// Inputs in memory, and the two outputs collected. Every read gives at most
+// `chunk` bytes, so lines and marks fall across block boundaries.
+class MemorySystem final : public BatchInputs {
  public:
   std::map<std::string, std::string> inputs;         // "-" is standard input
   std::map<std::string, std::size_t> failReadAfter;  // bytes given before the read fails
   std::size_t chunk = kInputBlockSize;
-  std::size_t acceptWrites = static_cast<std::size_t>(-1);  // then `failure`
-  WriteOutcome failure = WriteOutcome::failed;
-  std::string output;
-  std::string messages;
+  CollectingOutput out;  // standard output
+  CollectingOutput err;  // standard error
   std::vector<std::string> opened;
 
   bool openInput(const std::string& name, std::string& reason) override {
@@ -82,13 +87,6 @@ class MemorySystem final : public BatchSystem {
     return {n, false, {}};
   }
   void closeInput() override { current_.clear(); }
-  WriteResult writeOutput(const char* bytes, std::size_t size) override {
-    if (acceptWrites == 0) return {failure, "No space left on device"};
-    --acceptWrites;
-    output.append(bytes, size);
-    return {WriteOutcome::written, {}};
-  }
-  void writeMessage(std::string_view text) override { messages.append(text); }
 
  private:
   std::string current_;
@@ -98,7 +96,7 @@ class MemorySystem final : public BatchSystem {
 
 int runWith(MemorySystem& system, const std::vector<std::string>& arguments) {
   FloatingPointScope fpu;
-  return runBatchProgram(arguments, "9.8.7", system);
+  return runBatchProgram(arguments, "9.8.7", system, system.out, system.err);
 }
 
 std::string resultLine(Point start, Point end) {
@@ -147,8 +145,8 @@ TEST(BatchStream, LineEndsMarksAndBlankLines) {
       system.inputs["-"] = row.input;
       system.chunk = chunk;
       EXPECT_EQ(runWith(system, {}), row.status);
-      EXPECT_EQ(system.output, row.output);
-      EXPECT_EQ(system.messages.empty(), row.status == 0);
+      EXPECT_EQ(system.out.bytes, row.output);
+      EXPECT_EQ(system.err.bytes.empty(), row.status == 0);
     }
   }
 }
@@ -165,31 +163,33 @@ TEST(BatchStream, TheLongestLineAndOneByteMore) {
     system.inputs["-"] = longest + "\n" + longest + "\r\n" + tooLong + "\n" + tooLong + "\r\n" +
                          longest + "\r\n" + tooLong;
     EXPECT_EQ(runWith(system, {}), 1);
-    EXPECT_EQ(system.output, kLine345 + kLine345 + "\r\n\r\n" + kLine345 + "\r\n");
+    EXPECT_EQ(system.out.bytes, kLine345 + kLine345 + "\r\n\r\n" + kLine345 + "\r\n");
     const std::string reason = "the line is longer than 4096 bytes";
-    EXPECT_EQ(system.messages,
+    EXPECT_EQ(system.err.bytes,
               message("-:3", reason) + message("-:4", reason) + message("-:6", reason));
   }
 }
 
 // A gigabyte without a line end: one rejection, and no memory taken for it.
 TEST(BatchStream, AGigabyteLineInConstantMemory) {
-  CollectedStreams streams;
+  if (const HeapMeasure heap = heapInUse(); !heap.measured) GTEST_SKIP() << heap.whyNot;
+  CollectingOutput output;
+  CollectingOutput messages;
   const std::vector<char> block(kInputBlockSize, '7');
   FloatingPointScope fpu;
-  const auto stream = std::make_unique<BatchStream>(false, streams);
+  const auto stream = std::make_unique<BatchStream>(false, output, messages);
   stream->beginInput("big");
-  const std::size_t before = heapInUse();
+  const std::size_t before = heapInUse().bytes;
   for (std::size_t fed = 0; fed < (std::size_t{1} << 30); fed += block.size()) {
     ASSERT_TRUE(stream->feed(block.data(), block.size()));
   }
-  EXPECT_EQ(heapInUse(), before);
+  EXPECT_EQ(heapInUse().bytes, before);
   const std::string rest = "\n0 0 0 3 4 0\n";
   stream->feed(rest.data(), rest.size());
   stream->endInput();
   EXPECT_EQ(stream->finish(), 1);
-  EXPECT_EQ(streams.output, "\r\n" + kLine345);
-  EXPECT_EQ(streams.messages, message("big:1", "the line is longer than 4096 bytes"));
+  EXPECT_EQ(output.bytes, "\r\n" + kLine345);
+  EXPECT_EQ(messages.bytes, message("big:1", "the line is longer than 4096 bytes"));
 }
 
 TEST(BatchStream, MessagesAfterTheHundredthAreCounted) {
@@ -210,15 +210,15 @@ TEST(BatchStream, MessagesAfterTheHundredthAreCounted) {
   MemorySystem system;
   system.inputs["-"] = input;
   EXPECT_EQ(runWith(system, {}), 1);
-  EXPECT_EQ(system.output, output);
-  EXPECT_EQ(system.messages, messages);
+  EXPECT_EQ(system.out.bytes, output);
+  EXPECT_EQ(system.err.bytes, messages);
 
   // Exactly a hundred: no closing line.
   MemorySystem hundred;
   hundred.inputs["-"] = input.substr(0, input.find("101.5"));
   hundred.inputs["-"].resize(hundred.inputs["-"].rfind('\n') + 1);
   EXPECT_EQ(runWith(hundred, {}), 1);
-  EXPECT_EQ(hundred.messages, messages.substr(0, messages.find("angles-batch: 50 more")));
+  EXPECT_EQ(hundred.err.bytes, messages.substr(0, messages.find("angles-batch: 50 more")));
 }
 
 TEST(BatchStream, Csv) {
@@ -239,31 +239,42 @@ TEST(BatchStream, Csv) {
     MemorySystem system;
     system.inputs["-"] = row.input;
     runWith(system, {"--csv"});
-    EXPECT_EQ(system.output, row.output);
+    EXPECT_EQ(system.out.bytes, row.output);
   }
 }
 
+// The failure the computation raises for a move to x = 13 in
+// NumericFailureIsReportedAsAnglesReportsIt.
+const FailureClass* gRaised = nullptr;
+
+Angles failingAtThirteen(Point start, Point end) {
+  if (end.x == 13) gRaised->raise(0x401000);
+  return computeAngles(start, end);
+}
+
 TEST(BatchStream, NumericFailureIsReportedAsAnglesReportsIt) {
-  CollectedStreams streams;
-  // Fails for a move to x = 13, as the library fails: with an exception.
-  const AngleFunction failing = [](Point start, Point end) -> Angles {
-    if (end.x == 13) throw einvalidargument(0x401000);
-    return computeAngles(start, end);
-  };
-  FloatingPointScope fpu;
-  BatchStream stream(false, streams, failing);
-  stream.beginInput("moves");
-  const std::string input = "0 0 0 3 4 0\nbad\n0 0 0 13 0 0\n0 0 0 3 4 0\n";
-  EXPECT_FALSE(stream.feed(input.data(), input.size()));
-  EXPECT_EQ(stream.finish(), 217);
-  EXPECT_EQ(streams.output, kLine345 + "\r\n" +
-                                "An unhandled exception occurred at $00401000 :\r\n"
-                                "einvalidargument : Invalid argument\r\n"
+  for (const FailureClass& failure : kFailureClasses) {
+    SCOPED_TRACE(failure.className);
+    gRaised = &failure;
+    CollectingOutput output;
+    CollectingOutput messages;
+    FloatingPointScope fpu;
+    BatchStream stream(false, output, messages, failingAtThirteen);
+    stream.beginInput("moves");
+    const std::string input = "0 0 0 3 4 0\nbad\n0 0 0 13 0 0\n0 0 0 3 4 0\n";
+    EXPECT_FALSE(stream.feed(input.data(), input.size()));
+    EXPECT_EQ(stream.finish(), 217);
+    EXPECT_EQ(output.bytes, kLine345 + "\r\n" +
+                                "An unhandled exception occurred at $00401000 :\r\n" +
+                                failure.className + " : " + failure.message +
+                                "\r\n"
                                 "  $00401000\r\n"
                                 "\r\n");
-  EXPECT_EQ(streams.messages,
-            message("moves:2", "1 field where 6 are expected") +
-                message("moves:3", "numeric failure; its report follows on standard output"));
+    EXPECT_EQ(messages.bytes,
+              message("moves:2", "1 field where 6 are expected") +
+                  message("moves:3", "numeric failure; its report follows on standard output"));
+  }
+  gRaised = nullptr;
 }
 
 TEST(BatchProgram, Options) {
@@ -305,24 +316,24 @@ TEST(BatchProgram, UsageHelpAndVersion) {
   MemorySystem usage;
   usage.inputs["-"] = "0 0 0 3 4 0\n";
   EXPECT_EQ(runWith(usage, {"--csv", "--bogus", "-"}), 2);
-  EXPECT_EQ(usage.output, "");
+  EXPECT_EQ(usage.out.bytes, "");
   EXPECT_TRUE(usage.opened.empty());
-  EXPECT_EQ(usage.messages,
+  EXPECT_EQ(usage.err.bytes,
             "angles-batch: unknown option '--bogus'\n"
             "Usage: angles-batch [--csv] [FILE...]\n"
             "Try 'angles-batch --help' for more information.\n");
 
   MemorySystem help;
   EXPECT_EQ(runWith(help, {"--help"}), 0);
-  EXPECT_EQ(help.output.rfind("Usage: angles-batch [--csv] [FILE...]\n", 0), 0u);
+  EXPECT_EQ(help.out.bytes.rfind("Usage: angles-batch [--csv] [FILE...]\n", 0), 0u);
   for (const char* option : {"--csv", "--help", "--version", "--"}) {
-    EXPECT_NE(help.output.find(std::string("  ") + option + " "), std::string::npos) << option;
+    EXPECT_NE(help.out.bytes.find(std::string("  ") + option + " "), std::string::npos) << option;
   }
-  EXPECT_EQ(help.messages, "");
+  EXPECT_EQ(help.err.bytes, "");
 
   MemorySystem version;
   EXPECT_EQ(runWith(version, {"--version"}), 0);
-  EXPECT_EQ(version.output, "angles-batch 9.8.7\n");
+  EXPECT_EQ(version.out.bytes, "angles-batch 9.8.7\n");
 }
 
 TEST(BatchProgram, InputsInOrderAndInputsThatFail) {
@@ -339,11 +350,11 @@ TEST(BatchProgram, InputsInOrderAndInputsThatFail) {
       "0 0 0 3 4 0";
   EXPECT_EQ(runWith(system, {"a", "missing", "-", "c", "d"}), 2);
   EXPECT_EQ(system.opened, (std::vector<std::string>{"a", "missing", "-", "c", "d"}));
-  EXPECT_EQ(system.output,
+  EXPECT_EQ(system.out.bytes,
             kLine345 + "\r\n" + resultLine({1, 2, 3}, {1, 2, 3}) + kLine345 + kLine345);
-  EXPECT_EQ(system.messages, message("a:2", "1 field where 6 are expected") +
-                                 message("missing", "cannot open: No such file or directory") +
-                                 message("c", "cannot read: Input/output error"));
+  EXPECT_EQ(system.err.bytes, message("a:2", "1 field where 6 are expected") +
+                                  message("missing", "cannot open: No such file or directory") +
+                                  message("c", "cannot read: Input/output error"));
 
   // Exit statuses: 0 with every line a result (blank lines included), 1 with a rejected
   // line, 2 with an input that cannot be opened, whatever the lines.
@@ -373,21 +384,21 @@ TEST(BatchProgram, OutputThatFails) {
     MemorySystem system;
     system.inputs["a"] = input;
     system.inputs["b"] = input;
-    system.acceptWrites = 2;
-    system.failure = failure;
+    system.out.acceptWrites = 2;
+    system.out.refusal = {failure, "No space left on device"};
     const int status = runWith(system, {"a", "b"});
     // The run stops at the failure: b is never opened, and the blocks
     // written are whole lines.
     EXPECT_EQ(system.opened, std::vector<std::string>{"a"});
-    ASSERT_FALSE(system.output.empty());
-    EXPECT_EQ(system.output.size() % kLine345.size(), 0u);
-    EXPECT_LT(system.output.size(), 10000 * kLine345.size());
+    ASSERT_FALSE(system.out.bytes.empty());
+    EXPECT_EQ(system.out.bytes.size() % kLine345.size(), 0u);
+    EXPECT_LT(system.out.bytes.size(), 10000 * kLine345.size());
     if (failure == WriteOutcome::brokenPipe) {
       EXPECT_EQ(status, 0);
-      EXPECT_EQ(system.messages, "");
+      EXPECT_EQ(system.err.bytes, "");
     } else {
       EXPECT_EQ(status, 2);
-      EXPECT_EQ(system.messages,
+      EXPECT_EQ(system.err.bytes,
                 "angles-batch: cannot write standard output: No space left on device\n");
     }
   }
@@ -478,10 +489,10 @@ TEST(BatchStream, RandomInputsAgreeWithTheReference) {
     system.chunk = 1 + static_cast<std::size_t>(percent(random)) * 50;
     const int status =
         runWith(system, csv ? std::vector<std::string>{"--csv"} : std::vector<std::string>{});
-    ASSERT_EQ(system.output, output);
+    ASSERT_EQ(system.out.bytes, output);
     EXPECT_EQ(status, rejected > 0 ? 1 : 0);
     std::size_t messages = 0;
-    for (const char ch : system.messages) messages += ch == '\n' ? 1 : 0;
+    for (const char ch : system.err.bytes) messages += ch == '\n' ? 1 : 0;
     EXPECT_EQ(messages, rejected <= 100 ? rejected : 101);
   }
 }

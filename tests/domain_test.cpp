@@ -75,26 +75,31 @@ TEST(Domain, EveryPairAgreesWithTheOracle) {
   EXPECT_EQ(oracle::directionAngle(256 * 26, 256 * 26).distanceToInteger, closest);
 }
 
-// Where directionAngle gives 0, 90 and 180 (270 and 360 mirrored), stated on
-// the differences alone.
+// Where directionAngle gives 0, 90 and 180 (270 and 360 mirrored): the
+// oracle decides from the differences on the non-negative side alone, and
+// the program gives the axis angle there and its mirror image for the
+// negative side, exactly there and nowhere else.
 TEST(Domain, ExactAnglesExactlyWhere) {
   PairTable& program = programTable();
-  for (int d = -kMaxDifference; d <= kMaxDifference; ++d) {
+  long seen[3] = {};  // pairs at 0, 90 and 180 degrees
+  for (int m = 0; m <= kMaxDifference; ++m) {
     for (int c = -kMaxDifference; c <= kMaxDifference; ++c) {
-      if (!inDomain(d, c)) continue;
-      SCOPED_TRACE(testing::Message() << "d=" << d << " c=" << c);
-      const int m = d < 0 ? -d : d;
-      const bool zero =
-          (m == 0 && c >= 0) || (c >= 52 && m == 1) || (c >= 103 && m == 2) || (c >= 165 && m == 3);
-      const bool right = (m > 0 && c == 0) || (c == -1 && m >= 58) || (c == -2 && m >= 115) ||
-                         (c == -3 && m >= 172 && m <= 180);
-      const bool straight = (c < 0 && m == 0) || (c <= -128 && m == 1);
-      const std::int32_t angle = program.at(d, c);
-      EXPECT_EQ(angle == (d < 0 ? 360 : 0), zero);
-      EXPECT_EQ(angle == (d < 0 ? 270 : 90), right);
-      EXPECT_EQ(angle == 180, straight);
+      if (!inDomain(m, c)) continue;
+      const std::int32_t want = oracle::directionAngle(256 * m, 256 * c).degrees;
+      for (int side = 0; side < (m == 0 ? 1 : 2); ++side) {
+        const int d = side == 0 ? m : -m;
+        SCOPED_TRACE(testing::Message() << "d=" << d << " c=" << c);
+        const std::int32_t angle = program.at(d, c);
+        const bool mirrored = d < 0;
+        EXPECT_EQ(angle == (mirrored ? 360 : 0), want == 0);
+        EXPECT_EQ(angle == (mirrored ? 270 : 90), want == 90);
+        EXPECT_EQ(angle == 180, want == 180);
+      }
+      for (int k = 0; k < 3; ++k) seen[k] += want == 90 * k ? 1 : 0;
     }
   }
+  // Each axis angle occurs, so none of the statements above holds vacuously.
+  for (const long count : seen) EXPECT_GT(count, 0);
 }
 
 bool rightAngle(int m, int c) {

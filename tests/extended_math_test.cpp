@@ -11,6 +11,7 @@
 #include <string>
 
 #include "angles/compiler_support.h"
+#include "failure_classes.h"
 #include "test_fpu.h"
 
 namespace angles {
@@ -31,8 +32,9 @@ class ExtendedMath : public testing::Test {
 
 TEST_F(ExtendedMath, ControlWordAfterInit) {
   EXPECT_EQ(currentControlWord(), 0x1332);
-  // the raw word differs only in reserved bits
-  EXPECT_EQ(unit::readControlWord() & 0x1F3F, 0x1332);
+  // The raw word as the x87's FNSTCW shows it: reserved bit 6 reads as 1,
+  // the other reserved bits as 0; the software model reads back the same.
+  EXPECT_EQ(unit::readControlWord(), 0x1372);
 }
 
 TEST_F(ExtendedMath, ExactValues) {
@@ -109,11 +111,35 @@ TEST_F(ExtendedMath, ArgumentsAboveOneFail) {
   }
 }
 
+// Each class: its name and message as a report shows them, the address it
+// was raised at, and caught through every base class.
 TEST_F(ExtendedMath, FailureClasses) {
-  const EInvalidOp invalidOp(0);
-  EXPECT_STREQ(invalidOp.className(), "EInvalidOp");
-  EXPECT_STREQ(invalidOp.what(), "Invalid floating point operation");
-  EXPECT_NE(dynamic_cast<const EMathError*>(&invalidOp), nullptr);
+  for (const FailureClass& failure : kFailureClasses) {
+    SCOPED_TRACE(failure.className);
+    try {
+      failure.raise(0x12345678);
+      ADD_FAILURE() << "not raised";
+    } catch (const EMathError& caught) {
+      EXPECT_STREQ(caught.className(), failure.className);
+      EXPECT_STREQ(caught.message(), failure.message);
+      EXPECT_STREQ(caught.what(), failure.message);
+      EXPECT_EQ(caught.raiseAddress(), 0x12345678u);
+      EXPECT_NE(dynamic_cast<const EExternal*>(&caught), nullptr);
+      EXPECT_NE(dynamic_cast<const Exception*>(&caught), nullptr);
+      EXPECT_NE(dynamic_cast<const std::exception*>(&caught), nullptr);
+    }
+  }
+  // Every class is a different one.
+  for (const FailureClass& a : kFailureClasses) {
+    for (const FailureClass& b : kFailureClasses) {
+      if (&a == &b) continue;
+      try {
+        a.raise(0);
+      } catch (const Exception& caught) {
+        EXPECT_FALSE(b.matches(caught)) << a.className << " taken for " << b.className;
+      }
+    }
+  }
 }
 
 TEST_F(ExtendedMath, TruncationRoundsTowardZeroAndRestoresTheWord) {

@@ -1,11 +1,14 @@
-// The main routine in-process: its three ends, and that only the first six
-// arguments are read.
+// The main routine in-process: its three ends (nothing, the result line, the
+// report of a numeric failure), and that only the first six arguments are
+// read.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/angles/main_routine.h"
+#include "collecting_output.h"
+#include "failure_classes.h"
 #include "test_fpu.h"
 
 namespace angles::app {
@@ -16,15 +19,11 @@ struct Outcome {
   std::string output;
 };
 
-Outcome runWith(const std::vector<const char*>& arguments) {
-  Outcome result{-1, {}};
-  const OutputSink sink{[](void* context, const char* bytes, std::size_t size) {
-                          static_cast<std::string*>(context)->append(bytes, size);
-                        },
-                        &result.output};
+Outcome runWith(const std::vector<const char*>& arguments, AngleFunction angles = computeAngles) {
+  CollectingOutput out;
   FloatingPointScope fpu;
-  result.status = runMainRoutine(arguments.size(), arguments.data(), sink);
-  return result;
+  const int status = runMainRoutine(arguments.size(), arguments.data(), out, angles);
+  return {status, out.bytes};
 }
 
 TEST(MainRoutine, Ends) {
@@ -55,6 +54,46 @@ TEST(MainRoutine, StopsAtTheFirstRejectedArgument) {
   const Outcome got = runWith({"1", "bad", nullptr, nullptr, nullptr, nullptr});
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.output, "");
+}
+
+// An output that refuses every write: the run ends as it would have, status 0.
+TEST(MainRoutine, IgnoresWriteFailures) {
+  for (const WriteOutcome refusal : {WriteOutcome::brokenPipe, WriteOutcome::failed}) {
+    SCOPED_TRACE(static_cast<int>(refusal));
+    CollectingOutput out;
+    out.acceptWrites = 0;
+    out.refusal = {refusal, "No space left on device"};
+    const std::vector<const char*> arguments = {"0", "0", "0", "3", "4", "0"};
+    FloatingPointScope fpu;
+    EXPECT_EQ(runMainRoutine(arguments.size(), arguments.data(), out), 0);
+    EXPECT_EQ(out.bytes, "");
+  }
+}
+
+// The failure the computation raises in NumericFailureGetsItsReport.
+const FailureClass* gRaised = nullptr;
+
+Angles failingAngles(Point /*startPoint*/, Point /*endPoint*/) {
+  gRaised->raise(0x00401A2B);
+  return {};
+}
+
+// A failure that escapes the computation: its report, in the bytes the
+// report's layout gives (addresses in eight upper-case digits, CR LF), no
+// result line, and status 217, whatever its class.
+TEST(MainRoutine, NumericFailureGetsItsReport) {
+  for (const FailureClass& failure : kFailureClasses) {
+    SCOPED_TRACE(failure.className);
+    gRaised = &failure;
+    const Outcome got = runWith({"0", "0", "0", "3", "4", "0"}, failingAngles);
+    EXPECT_EQ(got.status, 217);
+    EXPECT_EQ(got.output, std::string("An unhandled exception occurred at $00401A2B :\r\n") +
+                              failure.className + " : " + failure.message +
+                              "\r\n"
+                              "  $00401A2B\r\n"
+                              "\r\n");
+  }
+  gRaised = nullptr;
 }
 
 }  // namespace

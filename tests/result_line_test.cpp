@@ -6,6 +6,7 @@
 
 #include "app/failure_report.h"
 #include "app/result_line.h"
+#include "collecting_output.h"
 
 namespace angles::app {
 namespace {
@@ -54,20 +55,21 @@ TEST(FormatResultLine, Table) {
   }
 }
 
-TEST(WriteResultLine, HandsTheWholeLineToTheSinkOnce) {
-  struct Capture {
-    std::string bytes;
-    int calls = 0;
-  } capture;
-  const OutputSink sink{[](void* context, const char* bytes, std::size_t size) {
-                          auto* c = static_cast<Capture*>(context);
-                          c->bytes.append(bytes, size);
-                          ++c->calls;
-                        },
-                        &capture};
-  writeResultLine({0, 0, 0}, {1, 1, 1}, 44, 44, sink);
-  EXPECT_EQ(capture.bytes, "[0,0,0] => [1,1,1]: uX=44 uY=44\r\n");
-  EXPECT_EQ(capture.calls, 1);
+TEST(WriteResultLine, HandsTheWholeLineToTheOutputOnce) {
+  CollectingOutput out;
+  const WriteResult result = writeResultLine({0, 0, 0}, {1, 1, 1}, 44, 44, out);
+  EXPECT_EQ(result.outcome, WriteOutcome::written);
+  EXPECT_EQ(out.bytes, "[0,0,0] => [1,1,1]: uX=44 uY=44\r\n");
+  EXPECT_EQ(out.writes, 1u);
+}
+
+// What the write gave is handed back, for the caller to judge.
+TEST(WriteResultLine, ReturnsTheWritesOutcome) {
+  CollectingOutput out;
+  out.acceptWrites = 0;
+  out.refusal = {WriteOutcome::brokenPipe, {}};
+  EXPECT_EQ(writeResultLine({0, 0, 0}, {1, 1, 1}, 44, 44, out).outcome, WriteOutcome::brokenPipe);
+  EXPECT_EQ(out.bytes, "");
 }
 
 TEST(FormatFailureReport, Layout) {

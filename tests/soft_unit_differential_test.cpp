@@ -37,37 +37,45 @@ TEST_P(AgainstTheX87, EveryFieldBitForBit) {
       operation == Operation::kLoadPi ? 1 : environmentNumber("ANGLES_DIFFERENTIAL_PAIRS", 200000);
   const std::uint64_t seed = environmentNumber("ANGLES_DIFFERENTIAL_SEED", 0x5EED0007u);
   Generator generator(seed * 31 + static_cast<std::uint64_t>(operation), operation);
-  std::uint64_t masked = 0;
-  std::uint64_t trapping = 0;
+  std::uint64_t cases = 0;
   int failures = 0;
   for (std::uint64_t i = 0; i < pairs && failures < 20; ++i) {
     Case c = generator.next();
     for (int mode = 0; mode < kModeCount; ++mode) {
       c.control = maskedWord(mode);
-      const Outcome want = runX87(c);
-      const Outcome got = runModel(c);
-      ++masked;
-      if (!(got == want)) {
-        ADD_FAILURE() << describe(c) << "\n  x87   " << describe(want) << "\n  model "
-                      << describe(got);
-        ++failures;
-        continue;
-      }
-      c.control = trappingWord(mode);
-      Outcome value{};
-      const unsigned raised = modelFailure(c, value);
-      ++trapping;
-      const unsigned expected = expectedFailure(want.flags);
-      const bool sameValue = value.signExponent == want.signExponent && value.bits == want.bits;
-      if (raised != expected || (raised == 0 && !sameValue)) {
-        ADD_FAILURE() << describe(c) << "\n  x87 flags " << want.flags << ", failure expected "
-                      << expected << ", model raised " << raised;
+      const std::string differs = disagreement(c, runX87(c));
+      ++cases;
+      if (!differs.empty()) {
+        ADD_FAILURE() << describe(c) << "\n" << differs;
         ++failures;
       }
     }
   }
-  std::printf("%s: %llu masked cases, %llu trapping cases\n", name(operation),
-              static_cast<unsigned long long>(masked), static_cast<unsigned long long>(trapping));
+  std::printf("%s: %llu cases, each masked and trapping\n", name(operation),
+              static_cast<unsigned long long>(cases));
+}
+
+// The signs of zero results and of zero operands, where a random operand
+// rarely lands: every case, under every field. The x87 itself is held to
+// the standard's rules for the sign, so that the vectors written from it
+// carry the right zeros.
+TEST(AgainstTheX87Zeros, SignedZerosUnderEveryField) {
+  int failures = 0;
+  for (const Case& c : signedZeroCases()) {
+    if (failures >= 20) break;
+    const Outcome x87 = runX87(c);
+    const std::uint16_t zero = zeroIsNegative(c) ? 0x8000 : 0x0000;
+    if (x87.signExponent != zero || x87.bits != 0) {
+      ADD_FAILURE() << describe(c) << "\n  x87 " << describe(x87) << ", a zero of sign "
+                    << (zero != 0 ? "-" : "+") << " expected";
+      ++failures;
+    }
+    const std::string differs = disagreement(c, x87);
+    if (!differs.empty()) {
+      ADD_FAILURE() << describe(c) << "\n" << differs;
+      ++failures;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

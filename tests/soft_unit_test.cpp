@@ -11,6 +11,7 @@
 #include "angles/compiler_support.h"
 #include "angles/extended_math.h"
 #include "angles/unit/soft/extended_unit_soft.h"
+#include "failure_classes.h"
 
 namespace angles::soft {
 namespace {
@@ -77,50 +78,73 @@ TEST_F(SoftUnit, TruncationRestoresTheWord) {
 // Under the program's word each unmasked exception throws its failure,
 // raised at a return address in the caller; nothing is delivered.
 TEST_F(SoftUnit, UnmaskedExceptionsThrow) {
-  resetEnvironment(0x1332);
-  const Extended minusOne = fromInt64(-1);
-  try {
-    (void)squareRoot(minusOne);
-    ADD_FAILURE() << "no failure";
-  } catch (const EInvalidOp& failure) {
-    // A point in the caller, where the compiler can name one.
-    if (compiler::kHasReturnAddress) {
-      EXPECT_NE(failure.raiseAddress(), 0u);
+  struct Row {
+    const char* what;
+    void (*operation)();
+    const FailureClass& failure;
+  };
+  const FailureClass& invalidOp = kFailureClasses[1];
+  const FailureClass& zeroDivide = kFailureClasses[2];
+  const FailureClass& overflow = kFailureClasses[3];
+  const Row rows[] = {
+      {"square root of -1", [] { (void)squareRoot(fromInt64(-1)); }, invalidOp},
+      {"1 / 0", [] { (void)divide(kOne, kZero); }, zeroDivide},
+      {"the largest value squared", [] { (void)multiply(kLargest, kLargest); }, overflow},
+      {"2^63 to an integer",
+       [] { (void)convertToNearest(Extended::fromBits(0x403E, 0x8000000000000000u)); }, invalidOp},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    resetEnvironment(0x1332);
+    try {
+      row.operation();
+      ADD_FAILURE() << "no failure";
+    } catch (const Exception& failure) {
+      EXPECT_TRUE(row.failure.matches(failure)) << failure.className();
+      EXPECT_STREQ(failure.className(), row.failure.className);
+      EXPECT_STREQ(failure.message(), row.failure.message);
+      // A point in the caller, where the compiler can name one.
+      EXPECT_EQ(failure.raiseAddress() != 0, compiler::kHasReturnAddress);
     }
   }
-  try {
-    (void)divide(kOne, kZero);
-    ADD_FAILURE() << "no failure";
-  } catch (const EDivisionByZero& failure) {
-    EXPECT_STREQ(failure.className(), "EDivisionByZero");
-    EXPECT_STREQ(failure.message(), "Floating point division by zero");
-    EXPECT_NE(dynamic_cast<const EMathError*>(&failure), nullptr);
-  }
-  try {
-    (void)multiply(kLargest, kLargest);
-    ADD_FAILURE() << "no failure";
-  } catch (const EFloatOverflow& failure) {
-    EXPECT_STREQ(failure.className(), "EFloatOverflow");
-    EXPECT_STREQ(failure.message(), "Floating point overflow result");
-    EXPECT_NE(dynamic_cast<const EMathError*>(&failure), nullptr);
-  }
-  EXPECT_EQ(convertToNearest(fromInt64(INT64_MIN)), INT64_MIN);  // in range
-  EXPECT_THROW((void)convertToNearest(Extended::fromBits(0x403E, 0x8000000000000000u)),
-               EInvalidOp);  // 2^63 is not
+  resetEnvironment(0x1332);
+  EXPECT_EQ(convertToNearest(fromInt64(INT64_MIN)), INT64_MIN);  // in range, unlike 2^63
 }
 
-// The 64x64 product: the compiler's 128-bit type (where there is one) and the
-// 32-bit-limb path give the same words.
+// The 64x64 product by shift and add, one bit of b at a time: slow and
+// obviously right.
+wide::UInt128 shiftAndAddProduct(std::uint64_t a, std::uint64_t b) {
+  wide::UInt128 product{0, 0};
+  const wide::UInt128 addend{0, a};
+  for (int bit = 63; bit >= 0; --bit) {
+    product = {(product.high << 1) | (product.low >> 63), product.low << 1};
+    if (((b >> bit) & 1) != 0) product = wide::add(product, addend);
+  }
+  return product;
+}
+
+// The 64x64 product: the model's (the compiler's 128-bit type where there
+// is one) and the 32-bit-limb path each give the words of the plain
+// shift-and-add product, for the extreme operands and for random ones.
 TEST_F(SoftUnit, ProductPathsAgree) {
   std::uint64_t state = 0x243F6A8885A308D3u;
+  const std::uint64_t extremes[] = {
+      0, 1, 0xFFFFFFFFu, 0x100000000u, 0x8000000000000000u, 0xFFFFFFFFFFFFFFFFu};
   for (int i = 0; i < 100000; ++i) {
     state = state * 6364136223846793005u + 1442695040888963407u;
-    const std::uint64_t a = state ^ (state >> 29);
-    const std::uint64_t b = (state << 7) | (state >> 57);
+    std::uint64_t a = state ^ (state >> 29);
+    std::uint64_t b = (state << 7) | (state >> 57);
+    if (i < 36) {
+      a = extremes[i / 6];
+      b = extremes[i % 6];
+    }
+    const wide::UInt128 want = shiftAndAddProduct(a, b);
     const wide::UInt128 portable = wide::multiply(a, b);
-    const wide::UInt128 fast = detail::fullProduct(a, b);
-    ASSERT_EQ(fast.high, portable.high);
-    ASSERT_EQ(fast.low, portable.low);
+    const wide::UInt128 model = detail::fullProduct(a, b);
+    ASSERT_EQ(portable.high, want.high) << std::hex << a << " * " << b;
+    ASSERT_EQ(portable.low, want.low) << std::hex << a << " * " << b;
+    ASSERT_EQ(model.high, want.high) << std::hex << a << " * " << b;
+    ASSERT_EQ(model.low, want.low) << std::hex << a << " * " << b;
   }
 }
 

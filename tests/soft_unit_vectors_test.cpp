@@ -28,25 +28,29 @@ TEST(UnitVectors, TheModelGivesTheX87sAnswers) {
     Outcome want{};
     ASSERT_TRUE(parseLine(line, c, want)) << "line " << lineNumber << ": " << line;
     ++perOperation[static_cast<int>(c.operation)];
-    const Outcome got = runModel(c);
-    if (!(got == want)) {
-      ADD_FAILURE() << "line " << lineNumber << ": " << describe(c) << "\n  x87   "
-                    << describe(want) << "\n  model " << describe(got);
-      ++failures;
-      continue;
-    }
-    Outcome value{};
-    const unsigned raised = modelFailure(c, value);
-    const bool sameValue = value.signExponent == want.signExponent && value.bits == want.bits;
-    if (raised != expectedFailure(want.flags) || (raised == 0 && !sameValue)) {
-      ADD_FAILURE() << "line " << lineNumber << ": " << describe(c) << " unmasked: raised "
-                    << raised << ", x87 flags " << want.flags;
+    const std::string differs = disagreement(c, want);
+    if (!differs.empty()) {
+      ADD_FAILURE() << "line " << lineNumber << ": " << describe(c) << "\n" << differs;
       ++failures;
     }
   }
   // Every operation is there, so a truncated or empty file cannot pass.
   for (int i = 0; i < kOperationCount; ++i) {
     EXPECT_GE(perOperation[i], 16) << name(static_cast<Operation>(i));
+  }
+}
+
+// The model's zeros by the standard's rules for their sign, on every CPU
+// (the vectors above hold the same cases with the x87's answers).
+TEST(UnitVectors, SignedZerosFollowTheRules) {
+  int failures = 0;
+  for (const Case& c : signedZeroCases()) {
+    const Outcome got = runModel(c);
+    const std::uint16_t zero = zeroIsNegative(c) ? 0x8000 : 0x0000;
+    if ((got.signExponent != zero || got.bits != 0) && ++failures <= 20) {
+      ADD_FAILURE() << describe(c) << "\n  model " << describe(got) << ", a zero of sign "
+                    << (zero != 0 ? "-" : "+") << " expected";
+    }
   }
 }
 

@@ -59,5 +59,7 @@ int main(int argc, char** argv) {
       }
     }
   }
+  std::printf("# Zero results and zero operands under every precision and rounding field.\n");
+  for (const Case& c : signedZeroCases()) std::printf("%s\n", formatLine(c, runX87(c)).c_str());
   return 0;
 }

@@ -1,22 +1,43 @@
-// Where the program's bytes go. The main routine writes through this, so that
-// the platform decides how bytes reach standard output and tests can catch
-// them. A sink reports nothing: write errors are ignored by design.
+// Where the programs' bytes go: standard output (and standard error) as a
+// byte stream with no text-mode translation. Both programs write through
+// this; the platform decides how bytes reach the stream, and tests catch
+// them. A write says how it ended, and each program decides what that
+// means: angles ignores every failure, angles-batch stops quietly when the
+// reader has gone and with status 2 otherwise.
 #ifndef ANGLES_APP_OUTPUT_H
 #define ANGLES_APP_OUTPUT_H
 
 #include <cstddef>
+#include <string>
 
 namespace angles::app {
 
-struct OutputSink {
-  void (*write)(void* context, const char* bytes, std::size_t size);
-  void* context;
-  void operator()(const char* bytes, std::size_t size) const { write(context, bytes, size); }
+enum class WriteOutcome {
+  written,     // every byte
+  brokenPipe,  // the reader has gone
+  failed,      // anything else: full disk, closed stream, ...
 };
 
-// The process's standard output as an 8-bit byte stream, no text-mode
-// translation; errors (closed, full, broken pipe) are swallowed.
-OutputSink standardOutput();
+struct WriteResult {
+  WriteOutcome outcome;
+  std::string reason;  // the system's words, for `failed`
+};
+
+class ByteOutput {
+ public:
+  virtual ~ByteOutput() = default;
+  // All of `bytes`, or why not.
+  virtual WriteResult write(const char* bytes, std::size_t size) = 0;
+};
+
+// What a write that fails part way leaves of a line it had begun. A writer
+// of whole lines may want that start cut off again, so that a file holds
+// whole lines only; the platform does it where it can (a regular file).
+enum class PartialLine { kept, cutOff };
+
+// The process's standard output and standard error, from the platform.
+ByteOutput& standardOutput(PartialLine partial);
+ByteOutput& standardError();
 
 }  // namespace angles::app
 

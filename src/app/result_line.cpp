@@ -87,10 +87,10 @@ ResultLine formatResultLine(Point startPoint, Point endPoint, std::int32_t uX, s
   return line;
 }
 
-void writeResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY,
-                     OutputSink out) {
+WriteResult writeResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY,
+                            ByteOutput& out) {
   const ResultLine line = formatResultLine(startPoint, endPoint, uX, uY);
-  out(line.bytes, line.size);
+  return out.write(line.bytes, line.size);
 }
 
 }  // namespace angles::app

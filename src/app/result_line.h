@@ -25,10 +25,10 @@ std::size_t formatDecimal(std::int32_t value, char* out);
 
 ResultLine formatResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY);
 
-// Formats the line and hands it to `out` (the platform's standard output in
-// the program) in one piece.
-void writeResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY,
-                     OutputSink out);
+// Formats the line and hands it to `out` in one piece; what the write gave
+// is the caller's to judge.
+WriteResult writeResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY,
+                            ByteOutput& out);
 
 }  // namespace angles::app
 

@@ -138,6 +138,20 @@ unsigned modelFailure(const Case& c, Outcome& value) {
   }
 }
 
+std::string disagreement(const Case& c, const Outcome& want) {
+  const Outcome got = runModel(c);
+  if (!(got == want)) return "masked:\n  x87   " + describe(want) + "\n  model " + describe(got);
+  Outcome value{};
+  const unsigned raised = modelFailure(c, value);
+  const unsigned expected = expectedFailure(want.flags);
+  const bool sameValue = value.signExponent == want.signExponent && value.bits == want.bits;
+  if (raised == expected && (raised != 0 || sameValue)) return {};
+  std::string text = "unmasked: x87 flags " + std::to_string(want.flags) + ", failure expected " +
+                     std::to_string(expected) + ", model raised " + std::to_string(raised);
+  if (raised == 0) text += ", model value " + describe(value);
+  return text;
+}
+
 // ---- the generator ----
 
 std::uint64_t Generator::random() {
@@ -428,6 +442,70 @@ Case Generator::next() {
   }
   if (below(10) < 3) targeted(c);
   return c;
+}
+
+std::vector<Case> signedZeroCases() {
+  // Finite magnitudes: the smallest denormal, the smallest normal, 1, 3, a
+  // value with every significand bit set, the largest.
+  const Extended finite[] = {make(false, 0, 1),
+                             make(false, 1, kIntegerBit),
+                             make(false, kBias, kIntegerBit),
+                             make(false, kBias + 1, 0xC000000000000000u),
+                             make(false, kBias + 40, ~std::uint64_t{0}),
+                             make(false, 0x7FFE, ~std::uint64_t{0})};
+  const auto negated = [](Extended x) {
+    return Extended::fromBits(static_cast<std::uint16_t>(x.signExponent() ^ 0x8000u),
+                              x.significand());
+  };
+  std::vector<Case> operands;
+  const auto add = [&operands](Operation operation, Extended a, Extended b) {
+    operands.push_back(Case{operation, 0, a, b, 0});
+  };
+  for (const bool negativeA : {false, true}) {
+    const Extended zeroA = make(negativeA, 0, 0);
+    for (const bool negativeB : {false, true}) {
+      const Extended zeroB = make(negativeB, 0, 0);
+      add(Operation::kAdd, zeroA, zeroB);
+      add(Operation::kSubtract, zeroA, zeroB);
+      for (Extended x : finite) {
+        if (negativeB) x = negated(x);
+        add(Operation::kMultiply, zeroA, x);
+        add(Operation::kMultiply, x, zeroA);
+        add(Operation::kDivide, zeroA, x);
+      }
+    }
+    add(Operation::kSquareRoot, zeroA, make(false, 0, 0));
+    for (Extended x : finite) {
+      if (negativeA) x = negated(x);
+      add(Operation::kSubtract, x, x);
+      add(Operation::kAdd, x, negated(x));
+    }
+  }
+  std::vector<Case> cases;
+  for (const Case& c : operands) {
+    for (int mode = 0; mode < kModeCount; ++mode) {
+      cases.push_back(c);
+      cases.back().control = maskedWord(mode);
+    }
+  }
+  return cases;
+}
+
+bool zeroIsNegative(const Case& c) {
+  const bool a = c.a.signExponent() >= 0x8000u;
+  const bool b = c.b.signExponent() >= 0x8000u;
+  const bool roundingDown = ((c.control >> 10) & 3) == 1;
+  switch (c.operation) {
+    case Operation::kAdd:
+      return a == b ? a : roundingDown;
+    case Operation::kSubtract:
+      return a != b ? a : roundingDown;
+    case Operation::kMultiply:
+    case Operation::kDivide:
+      return a != b;
+    default:  // the square root of a zero is that zero
+      return a;
+  }
 }
 
 // ---- text ----

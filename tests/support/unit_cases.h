@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "angles/unit/soft/extended_unit_soft.h"
 
@@ -92,6 +93,12 @@ constexpr unsigned expectedFailure(unsigned flags) {
   return (flags & 0x01) != 0 ? 0x01u : (flags & 0x04) != 0 ? 0x04u : flags & 0x08u;
 }
 
+// The model against the x87's masked outcome `want` for c: with every
+// exception masked, all of it; under the trapping word of the same mode, the
+// failure the x87's flags call for, or else the same value. Empty when the
+// model agrees, else what differs, for a test's message.
+std::string disagreement(const Case& c, const Outcome& want);
+
 class Generator {
  public:
   Generator(std::uint64_t seed, Operation operation) : state_(seed), operation_(operation) {}
@@ -111,6 +118,20 @@ class Generator {
   std::uint64_t state_;
   Operation operation_;
 };
+
+// The results that are zero, whose sign the rounding field decides or the
+// operands' signs do, under every precision and rounding field with every
+// exception masked: +-0 + +-0 and +-0 - +-0, x - x and x + (-x), (+-0) x
+// (+-finite) in either order, +-0 / +-finite, and the square roots of +-0;
+// the finite operands run from the smallest denormal to the largest value.
+std::vector<Case> signedZeroCases();
+
+// The sign of the zero that such a case gives, by the rules of the standard
+// for binary floating point: a sum of opposite signs (or a difference of
+// equal ones) is +0 except when rounding down; a sum of equal signs keeps
+// it; a product or quotient has the two signs' exclusive or; the root of a
+// zero is that zero.
+bool zeroIsNegative(const Case& c);
 
 // One case and its outcome as a line of text, and back.
 std::string formatLine(const Case& c, const Outcome& outcome);

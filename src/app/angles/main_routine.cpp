@@ -1,8 +1,8 @@
 #include "app/angles/main_routine.h"
 
-#include "app/coordinate.h"
 #include "angles/direction_angles.h"
 #include "angles/extended_math.h"
+#include "app/coordinate.h"
 #include "app/failure_report.h"
 #include "app/result_line.h"
 
@@ -10,15 +10,16 @@ namespace angles::app {
 
 namespace {
 
-void writeFailureReport(const Exception& failure, OutputSink out) {
+void writeFailureReport(const Exception& failure, ByteOutput& out) {
   const FailureReport report = formatFailureReport(failure.className(), failure.message(),
                                                    failure.raiseAddress(), nullptr, 0);
-  out(report.bytes, report.size);
+  static_cast<void>(out.write(report.bytes, report.size));  // nothing to do if it fails
 }
 
 }  // namespace
 
-int runMainRoutine(std::size_t argumentCount, const char* const* arguments, OutputSink out) {
+int runMainRoutine(std::size_t argumentCount, const char* const* arguments, ByteOutput& out,
+                   AngleFunction angles) {
   // Before anything else: every later result depends on this word.
   initFloatingPointControl();
 
@@ -39,16 +40,16 @@ int runMainRoutine(std::size_t argumentCount, const char* const* arguments, Outp
   // The widened arithmetic keeps every input inside what the numeric
   // functions accept, so nothing is expected here; an escaped failure still
   // gets its report rather than an abort.
-  Angles angles{};
+  Angles result{};
   try {
-    angles = computeAngles(startPoint, endPoint);
+    result = angles(startPoint, endPoint);
   } catch (const Exception& failure) {
     writeFailureReport(failure, out);
     return kFailureExitStatus;
   }
 
   // The one result line, then the orderly end.
-  writeResultLine(startPoint, endPoint, angles.uX, angles.uY, out);
+  static_cast<void>(writeResultLine(startPoint, endPoint, result.uX, result.uY, out));
   return 0;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "angles/direction_angles.h"
+#include "app/angle_function.h"
 #include "app/output.h"
 
 namespace angles::app {
@@ -16,8 +18,11 @@ inline constexpr std::size_t kCoordinateCount = 6;
 // NUL-terminated; only the first six are ever read, and each of those no
 // further than its 256th byte. Returns the exit status: 0 for every orderly
 // end (too few arguments, a rejected argument, a complete run), or 217 after
-// the report of a numeric failure that escaped the computation.
-int runMainRoutine(std::size_t argumentCount, const char* const* arguments, OutputSink out);
+// the report of a numeric failure that escaped the computation. Every write
+// to `out` is made and its outcome ignored. `angles` is the computation:
+// computeAngles, or in a test one that fails.
+int runMainRoutine(std::size_t argumentCount, const char* const* arguments, ByteOutput& out,
+                   AngleFunction angles = computeAngles);
 
 }  // namespace angles::app
 

@@ -28,20 +28,20 @@ constexpr char kUsage[] =
     "Exit status: 0 if every line gave a result, 1 if some line was rejected,\n"
     "2 for a usage error, an input that could not be read, or a failed write.\n";
 
-void writeAll(BatchSystem& system, const std::string& text) {
-  system.writeOutput(text.data(), text.size());  // nothing to do if it fails
+void writeAll(ByteOutput& out, const std::string& text) {
+  static_cast<void>(out.write(text.data(), text.size()));  // nothing to do if it fails
 }
 
-void readInput(const std::string& name, BatchSystem& system, BatchStream& stream,
+void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream,
                std::vector<char>& block) {
   std::string reason;
-  if (!system.openInput(name, reason)) {
+  if (!inputs.openInput(name, reason)) {
     stream.inputFailed(name, "cannot open: " + reason);
     return;
   }
   stream.beginInput(name);
   for (;;) {
-    const ReadResult got = system.readInput(block.data(), block.size());
+    const ReadResult got = inputs.readInput(block.data(), block.size());
     if (got.failed) {
       stream.inputFailed(name, "cannot read: " + got.reason);
       break;
@@ -52,7 +52,7 @@ void readInput(const std::string& name, BatchSystem& system, BatchStream& stream
     }
     if (!stream.feed(block.data(), got.size)) break;
   }
-  system.closeInput();
+  inputs.closeInput();
 }
 
 }  // namespace
@@ -82,31 +82,31 @@ BatchCommand parseBatchArguments(const std::vector<std::string>& arguments) {
 }
 
 int runBatchProgram(const std::vector<std::string>& arguments, const char* version,
-                    BatchSystem& system) {
+                    BatchInputs& inputs, ByteOutput& output, ByteOutput& messages) {
   initFloatingPointControl();
   BatchCommand command = parseBatchArguments(arguments);
   switch (command.action) {
     case BatchAction::usageError:
-      system.writeMessage("angles-batch: unknown option '" + command.badOption + "'\n" +
-                          "Usage: angles-batch [--csv] [FILE...]\n" +
-                          "Try 'angles-batch --help' for more information.\n");
+      writeAll(messages, "angles-batch: unknown option '" + command.badOption + "'\n" +
+                             "Usage: angles-batch [--csv] [FILE...]\n" +
+                             "Try 'angles-batch --help' for more information.\n");
       return kBatchTrouble;
     case BatchAction::help:
-      writeAll(system, kUsage);
+      writeAll(output, kUsage);
       return kBatchAllConverted;
     case BatchAction::version:
-      writeAll(system, std::string("angles-batch ") + version + "\n");
+      writeAll(output, std::string("angles-batch ") + version + "\n");
       return kBatchAllConverted;
     case BatchAction::run:
       break;
   }
   if (command.files.empty()) command.files.emplace_back("-");
   // The run's only buffers, some 130 KiB, allocated once and off the stack.
-  const auto stream = std::make_unique<BatchStream>(command.csv, system);
+  const auto stream = std::make_unique<BatchStream>(command.csv, output, messages);
   std::vector<char> block(kInputBlockSize);
   for (const std::string& name : command.files) {
     if (stream->stopped()) break;
-    readInput(name, system, *stream, block);
+    readInput(name, inputs, *stream, block);
   }
   return stream->finish();
 }

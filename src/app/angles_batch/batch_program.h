@@ -1,5 +1,5 @@
-// angles-batch from its arguments to its exit status, over a system that
-// opens and reads inputs and writes the two output streams.
+// angles-batch from its arguments to its exit status, over inputs that are
+// opened and read, standard output and standard error.
 //
 //   angles-batch [OPTIONS] [FILE...]
 //
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/angles_batch/batch_stream.h"
+#include "app/output.h"
 
 namespace angles::app {
 
@@ -27,8 +28,9 @@ struct ReadResult {
   std::string reason;  // the system's words
 };
 
-class BatchSystem : public BatchStreams {
+class BatchInputs {
  public:
+  virtual ~BatchInputs() = default;
   // Opens an input for reading ("-" is standard input); false with the
   // system's reason when it cannot.
   virtual bool openInput(const std::string& name, std::string& reason) = 0;
@@ -50,7 +52,7 @@ BatchCommand parseBatchArguments(const std::vector<std::string>& arguments);
 // `arguments` follow the program name; `version` is the project's. Calls
 // initFloatingPointControl() once, before any move is computed.
 int runBatchProgram(const std::vector<std::string>& arguments, const char* version,
-                    BatchSystem& system);
+                    BatchInputs& inputs, ByteOutput& output, ByteOutput& messages);
 
 }  // namespace angles::app
 

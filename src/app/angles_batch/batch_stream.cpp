@@ -37,10 +37,16 @@ CsvRow formatCsvRow(Point startPoint, Point endPoint, Angles angles) {
   return row;
 }
 
+// A message to standard error, in one write: a failure there cannot be
+// reported anywhere.
+void writeMessage(ByteOutput& messages, std::string_view text) {
+  static_cast<void>(messages.write(text.data(), text.size()));
+}
+
 }  // namespace
 
-BatchStream::BatchStream(bool csv, BatchStreams& streams, AngleFunction angles)
-    : csv_(csv), streams_(streams), angles_(angles) {
+BatchStream::BatchStream(bool csv, ByteOutput& output, ByteOutput& messages, AngleFunction angles)
+    : csv_(csv), output_(output), messages_(messages), angles_(angles) {
   if (csv_) append(kCsvHeader, sizeof kCsvHeader - 1);
 }
 
@@ -104,8 +110,8 @@ int BatchStream::finish() {
   if (rejectedLines_ > kShownMessages) {
     const std::string total = std::to_string(rejectedLines_);
     const std::string unshown = std::to_string(rejectedLines_ - kShownMessages);
-    streams_.writeMessage("angles-batch: " + unshown + " more rejected lines not shown (" + total +
-                          " rejected in all)\n");
+    writeMessage(messages_, "angles-batch: " + unshown + " more rejected lines not shown (" +
+                                total + " rejected in all)\n");
   }
   if (numericFailure_) return kFailureExitStatus;
   if (trouble_) return kBatchTrouble;
@@ -175,7 +181,7 @@ void BatchStream::convert(const MoveLine& line) {
     flush();
     const FailureReport report = formatFailureReport(failure.className(), failure.message(),
                                                      failure.raiseAddress(), nullptr, 0);
-    if (!stopped_) streams_.writeOutput(report.bytes, report.size);
+    if (!stopped_) static_cast<void>(output_.write(report.bytes, report.size));
     numericFailure_ = true;
     stopped_ = true;
     return;
@@ -209,21 +215,21 @@ void BatchStream::appendEmptyLine() {
 
 void BatchStream::append(const char* bytes, std::size_t size) {
   if (stopped_) return;
-  if (size > sizeof output_ - outputSize_) flush();
+  if (size > sizeof block_ - blockSize_) flush();
   if (stopped_) return;
-  std::memcpy(output_ + outputSize_, bytes, size);
-  outputSize_ += size;
+  std::memcpy(block_ + blockSize_, bytes, size);
+  blockSize_ += size;
 }
 
 void BatchStream::flush() {
-  if (stopped_ || outputSize_ == 0) return;
-  const WriteResult result = streams_.writeOutput(output_, outputSize_);
-  outputSize_ = 0;
+  if (stopped_ || blockSize_ == 0) return;
+  const WriteResult result = output_.write(block_, blockSize_);
+  blockSize_ = 0;
   if (result.outcome == WriteOutcome::written) return;
   stopped_ = true;
   if (result.outcome == WriteOutcome::failed) {
     trouble_ = true;
-    streams_.writeMessage("angles-batch: cannot write standard output: " + result.reason + "\n");
+    writeMessage(messages_, "angles-batch: cannot write standard output: " + result.reason + "\n");
   }
 }
 
@@ -233,7 +239,7 @@ void BatchStream::message(std::string_view where, std::string_view text) {
   line += ": ";
   line.append(text);
   line += '\n';
-  streams_.writeMessage(line);
+  writeMessage(messages_, line);
 }
 
 }  // namespace angles::app

@@ -30,38 +30,15 @@
 #include <string>
 #include <string_view>
 
-#include "app/angles_batch/batch_line.h"
 #include "angles/direction_angles.h"
+#include "app/angle_function.h"
+#include "app/angles_batch/batch_line.h"
+#include "app/output.h"
 
 namespace angles::app {
 
 inline constexpr std::size_t kShownMessages = 100;
 inline constexpr std::size_t kOutputBlockSize = std::size_t{64} * 1024;
-
-enum class WriteOutcome {
-  written,     // every byte
-  brokenPipe,  // the reader has gone
-  failed,      // anything else: full disk, closed descriptor, ...
-};
-
-struct WriteResult {
-  WriteOutcome outcome;
-  std::string reason;  // the system's words, for `failed`
-};
-
-// The two output streams of a run; the platform provides them, tests catch them.
-class BatchStreams {
- public:
-  virtual ~BatchStreams() = default;
-  // All of `bytes` to standard output, or why not.
-  virtual WriteResult writeOutput(const char* bytes, std::size_t size) = 0;
-  // One message to standard error; failures there cannot be reported anywhere.
-  virtual void writeMessage(std::string_view text) = 0;
-};
-
-// The computation a move goes through: computeAngles, but a test may give
-// something that fails.
-using AngleFunction = Angles (*)(Point startPoint, Point endPoint);
 
 // Exit statuses.
 inline constexpr int kBatchAllConverted = 0;
@@ -71,7 +48,11 @@ inline constexpr int kBatchTrouble = 2;  // usage, an input, or standard output
 class BatchStream {
  public:
   // The header (with `csv`) is gathered now and written with the first block.
-  BatchStream(bool csv, BatchStreams& streams, AngleFunction angles = computeAngles);
+  // `output` is standard output, `messages` standard error (each message is
+  // one write, and failures there cannot be reported anywhere); `angles` is
+  // the computation a move goes through.
+  BatchStream(bool csv, ByteOutput& output, ByteOutput& messages,
+              AngleFunction angles = computeAngles);
 
   // Starts the next input: "-" names standard input in messages.
   void beginInput(std::string_view name);
@@ -104,7 +85,8 @@ class BatchStream {
   void message(std::string_view where, std::string_view text);
 
   bool csv_;
-  BatchStreams& streams_;
+  ByteOutput& output_;
+  ByteOutput& messages_;
   AngleFunction angles_;
 
   std::string name_;
@@ -118,8 +100,8 @@ class BatchStream {
   std::size_t carriedSize_ = 0;
   bool overlong_ = false;
 
-  char output_[kOutputBlockSize] = {};
-  std::size_t outputSize_ = 0;
+  char block_[kOutputBlockSize] = {};
+  std::size_t blockSize_ = 0;
 
   std::uint64_t rejectedLines_ = 0;
   bool trouble_ = false;

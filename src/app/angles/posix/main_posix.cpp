@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   angles::app::reportInvalidOperationTraps();
   const std::size_t count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
-  return angles::app::runMainRoutine(count, argv + 1, angles::app::standardOutput());
+  return angles::app::runMainRoutine(count, argv + 1,
+                                     angles::app::standardOutput(angles::app::PartialLine::kept));
 }

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/angles/main_routine.h"
+#include "app/command_line.h"
 #include "app/trap_report.h"
 
 int main() {
@@ -17,5 +17,5 @@ int main() {
   arguments.reserve(commandLine.arguments.size());
   for (const std::string& argument : commandLine.arguments) arguments.push_back(argument.c_str());
   return angles::app::runMainRoutine(arguments.size(), arguments.data(),
-                                     angles::app::standardOutput());
+                                     angles::app::standardOutput(angles::app::PartialLine::kept));
 }

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/angles_batch/batch_system.h"
+#include "app/angles_batch/batch_inputs.h"
+#include "app/output.h"
 #include "app/trap_report.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   angles::app::reportInvalidOperationTraps();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return angles::app::runBatchProgram(arguments, ANGLES_VERSION,
-                                      angles::app::platformBatchSystem());
+  return angles::app::runBatchProgram(arguments, ANGLES_VERSION, angles::app::platformBatchInputs(),
+                                      angles::app::standardOutput(angles::app::PartialLine::cutOff),
+                                      angles::app::standardError());
 }

@@ -3,13 +3,15 @@
 // path with blanks is one file, and backslashes are ordinary).
 #include <windows.h>
 
-#include "app/angles_batch/batch_system.h"
+#include "app/angles_batch/batch_inputs.h"
 #include "app/command_line.h"
+#include "app/output.h"
 #include "app/trap_report.h"
 
 int main() {
   angles::app::reportInvalidOperationTraps();
   const angles::app::CommandLine commandLine = angles::app::splitCommandLine(GetCommandLineA());
-  return angles::app::runBatchProgram(commandLine.arguments, ANGLES_VERSION,
-                                      angles::app::platformBatchSystem());
+  return angles::app::runBatchProgram(
+      commandLine.arguments, ANGLES_VERSION, angles::app::platformBatchInputs(),
+      angles::app::standardOutput(angles::app::PartialLine::cutOff), angles::app::standardError());
 }

@@ -1,6 +1,8 @@
-#include <cerrno>
-
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "app/output.h"
 
@@ -8,20 +10,60 @@ namespace angles::app {
 
 namespace {
 
-void writeToDescriptorOne(void* /*context*/, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(1, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // closed, full or broken: ignored
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
+// A write that fails part way (a full disk, the file size limit) may have
+// taken only the start of a line. Where the descriptor is a regular file,
+// that start is cut off again; elsewhere (a pipe, a device) it cannot be.
+void cutPartialLine(int descriptor, const char* bytes, std::size_t written) {
+  std::size_t whole = written;
+  while (whole > 0 && bytes[whole - 1] != '\n') --whole;
+  if (whole == written) return;
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return;
+  const off_t end = ::lseek(descriptor, 0, SEEK_CUR);
+  const auto partial = static_cast<off_t>(written - whole);
+  if (end >= partial) static_cast<void>(::ftruncate(descriptor, end - partial));
 }
+
+class DescriptorOutput final : public ByteOutput {
+ public:
+  DescriptorOutput(int descriptor, PartialLine partial)
+      : descriptor_(descriptor), partial_(partial) {}
+
+  WriteResult write(const char* bytes, std::size_t size) override {
+    const char* const first = bytes;
+    while (size > 0) {
+      const ssize_t written = ::write(descriptor_, bytes, size);
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0 && errno == EPIPE) return {WriteOutcome::brokenPipe, {}};
+      if (written <= 0) {
+        const int error = written < 0 ? errno : EIO;
+        if (partial_ == PartialLine::cutOff) {
+          cutPartialLine(descriptor_, first, static_cast<std::size_t>(bytes - first));
+        }
+        return {WriteOutcome::failed, std::strerror(error)};
+      }
+      bytes += written;
+      size -= static_cast<std::size_t>(written);
+    }
+    return {WriteOutcome::written, {}};
+  }
+
+ private:
+  int descriptor_;
+  PartialLine partial_;
+};
 
 }  // namespace
 
-OutputSink standardOutput() { return {writeToDescriptorOne, nullptr}; }
+ByteOutput& standardOutput(PartialLine partial) {
+  static DescriptorOutput kept(1, PartialLine::kept);
+  static DescriptorOutput cutOff(1, PartialLine::cutOff);
+  return partial == PartialLine::cutOff ? cutOff : kept;
+}
+
+ByteOutput& standardError() {
+  static DescriptorOutput error(2, PartialLine::kept);
+  return error;
+}
 
 }  // namespace angles::app

@@ -1,0 +1,18 @@
+// The system's words for a Windows error code, shared by the platform's
+// output and the programs' own Windows pieces.
+#ifndef ANGLES_APP_PLATFORM_WINDOWS_ERROR_TEXT_H
+#define ANGLES_APP_PLATFORM_WINDOWS_ERROR_TEXT_H
+
+#include <windows.h>
+
+#include <string>
+
+namespace angles::app {
+
+// The message without its closing period and line end; "error N" where the
+// system has none.
+std::string errorText(DWORD error);
+
+}  // namespace angles::app
+
+#endif  // ANGLES_APP_PLATFORM_WINDOWS_ERROR_TEXT_H
