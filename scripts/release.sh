@@ -5,16 +5,19 @@
 #   angles-VERSION-Linux-x86_64.tar.gz, angles_VERSION_amd64.deb  from build/release
 #   angles_VERSION_i386.deb                                        from build/m32
 #   angles-VERSION-win32.zip                                       from build/mingw
-# Usage: scripts/release.sh [DIR]     (JOBS: parallel compile jobs, default 6)
+# Usage: scripts/release.sh [DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# One build job and one test per core, unless the caller chose otherwise
+# (the presets name no job count: CMake 3.25 reads these two variables).
+: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 out=${1:-dist}
-jobs=${JOBS:-6}
 
 for preset in release m32 mingw; do
   echo "-- build/$preset"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" --parallel "$jobs" >/dev/null
+  cmake --build --preset "$preset" >/dev/null
 done
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)

@@ -4,6 +4,10 @@
 # one line counting the CTest tests of all configurations.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# One build job and one test per core, unless the caller chose otherwise
+# (the presets name no job count: CMake 3.25 reads these two variables).
+: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 
 bash scripts/install-test-deps.sh
 
@@ -12,20 +16,31 @@ log=build/test-all.log
 step() { printf '\n==== %s ====\n' "$*"; }
 
 {
+  # Each build's suite writes its domain dump once (build/PRESET/domain.txt)
+  # and checks it against the committed digest; the comparisons below read
+  # those files.
   step "native x86-64: build and test"
   cmake --preset release
   cmake --build --preset release
-  ctest --preset release -j "$(nproc)"
+  ctest --preset release
 
   step "native x86-64 with the software unit: build and test"
   cmake --preset software
   cmake --build --preset software
-  ctest --preset software -j "$(nproc)"
+  ctest --preset software
 
-  step "the whole domain: the x87 against the software unit"
-  build/release/tests/domain_dump > build/release/domain.txt
-  build/software/tests/domain_dump > build/software/domain.txt
+  step "the whole domain: the x87 against the software unit, pair by pair"
   python3 scripts/compare-domain-dumps.py build/release/domain.txt build/software/domain.txt
+
+  step "native x86-64 with Clang and the x87 unit: build and test"
+  cmake --preset clang-x87
+  cmake --build --preset clang-x87
+  ctest --preset clang-x87
+
+  step "the software unit with every portable fallback: build, unit vectors, table, domain"
+  cmake --preset portable
+  cmake --build --preset portable
+  ctest --preset portable
 
   bash scripts/test-platforms.sh
   bash scripts/test-cross.sh

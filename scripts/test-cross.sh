@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
 # The CPUs without an x87, under qemu-user: 64-bit ARM Linux and s390x Linux
 # (big-endian). Each builds with the software model of the extended unit and
-# runs the whole suite through CTest's emulator, which includes comparing its
-# whole domain with the x87 build's dump. Expects the native build in
-# build/release (scripts/test-all.sh makes it first).
+# runs the whole suite through CTest's emulator, which includes checking its
+# whole domain dump against the committed digest of the software unit's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# One build job and one test per core, unless the caller chose otherwise
+# (the presets name no job count: CMake 3.25 reads these two variables).
+: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 step() { printf '\n==== %s ====\n' "$*"; }
-
-step "the x87 build's whole domain, the reference for the other CPUs"
-if [ ! build/release/domain.txt -nt build/release/tests/domain_dump ]; then
-  build/release/tests/domain_dump > build/release/domain.txt
-fi
-tail -n 1 build/release/domain.txt
 
 for target in aarch64 s390x; do
   step "${target} Linux (software unit, under qemu-${target}): build and test"

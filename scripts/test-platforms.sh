@@ -4,12 +4,16 @@
 # in build/release (scripts/test-all.sh makes it first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# One build job and one test per core, unless the caller chose otherwise
+# (the presets name no job count: CMake 3.25 reads these two variables).
+: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 step() { printf '\n==== %s ====\n' "$*"; }
 
 step "i686 Linux (-m32): build and test"
 cmake --preset m32
 cmake --build --preset m32
-ctest --preset m32 -j "$(nproc)"
+ctest --preset m32
 
 step "32-bit Windows (MinGW-w64): build"
 cmake --preset mingw
@@ -20,7 +24,7 @@ step "Wine: a fresh prefix"
 wine_prefix_start
 trap wine_prefix_cleanup EXIT
 
-step "Windows: unit tests and image checks under Wine"
+step "Windows: unit tests, image checks and the domain dump under Wine"
 ctest --preset mingw
 
 step "Windows: the end-to-end table against angles.exe"
@@ -40,9 +44,7 @@ diff -u tests/command_line_probe.expected build/mingw/command_line_probe.out
 echo "command lines split as expected"
 
 step "the whole domain, bit for bit: x86-64, i686 Linux, Windows"
-build/release/tests/domain_dump > build/release/domain.txt
-build/m32/tests/domain_dump > build/m32/domain.txt
-wine build/mingw/tests/domain_dump.exe </dev/null > build/mingw/domain.txt
+# The dumps each suite wrote (its domain_dump_digest test).
 tail -n 1 build/release/domain.txt
 cmp build/release/domain.txt build/m32/domain.txt
 cmp build/release/domain.txt build/mingw/domain.txt

@@ -4,6 +4,10 @@
 #   FUZZ_SECONDS   seconds per fuzz target (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# One build job and one test per core, unless the caller chose otherwise
+# (the presets name no job count: CMake 3.25 reads these two variables).
+: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 step() { printf '\n==== %s ====\n' "$*"; }
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
@@ -23,7 +27,7 @@ echo "clean"
 step "sanitizers: the whole suite under AddressSanitizer and UBSan"
 cmake --preset sanitize
 cmake --build --preset sanitize
-ctest --preset sanitize -j "$(nproc)"
+ctest --preset sanitize
 
 step "fuzzing: ${fuzz_seconds} s per target"
 cmake --preset fuzz
