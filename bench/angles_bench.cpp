@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/coordinate.h"
 #include "angles/direction_angles.h"
 #include "angles/extended_math.h"
 #include "angles/unit/extended_unit.h"
 #include "angles/unit/soft/extended_unit_soft.h"
+#include "app/coordinate.h"
 
 namespace {
 

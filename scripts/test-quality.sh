@@ -11,7 +11,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 step() { printf '\n==== %s ====\n' "$*"; }
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
-sources() { find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) | sort; }
+sources() { find include src tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) | sort; }
 
 step "clang-format"
 sources | xargs clang-format --dry-run --Werror

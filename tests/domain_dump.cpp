@@ -15,9 +15,9 @@
 #endif
 
 #include "angles/direction_angles.h"
-#include "domain.h"
 #include "angles/extended_math.h"
 #include "angles/unit/extended_unit.h"
+#include "domain.h"
 
 namespace {
 

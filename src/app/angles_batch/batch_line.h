@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/coordinate.h"
 #include "angles/direction_angles.h"
+#include "app/coordinate.h"
 
 namespace angles::app {
 
