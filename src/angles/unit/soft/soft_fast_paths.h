@@ -4,8 +4,8 @@
 // (soft_cores.h) and the one rounding exit with that mode as a constant, so it
 // gives exactly what the general operation in soft_arithmetic.cpp gives there.
 // It declines (returns false, having changed nothing) for any other operand
-// or mode and for an overflowed result, which may trap, so that the general
-// operation decides. The differential test against the x87 covers both, since
+// or mode and for a result at either end of the exponent range, so that the
+// general operation decides. The differential test against the x87 covers both, since
 // most of its cases under that word take these.
 #ifndef ANGLES_SOFT_FAST_PATHS_H
 #define ANGLES_SOFT_FAST_PATHS_H
@@ -55,10 +55,14 @@ constexpr Operand operand(Extended x, bool negated = false) {
 // Precision field 11 and rounding field 00.
 inline bool nearest64() { return (environment().control & 0x0F00u) == 0x0300u; }
 
-// The fast exit: a result rounded under kNearest64, its flags raised, unless
-// it overflowed (the one flag that rounding raises which may be unmasked).
-inline bool accept(Result r, Extended& out) {
-  if ((r.flags & kFlagOverflow) != 0) return false;
+// The fast exit: the exact result rounded under kNearest64 and its inexact
+// flag raised. It declines an exponent at either end of the range (below 1,
+// or 0x7FFE, where rounding may overflow, which may trap): the general
+// operation rounds those, and knowing them absent lets the compiler drop both
+// ends of the exit from the inline code.
+inline bool accept(const Exact& exact, Extended& out) {
+  if (exact.exponent < 1 || exact.exponent >= kMaxExponent - 1) return false;
+  const Result r = roundExact(exact, kNearest64);
   if (r.flags != 0) {
     Environment& state = environment();
     state.status = static_cast<std::uint16_t>(state.status | r.flags);
@@ -70,22 +74,27 @@ inline bool accept(Result r, Extended& out) {
 // a + b, or a - b with negateB.
 inline bool add(Extended a, Extended b, bool negateB, Extended& out) {
   if (!isNormal(a) || !isNormal(b) || !nearest64()) return false;
-  return accept(roundSum(addFinite(operand(a), operand(b, negateB)), kNearest64), out);
+  const Exact sum = addFinite(operand(a), operand(b, negateB));
+  if (sum.significand == 0) {
+    out = roundSum(sum, kNearest64).value();  // an exact zero, no flag
+    return true;
+  }
+  return accept(sum, out);
 }
 
 inline bool multiply(Extended a, Extended b, Extended& out) {
   if (!isNormal(a) || !isNormal(b) || !nearest64()) return false;
-  return accept(roundExact(multiplyFinite(operand(a), operand(b)), kNearest64), out);
+  return accept(multiplyFinite(operand(a), operand(b)), out);
 }
 
 inline bool divide(Extended a, Extended b, Extended& out) {
   if (!isNormal(a) || !isNormal(b) || !nearest64()) return false;
-  return accept(roundExact(divideFinite(operand(a), operand(b)), kNearest64), out);
+  return accept(divideFinite(operand(a), operand(b)), out);
 }
 
 inline bool squareRoot(Extended x, Extended& out) {
   if (!isNormal(x) || negative(x) || !nearest64()) return false;
-  return accept(roundExact(squareRootFinite(operand(x)), kNearest64), out);
+  return accept(squareRootFinite(operand(x)), out);
 }
 
 // |x| against |bound| for normal operands or zeros: no flag can arise.
