@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "angles/compiler_support.h"
 #include "angles/unit/soft/extended_unit_soft.h"
 #include "angles/unit/x87/extended_unit_x87.h"
 
@@ -44,8 +45,8 @@ Bits bitsOf(std::int64_t n) { return {0, static_cast<std::uint64_t>(n)}; }
 // but the change of the word. Forced inline with the operation, so that the
 // optimiser sees the operands as constants and the two calls side by side.
 template <typename Operation>
-[[gnu::always_inline]] inline std::pair<Bits, Bits> onX87(std::uint16_t first, std::uint16_t second,
-                                                          Operation op) {
+ANGLES_ALWAYS_INLINE std::pair<Bits, Bits> onX87(std::uint16_t first, std::uint16_t second,
+                                                 Operation op) {
   x87::resetEnvironment(first);
   const Bits a = bitsOf(op());
   x87::resetEnvironment(second);

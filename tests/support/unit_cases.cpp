@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "angles/compiler_support.h"
 #include "angles/extended_math.h"
 #include "angles/wide_unsigned.h"
 
@@ -347,7 +348,7 @@ void Generator::targeted(Case& c) {
       // of one (at 64 bits q = m + 1/2, a = m b + b / 2).
       std::uint64_t mb = below(2) != 0 ? random() | kIntegerBit
                                        : oddWithBits(random(), 1 + static_cast<int>(below(12)));
-      mb <<= static_cast<unsigned>(__builtin_clzll(mb));
+      mb <<= static_cast<unsigned>(angles::compiler::leadingZeros(mb));
       const int qBits = p < 64 ? p + 1 : 64;
       const std::uint64_t q = oddWithBits(random(), qBits) << (64 - qBits);
       angles::wide::UInt128 product = angles::wide::multiply(q, mb);

@@ -16,6 +16,12 @@
 // where the program's report shows it. Unmasked denormal operand, underflow
 // and inexact are not modelled: they behave as masked (the program never
 // unmasks them).
+//
+// Each result is rounded once, by the one rounding exit (soft_rounding.h).
+// Add, subtract, multiply, divide and square root have an inline fast path
+// for normal operands under 64-bit precision and round to nearest (the
+// program's word), which calls the same integer core (soft_cores.h) and exit
+// as the general operation and leaves every other case to it.
 #ifndef ANGLES_EXTENDED_UNIT_SOFT_H
 #define ANGLES_EXTENDED_UNIT_SOFT_H
 
@@ -79,12 +85,14 @@ inline Extended squareRoot(Extended x) {
 
 // FLDPI: the unit's pi, held to more than 64 bits inside the unit and rounded
 // by the rounding field alone (precision control does not apply, no flag is
-// raised). Down or toward zero give ...C234, to nearest or up ...C235: pi's
-// bits after the 64th are 0xC4C6..., above the halfway point.
+// raised, so the exit's inexact is dropped). Down or toward zero give ...C234,
+// to nearest or up ...C235: pi's bits after the 64th are 0xC4C6..., above the
+// halfway point.
 inline Extended loadPi() {
+  constexpr std::uint64_t kPiHigh = 0xC90FDAA22168C234u;  // floor(pi * 2^62)
+  constexpr std::uint64_t kPiLow = 0xC4C6628B80DC1CD1u;   // the next 64 bits of pi
   const unsigned rounding = (detail::environment().control >> 10) & 3u;
-  const bool truncated = rounding == 1 || rounding == 3;
-  return Extended::fromBits(0x4000, truncated ? 0xC90FDAA22168C234u : 0xC90FDAA22168C235u);
+  return detail::roundToExtended(false, 0x4000, kPiHigh, kPiLow, detail::Mode{0, rounding}).value();
 }
 
 // atan(y) correctly rounded to 64 bits under the rounding field (FPATAN of y

@@ -466,40 +466,22 @@ struct Rounded {
   uint64_t significand;
 };
 
-// Whether rounding increments the magnitude, given the bit after the last
-// kept one (half) and whether any bit below it is set.
-bool roundsUp(unsigned rounding, bool negative, bool odd, bool half, bool sticky) {
-  switch (rounding & 3u) {
-    case 0:
-      return half && (sticky || odd);
-    case 1:
-      return negative && (half || sticky);
-    case 2:
-      return !negative && (half || sticky);
-    default:
-      return false;
-  }
-}
-
-// value 2^scale rounded to 64 bits; value >= 2^64, and the result is a normal
+// value 2^scale rounded to 64 bits through the model's one rounding exit (the
+// precision field does not apply); value >= 2^64, and the result is a normal
 // number (every result of the fixed-point evaluations lies in [2^-34, 2)).
+// The bits below the significand reach the exit as the halfway bit and a
+// sticky bit, all the rounding reads of them.
 template <int L>
-Rounded roundToExtended(const Limbs<L>& value, int scale, bool negative, unsigned rounding) {
+Rounded roundFixedPoint(const Limbs<L>& value, int scale, bool negative, unsigned rounding) {
   const int top = topBit(value);
   const int lowest = top - 63;
-  uint64_t significand = shiftRight<1>(value, lowest).w[0];
+  const uint64_t significand = shiftRight<1>(value, lowest).w[0];
   const bool half = ((shiftRight<1>(value, lowest - 1).w[0]) & 1u) != 0;
   const bool sticky = anyBitBelow(value, lowest - 1);
-  int exponent = top + scale;
-  if (roundsUp(rounding, negative, (significand & 1u) != 0, half, sticky)) {
-    ++significand;
-    if (significand == 0) {
-      significand = kIntegerBit;
-      ++exponent;
-    }
-  }
-  const auto field = static_cast<std::uint16_t>(exponent + kBias);
-  return {static_cast<std::uint16_t>(field | (negative ? kSignBit : 0)), significand};
+  const uint64_t extra = (half ? kIntegerBit : 0u) | (sticky ? 1u : 0u);
+  const detail::Result r = detail::roundToExtended(negative, top + scale + kBias, significand,
+                                                   extra, detail::Mode{0, rounding & 3u});
+  return {r.signExponent, r.significand};
 }
 
 // Whether bits [from, to) of a are all zeros or all ones.
@@ -530,36 +512,34 @@ bool uniformBits(const Limbs<L>& a, int from, int to) {
 template <int N>
 bool decide(const Approximation<N>& a, bool negative, unsigned rounding, Rounded& out) {
   const int lowest = topBit(a.value) - 63;
-  out = roundToExtended(a.value, a.scale, negative, rounding);
+  out = roundFixedPoint(a.value, a.scale, negative, rounding);
   return !uniformBits(a.value, 4, (rounding & 3u) == 0 ? lowest - 1 : lowest);
 }
 
 // |y| > 0 with no more than a few bits of atan y's difference from y inside
 // the format: atan y = y - y^3/3 + ..., and y^3/3 < 2^-66 y / 3 for |y| < 2^-33,
-// below a quarter of the spacing below y; so atan y rounds to y or to the
-// next value towards zero. `field` is the exponent field (0 for a denormal or
-// pseudo-denormal, which share the exponent of field 1).
+// below a quarter of the spacing below y; so atan y lies between y less a
+// quarter of that spacing and y, and rounds as y less a quarter does: that
+// value goes through the one rounding exit (64 bits, the precision field does
+// not apply), which denormalises and judges tininess as for any result. A
+// denormal or pseudo-denormal (exponent field 0) shares the exponent of field 1.
 ArctangentResult nearlyIdentity(std::uint16_t signExponent, uint64_t significand,
                                 unsigned rounding) {
   const bool negative = (signExponent & kSignBit) != 0;
   const int field = signExponent & kInfiniteExponent;
-  int exponent = field == 0 ? 1 : field;
-  unsigned flags = kFlagInexact | (field == 0 ? kFlagDenormal : 0u);
-  const unsigned mode = rounding & 3u;
-  const bool towardZero = mode == 3 || (mode == 1 && !negative) || (mode == 2 && negative);
-  if (towardZero) {
-    if (significand == kIntegerBit && exponent > 1) {
-      significand = ~uint64_t{0};
-      --exponent;
-    } else {
-      --significand;
-    }
-  }
-  const int outField = (significand & kIntegerBit) != 0 ? exponent : 0;
-  // Tiny after rounding (as the x87 detects it): the delivered value is below
-  // 2^-16382 exactly when it is encoded as a denormal or zero.
-  if (outField == 0) flags |= kFlagUnderflow;
-  return {static_cast<std::uint16_t>(outField | (negative ? kSignBit : 0)), significand, flags};
+  const int shift = detail::leadingZeros(significand);
+  const int exponent = (field == 0 ? 1 : field) - shift;
+  const uint64_t normalized = significand << shift;
+  // y - 1/4 unit of the spacing below y: one unit less and three quarters, a
+  // place lower at a power of two (the rounding reads the quarters as "above
+  // half", the top bit set and a bit below it).
+  constexpr uint64_t kThreeQuarters = 0xC000000000000000u;
+  const bool powerOfTwo = normalized == kIntegerBit;
+  const detail::Result r = detail::roundToExtended(negative, powerOfTwo ? exponent - 1 : exponent,
+                                                   powerOfTwo ? ~uint64_t{0} : normalized - 1,
+                                                   kThreeQuarters, detail::Mode{0, rounding & 3u});
+  const unsigned flags = r.flags | (field == 0 ? kFlagDenormal : 0u);
+  return {r.signExponent, r.significand, flags};
 }
 
 constexpr ArctangentResult kDefaultNaN{detail::kDefaultNaN.signExponent(),

@@ -5,6 +5,7 @@
 // exact integer significands and leaves through roundToExtended.
 #include <cstdint>
 
+#include "angles/compiler_support.h"
 #include "angles/extended_math.h"
 #include "angles/unit/soft/extended_unit_soft.h"
 #include "angles/unit/soft/soft_rounding.h"
@@ -50,41 +51,6 @@ Result roundOperand(const Operand& x, Mode mode) {
   return roundToExtended(x.negative, x.exponent, x.significand, 0, mode);
 }
 
-// |a| > |b|, both finite and non-zero.
-constexpr bool magnitudeAbove(const Operand& a, const Operand& b) {
-  return a.exponent != b.exponent ? a.exponent > b.exponent : a.significand > b.significand;
-}
-
-// a + b for finite non-zero operands, exact before the one rounding: the
-// smaller operand's bits beyond the 128-bit window only matter through the
-// sticky bit, since at most one leading bit is lost when the exponents differ
-// by two or more.
-Result addFinite(const Operand& a, const Operand& b, Mode mode) {
-  if (a.negative == b.negative) {
-    const Operand& big = a.exponent >= b.exponent ? a : b;
-    const Operand& small = a.exponent >= b.exponent ? b : a;
-    const UInt128 aligned = shiftRightJam({small.significand, 0}, big.exponent - small.exponent);
-    const std::uint64_t sum = big.significand + aligned.high;
-    if (sum >= big.significand) {
-      return roundToExtended(big.negative, big.exponent, sum, aligned.low, mode);
-    }
-    // Carry out of the top: one place right, the lost bit kept sticky.
-    const std::uint64_t extra = (aligned.low >> 1) | (aligned.low & 1u) | (sum << 63);
-    return roundToExtended(big.negative, big.exponent + 1, (sum >> 1) | kIntegerBit, extra, mode);
-  }
-  if (a.exponent == b.exponent && a.significand == b.significand) {
-    // An exact zero difference is +0, or -0 when rounding down.
-    return makeResult(packZero(mode.rounding == kRoundDown), 0);
-  }
-  const Operand& big = magnitudeAbove(a, b) ? a : b;
-  const Operand& small = magnitudeAbove(a, b) ? b : a;
-  const UInt128 aligned = shiftRightJam({small.significand, 0}, big.exponent - small.exponent);
-  const UInt128 difference = subtract({big.significand, 0}, aligned);
-  const int shift = leadingZeros(difference);
-  const UInt128 normalized = shiftLeft(difference, shift);
-  return roundToExtended(big.negative, big.exponent - shift, normalized.high, normalized.low, mode);
-}
-
 Result addSigned(Extended a, Extended b, bool negateB) {
   const Operand oa = unpack(a);
   Operand ob = unpack(b);
@@ -110,7 +76,7 @@ Result addSigned(Extended a, Extended b, bool negateB) {
   } else if (ob.kind == Kind::kZero) {
     r = roundOperand(oa, mode);
   } else {
-    r = addFinite(oa, ob, mode);
+    r = roundSum(addFinite(oa, ob), mode);
   }
   return withFlags(r, denormal);
 }
@@ -127,25 +93,9 @@ Result multiplySigned(Extended a, Extended b) {
   const unsigned denormal = denormalFlag(oa, ob);
   if (infinite) return makeResult(packInfinity(negative), denormal);
   if (zero) return makeResult(packZero(negative), denormal);
-  // The exact product of two normalised significands lies in [2^126, 2^128).
-  const UInt128 product = fullProduct(oa.significand, ob.significand);
-  const std::int32_t exponent = oa.exponent + ob.exponent - kBias;
-  Result r{};
-  if ((product.high & kIntegerBit) != 0) {
-    r = roundToExtended(negative, exponent + 1, product.high, product.low, currentMode());
-  } else {
-    const UInt128 normalized = shiftLeft(product, 1);
-    r = roundToExtended(negative, exponent, normalized.high, normalized.low, currentMode());
-  }
+  const Result r = roundExact(multiplyFinite(oa, ob), currentMode());
   return withFlags(r, denormal);
 }
-
-// Below, at or above half of the divisor (or of 2 q + 1 for a root), as the
-// word under the kept bits that roundToExtended reads: only its top bit and
-// whether the rest is zero count.
-constexpr std::uint64_t kBelowHalf = 0x4000000000000000u;
-constexpr std::uint64_t kHalfWay = 0x8000000000000000u;
-constexpr std::uint64_t kAboveHalf = 0xC000000000000000u;
 
 Result divideSigned(Extended a, Extended b) {
   const Operand oa = unpack(a);
@@ -165,18 +115,7 @@ Result divideSigned(Extended a, Extended b) {
   if (ob.kind == Kind::kInfinity || oa.kind == Kind::kZero) {
     return makeResult(packZero(negative), denormal);
   }
-  // q = floor(a 2^63 / b) or floor(a 2^64 / b), whichever lies in [2^63, 2^64).
-  const bool shifted = oa.significand >= ob.significand;
-  const UInt128 dividend =
-      shifted ? UInt128{oa.significand >> 1, oa.significand << 63} : UInt128{oa.significand, 0};
-  const QuotientRemainder q = divideNormalized(dividend, ob.significand);
-  const std::uint64_t toHalf = ob.significand - q.remainder;  // 2 r vs b without overflow
-  const std::uint64_t extra = q.remainder == 0        ? 0
-                              : q.remainder < toHalf  ? kBelowHalf
-                              : q.remainder == toHalf ? kHalfWay
-                                                      : kAboveHalf;
-  const std::int32_t exponent = oa.exponent - ob.exponent + kBias - (shifted ? 0 : 1);
-  Result r = roundToExtended(negative, exponent, q.quotient, extra, currentMode());
+  const Result r = roundExact(divideFinite(oa, ob), currentMode());
   return withFlags(r, denormal);
 }
 
@@ -188,21 +127,7 @@ Result squareRootSigned(Extended x) {
   if (o.negative) return invalid();
   const unsigned denormal = o.denormal ? kFlagDenormal : 0u;
   if (o.kind == Kind::kInfinity) return makeResult(x, 0);
-  // x = m 2^(E - 63) with E = exponent - 16383; for even E the root of
-  // m 2^63 is the significand of sqrt(x) at 2^(E/2), for odd E that of m 2^64
-  // at 2^((E-1)/2). Either square is at least 2^126, so the root's top bit is
-  // set, and it is never halfway: r = N - q^2 above q means above q + 1/2.
-  const std::int32_t unbiased = o.exponent - kBias;
-  const bool odd = (unbiased & 1) != 0;
-  const UInt128 square =
-      odd ? UInt128{o.significand, 0} : UInt128{o.significand >> 1, o.significand << 63};
-  const RootRemainder root = squareRootFloor128(square);
-  const bool aboveHalf = root.remainder.high != 0 || root.remainder.low > root.root;
-  const std::uint64_t extra = (root.remainder.high | root.remainder.low) == 0 ? 0
-                              : aboveHalf                                     ? kAboveHalf
-                                                                              : kBelowHalf;
-  const std::int32_t exponent = (odd ? unbiased - 1 : unbiased) / 2 + kBias;
-  Result r = roundToExtended(false, exponent, root.root, extra, currentMode());
+  const Result r = roundExact(squareRootFinite(o), currentMode());
   return withFlags(r, denormal);
 }
 
@@ -234,21 +159,8 @@ Conversion convertToInteger(Extended x, unsigned rounding) {
   } else {
     fraction = 1;  // below one half, not zero
   }
-  bool up = false;
-  switch (rounding) {
-    case kRoundNearestEven:
-      up = fraction > kHalfWay || (fraction == kHalfWay && (whole & 1) != 0);
-      break;
-    case kRoundDown:
-      up = o.negative && fraction != 0;
-      break;
-    case kRoundUp:
-      up = !o.negative && fraction != 0;
-      break;
-    default:
-      break;
-  }
-  if (up) ++whole;
+  // The integer's last bit is bit 0 of whole: rounded there like any result.
+  whole = roundSignificand(o.negative, whole, fraction, 0, rounding).significand;
   const std::uint64_t limit = o.negative ? kIntegerBit : kIntegerBit - 1;
   if (whole > limit) return {kIntegerIndefinite, kFlagInvalid};
   std::int64_t value = INT64_MIN;  // -2^63, the one magnitude int64 holds only negated
@@ -280,62 +192,56 @@ Order compareMagnitudes(const Operand& a, const Operand& b, unsigned& flags) {
   return magnitudeAbove(a, b) ? Order::kAbove : Order::kBelow;
 }
 
-std::uintptr_t callerAddress(void* returnAddress) {
-  return reinterpret_cast<std::uintptr_t>(__builtin_extract_return_addr(returnAddress));
-}
-
 }  // namespace
 
-#define ANGLES_SOFT_CALLER callerAddress(__builtin_return_address(0))
-
-__attribute__((noinline)) Extended add(Extended a, Extended b) {
-  return deliver(addSigned(a, b, false), ANGLES_SOFT_CALLER);
+ANGLES_NOINLINE Extended add(Extended a, Extended b) {
+  return deliver(addSigned(a, b, false), ANGLES_RETURN_ADDRESS());
 }
 
-__attribute__((noinline)) Extended subtract(Extended a, Extended b) {
-  return deliver(addSigned(a, b, true), ANGLES_SOFT_CALLER);
+ANGLES_NOINLINE Extended subtract(Extended a, Extended b) {
+  return deliver(addSigned(a, b, true), ANGLES_RETURN_ADDRESS());
 }
 
-__attribute__((noinline)) Extended multiply(Extended a, Extended b) {
-  return deliver(multiplySigned(a, b), ANGLES_SOFT_CALLER);
+ANGLES_NOINLINE Extended multiply(Extended a, Extended b) {
+  return deliver(multiplySigned(a, b), ANGLES_RETURN_ADDRESS());
 }
 
-__attribute__((noinline)) Extended divide(Extended a, Extended b) {
-  return deliver(divideSigned(a, b), ANGLES_SOFT_CALLER);
+ANGLES_NOINLINE Extended divide(Extended a, Extended b) {
+  return deliver(divideSigned(a, b), ANGLES_RETURN_ADDRESS());
 }
 
-__attribute__((noinline)) Extended squareRoot(Extended x) {
-  return deliver(squareRootSigned(x), ANGLES_SOFT_CALLER);
+ANGLES_NOINLINE Extended squareRoot(Extended x) {
+  return deliver(squareRootSigned(x), ANGLES_RETURN_ADDRESS());
 }
 
-__attribute__((noinline)) Extended arcTangentOverOne(Extended y) {
+ANGLES_NOINLINE Extended arcTangentOverOne(Extended y) {
   const ArctangentResult r =
       arcTangentBits(y.signExponent(), y.significand(), (environment().control >> 10) & 3u);
-  deliver(r.flags, ANGLES_SOFT_CALLER);
+  deliver(r.flags, ANGLES_RETURN_ADDRESS());
   return Extended::fromBits(r.signExponent, r.significand);
 }
 
-__attribute__((noinline)) std::int64_t convert(Extended x, unsigned rounding) {
+ANGLES_NOINLINE std::int64_t convert(Extended x, unsigned rounding) {
   const Conversion c = convertToInteger(x, rounding);
-  deliver(c.flags, ANGLES_SOFT_CALLER);
+  deliver(c.flags, ANGLES_RETURN_ADDRESS());
   return c.value;
 }
 
-__attribute__((noinline)) bool magnitudeAtMost(Extended x, Extended bound) {
+ANGLES_NOINLINE bool magnitudeAtMost(Extended x, Extended bound) {
   unsigned flags = 0;
   const Order order = compareMagnitudes(unpack(x), unpack(bound), flags);
-  deliver(flags, ANGLES_SOFT_CALLER);
+  deliver(flags, ANGLES_RETURN_ADDRESS());
   return order == Order::kBelow || order == Order::kEqual;
 }
 
-__attribute__((noinline)) bool magnitudeBelow(Extended x, Extended bound) {
+ANGLES_NOINLINE bool magnitudeBelow(Extended x, Extended bound) {
   unsigned flags = 0;
   const Order order = compareMagnitudes(unpack(x), unpack(bound), flags);
-  deliver(flags, ANGLES_SOFT_CALLER);
+  deliver(flags, ANGLES_RETURN_ADDRESS());
   return order == Order::kBelow;
 }
 
-__attribute__((noinline)) bool isNegative(Extended x) {
+ANGLES_NOINLINE bool isNegative(Extended x) {
   const Operand o = unpack(x);
   unsigned flags = 0;
   bool negative = false;
@@ -345,11 +251,9 @@ __attribute__((noinline)) bool isNegative(Extended x) {
     flags = o.denormal ? kFlagDenormal : 0u;
     negative = o.negative && o.kind != Kind::kZero;
   }
-  deliver(flags, ANGLES_SOFT_CALLER);
+  deliver(flags, ANGLES_RETURN_ADDRESS());
   return negative;
 }
-
-#undef ANGLES_SOFT_CALLER
 
 }  // namespace detail
 

@@ -1,0 +1,119 @@
+// The integer cores of the model's arithmetic, one per operation, shared by
+// the inline fast paths (soft_fast_paths.h) and the general operations
+// (soft_arithmetic.cpp). Each takes finite non-zero operands (a square root's
+// positive), the classes already settled, and gives the exact result in the
+// form roundToExtended takes: the significand normalised and a word of lower
+// bits exact in its top bit and in whether the rest of it is zero.
+#ifndef ANGLES_SOFT_CORES_H
+#define ANGLES_SOFT_CORES_H
+
+#include <cstdint>
+
+#include "angles/unit/soft/soft_rounding.h"
+#include "angles/unit/soft/soft_wide.h"
+
+namespace angles::soft::detail {
+
+// (significand + extra / 2^64) * 2^(exponent - 16383 - 63), before rounding.
+struct Exact {
+  bool negative;
+  std::int32_t exponent;
+  std::uint64_t significand;  // normalised; zero only for an exact zero sum
+  std::uint64_t extra;
+};
+
+inline Result roundExact(const Exact& x, Mode mode) {
+  return roundToExtended(x.negative, x.exponent, x.significand, x.extra, mode);
+}
+
+// |a| > |b|, both finite and non-zero.
+constexpr bool magnitudeAbove(const Operand& a, const Operand& b) {
+  return a.exponent != b.exponent ? a.exponent > b.exponent : a.significand > b.significand;
+}
+
+// a + b, exact before the one rounding: the smaller operand's bits beyond the
+// 128-bit window only matter through the sticky bit, since at most one leading
+// bit is lost when the exponents differ by two or more.
+constexpr Exact addFinite(const Operand& a, const Operand& b) {
+  const bool aAbove = magnitudeAbove(a, b);
+  const Operand& big = aAbove ? a : b;
+  const Operand& small = aAbove ? b : a;
+  const UInt128 aligned = shiftRightJam({small.significand, 0}, big.exponent - small.exponent);
+  if (a.negative == b.negative) {
+    const std::uint64_t sum = big.significand + aligned.high;
+    if (sum >= big.significand) return {big.negative, big.exponent, sum, aligned.low};
+    // Carry out of the top: one place right, the lost bit kept sticky.
+    const std::uint64_t extra = (aligned.low >> 1) | (aligned.low & 1u) | (sum << 63);
+    return {big.negative, big.exponent + 1, (sum >> 1) | kIntegerBit, extra};
+  }
+  if (a.exponent == b.exponent && a.significand == b.significand) {
+    return {false, 0, 0, 0};  // exact zero: its sign is the rounding's (roundSum)
+  }
+  const UInt128 difference = subtract({big.significand, 0}, aligned);
+  const int shift = leadingZeros(difference);
+  const UInt128 normalized = shiftLeft(difference, shift);
+  return {big.negative, big.exponent - shift, normalized.high, normalized.low};
+}
+
+// A sum's rounding: an exact zero difference is +0, or -0 when rounding down.
+inline Result roundSum(const Exact& sum, Mode mode) {
+  if (sum.significand == 0) return makeResult(packZero(mode.rounding == kRoundDown), 0);
+  return roundExact(sum, mode);
+}
+
+// The exact product of two normalised significands lies in [2^126, 2^128).
+constexpr Exact multiplyFinite(const Operand& a, const Operand& b) {
+  const UInt128 product = fullProduct(a.significand, b.significand);
+  const bool negative = a.negative != b.negative;
+  const std::int32_t exponent = a.exponent + b.exponent - kBias;
+  if ((product.high & kIntegerBit) != 0) {
+    return {negative, exponent + 1, product.high, product.low};
+  }
+  const UInt128 normalized = shiftLeft(product, 1);
+  return {negative, exponent, normalized.high, normalized.low};
+}
+
+// Below, at or above half of the divisor (or of 2 q + 1 for a root), as the
+// word under the kept bits: only its top bit and whether the rest is zero
+// count.
+inline constexpr std::uint64_t kBelowHalf = 0x4000000000000000u;
+inline constexpr std::uint64_t kHalfWay = 0x8000000000000000u;
+inline constexpr std::uint64_t kAboveHalf = 0xC000000000000000u;
+
+// q = floor(a 2^63 / b) or floor(a 2^64 / b), whichever lies in [2^63, 2^64);
+// the remainder places the rest of the quotient against one half.
+constexpr Exact divideFinite(const Operand& a, const Operand& b) {
+  const bool shifted = a.significand >= b.significand;
+  const UInt128 dividend =
+      shifted ? UInt128{a.significand >> 1, a.significand << 63} : UInt128{a.significand, 0};
+  const QuotientRemainder q = divideNormalized(dividend, b.significand);
+  const std::uint64_t toHalf = b.significand - q.remainder;  // 2 r vs b without overflow
+  const std::uint64_t extra = q.remainder == 0        ? 0
+                              : q.remainder < toHalf  ? kBelowHalf
+                              : q.remainder == toHalf ? kHalfWay
+                                                      : kAboveHalf;
+  const std::int32_t exponent = a.exponent - b.exponent + kBias - (shifted ? 0 : 1);
+  return {a.negative != b.negative, exponent, q.quotient, extra};
+}
+
+// x = m 2^(E - 63) with E = exponent - 16383; for even E the root of m 2^63
+// is the significand of sqrt(x) at 2^(E/2), for odd E that of m 2^64 at
+// 2^((E-1)/2). Either square is at least 2^126, so the root's top bit is set,
+// and it is never halfway: r = N - q^2 above q means above q + 1/2.
+constexpr Exact squareRootFinite(const Operand& x) {
+  const std::int32_t unbiased = x.exponent - kBias;
+  const bool odd = (unbiased & 1) != 0;
+  const UInt128 square =
+      odd ? UInt128{x.significand, 0} : UInt128{x.significand >> 1, x.significand << 63};
+  const RootRemainder root = squareRootFloor128(square);
+  const bool aboveHalf = root.remainder.high != 0 || root.remainder.low > root.root;
+  const std::uint64_t extra = (root.remainder.high | root.remainder.low) == 0 ? 0
+                              : aboveHalf                                     ? kAboveHalf
+                                                                              : kBelowHalf;
+  const std::int32_t exponent = (odd ? unbiased - 1 : unbiased) / 2 + kBias;
+  return {false, exponent, root.root, extra};
+}
+
+}  // namespace angles::soft::detail
+
+#endif  // ANGLES_SOFT_CORES_H
