@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "unit_cases.h"
@@ -24,19 +23,12 @@
 namespace unitcases {
 namespace {
 
-std::uint64_t environmentNumber(const char* name, std::uint64_t fallback) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 0) : fallback;
-}
-
 class AgainstTheX87 : public testing::TestWithParam<Operation> {};
 
 TEST_P(AgainstTheX87, EveryFieldBitForBit) {
   const Operation operation = GetParam();
-  const std::uint64_t pairs =
-      operation == Operation::kLoadPi ? 1 : environmentNumber("ANGLES_DIFFERENTIAL_PAIRS", 200000);
-  const std::uint64_t seed = environmentNumber("ANGLES_DIFFERENTIAL_SEED", 0x5EED0007u);
-  Generator generator(seed * 31 + static_cast<std::uint64_t>(operation), operation);
+  const std::uint64_t pairs = differentialPairs(operation);
+  Generator generator(differentialSeed(operation), operation);
   std::uint64_t cases = 0;
   int failures = 0;
   for (std::uint64_t i = 0; i < pairs && failures < 20; ++i) {
@@ -78,13 +70,10 @@ TEST(AgainstTheX87Zeros, SignedZerosUnderEveryField) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, AgainstTheX87,
-    testing::Values(Operation::kAdd, Operation::kSubtract, Operation::kMultiply, Operation::kDivide,
-                    Operation::kSquareRoot, Operation::kFromInt64, Operation::kConvertToNearest,
-                    Operation::kConvertTowardZero, Operation::kLoadPi, Operation::kMagnitudeAtMost,
-                    Operation::kMagnitudeBelow, Operation::kIsNegative),
-    [](const testing::TestParamInfo<Operation>& param) { return std::string(name(param.param)); });
+INSTANTIATE_TEST_SUITE_P(Operations, AgainstTheX87, testing::ValuesIn(kEveryOperation),
+                         [](const testing::TestParamInfo<Operation>& param) {
+                           return std::string(name(param.param));
+                         });
 
 }  // namespace
 }  // namespace unitcases

@@ -12,7 +12,6 @@
 // 200000 operand sets per operation, ANGLES_DIFFERENTIAL_SEED).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "angles/unit/x87/extended_unit_x87.h"
@@ -25,11 +24,6 @@ namespace {
 namespace x87 = angles::x87;
 
 constexpr std::uint16_t kAllMasked = 0x037F;  // the state after FNINIT
-
-std::uint64_t environmentNumber(const char* name, std::uint64_t fallback) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 0) : fallback;
-}
 
 x87::Extended onX87(Extended x) {
   return x87::Extended::fromBits(x.signExponent(), x.significand());
@@ -115,10 +109,8 @@ class LibraryAgainstTheX87 : public testing::TestWithParam<Operation> {};
 
 TEST_P(LibraryAgainstTheX87, EveryFieldBitForBit) {
   const Operation operation = GetParam();
-  const std::uint64_t pairs =
-      operation == Operation::kLoadPi ? 1 : environmentNumber("ANGLES_DIFFERENTIAL_PAIRS", 200000);
-  const std::uint64_t seed = environmentNumber("ANGLES_DIFFERENTIAL_SEED", 0x5EED0007u);
-  Generator generator(seed * 31 + static_cast<std::uint64_t>(operation), operation);
+  const std::uint64_t pairs = differentialPairs(operation);
+  Generator generator(differentialSeed(operation), operation);
   int failures = 0;
   for (std::uint64_t i = 0; i < pairs && failures < 20; ++i) {
     Case c = generator.next();
@@ -135,13 +127,10 @@ TEST_P(LibraryAgainstTheX87, EveryFieldBitForBit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, LibraryAgainstTheX87,
-    testing::Values(Operation::kAdd, Operation::kSubtract, Operation::kMultiply, Operation::kDivide,
-                    Operation::kSquareRoot, Operation::kFromInt64, Operation::kConvertToNearest,
-                    Operation::kConvertTowardZero, Operation::kLoadPi, Operation::kMagnitudeAtMost,
-                    Operation::kMagnitudeBelow, Operation::kIsNegative),
-    [](const testing::TestParamInfo<Operation>& param) { return std::string(name(param.param)); });
+INSTANTIATE_TEST_SUITE_P(Operations, LibraryAgainstTheX87, testing::ValuesIn(kEveryOperation),
+                         [](const testing::TestParamInfo<Operation>& param) {
+                           return std::string(name(param.param));
+                         });
 
 }  // namespace
 }  // namespace unitcases

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 
 #include <utility>
 
@@ -558,6 +559,23 @@ std::string describe(const Outcome& outcome) {
   std::snprintf(text, sizeof text, "%04X:%016" PRIX64 " flags %02X",
                 static_cast<unsigned>(outcome.signExponent), outcome.bits, outcome.flags);
   return text;
+}
+
+namespace {
+std::uint64_t environmentNumber(const char* name, std::uint64_t fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 0) : fallback;
+}
+}  // namespace
+
+std::uint64_t differentialPairs(Operation operation) {
+  return operation == Operation::kLoadPi ? 1
+                                         : environmentNumber("ANGLES_DIFFERENTIAL_PAIRS", 200000);
+}
+
+std::uint64_t differentialSeed(Operation operation) {
+  return environmentNumber("ANGLES_DIFFERENTIAL_SEED", 0x5EED0007u) * 31 +
+         static_cast<std::uint64_t>(operation);
 }
 
 }  // namespace unitcases

@@ -38,6 +38,27 @@ enum class Operation {
   kIsNegative,
 };
 inline constexpr int kOperationCount = 12;
+// Every operation, for the tests that run each one in turn.
+inline constexpr Operation kEveryOperation[kOperationCount] = {
+    Operation::kAdd,
+    Operation::kSubtract,
+    Operation::kMultiply,
+    Operation::kDivide,
+    Operation::kSquareRoot,
+    Operation::kFromInt64,
+    Operation::kConvertToNearest,
+    Operation::kConvertTowardZero,
+    Operation::kLoadPi,
+    Operation::kMagnitudeAtMost,
+    Operation::kMagnitudeBelow,
+    Operation::kIsNegative,
+};
+
+// The level of the differential tests: ANGLES_DIFFERENTIAL_PAIRS operand
+// sets per operation (default 200000; pi has no operand, so one set), drawn
+// from a generator seeded by ANGLES_DIFFERENTIAL_SEED and the operation.
+std::uint64_t differentialPairs(Operation operation);
+std::uint64_t differentialSeed(Operation operation);
 
 const char* name(Operation operation);
 bool parseOperation(const std::string& text, Operation& operation);

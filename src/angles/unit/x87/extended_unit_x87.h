@@ -42,15 +42,16 @@ inline Extended fromInt64(std::int64_t value) {
 // GNU as's FSUBRP and FDIVRP compute st(1) - st(0) and st(1) / st(0). The
 // operand order is also the one the unit's NaN rules see (of two quiet NaNs
 // the one with the larger significand is delivered). The "st(1)" clobber says
-// that the pop consumed the second operand.
-#define ANGLES_X87_BINARY(name, instruction)                  \
-  inline Extended name(Extended a, Extended b) {              \
-    long double result;                                       \
-    __asm__ __volatile__(instruction                          \
-                         : "=t"(result)                       \
-                         : "0"(toNative(b)), "u"(toNative(a)) \
-                         : "st(1)");                          \
-    return fromNative(result);                                \
+// that the pop consumed the second operand. `instruction` is the asm
+// template, a string literal, which cannot stand in parentheses.
+#define ANGLES_X87_BINARY(name, instruction)                                  \
+  inline Extended name(Extended a, Extended b) {                              \
+    long double result;                                                       \
+    __asm__ __volatile__(instruction /* NOLINT(bugprone-macro-parentheses) */ \
+                         : "=t"(result)                                       \
+                         : "0"(toNative(b)), "u"(toNative(a))                 \
+                         : "st(1)");                                          \
+    return fromNative(result);                                                \
   }
 
 // Each rounded once under the control word (precision and rounding fields).
