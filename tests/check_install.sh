@@ -2,7 +2,8 @@
 # Installs the build into a scratch prefix, checks what was installed (the
 # programs, their manual pages, the version), then builds and runs a separate
 # consumer of the library two ways: with find_package (which must also refuse
-# a version of another major number) and with pkg-config.
+# a version of another major number) and with pkg-config, each with the
+# include form <angles/...> and with the deprecated flat names.
 #   check_install.sh <build dir> <source dir of the consumer> <scratch dir> <version>
 #                    <C++ compiler> <1 if angles-batch is built, else 0>
 set -eu
@@ -33,6 +34,7 @@ cmake -S "$consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
 "$scratch/consumer/consumer"
+"$scratch/consumer/consumer_flat"
 
 # The version file: a later major version is not this package.
 major=${version%%.*}
@@ -49,3 +51,7 @@ test "$(pkg-config --modversion angles)" = "$version"
 "$cxx" -std=c++17 -o "$scratch/consumer-pkg-config" "$consumer/main.cpp" \
   $(pkg-config --cflags --libs angles)
 "$scratch/consumer-pkg-config"
+# shellcheck disable=SC2046
+"$cxx" -std=c++17 -o "$scratch/consumer-flat-pkg-config" "$consumer/flat_names.cpp" \
+  $(pkg-config --cflags --libs angles)
+"$scratch/consumer-flat-pkg-config"
