@@ -20,8 +20,13 @@ echo "formatted"
 step "clang-tidy on src/"
 cmake --preset release >/dev/null
 tidy_sources=$(find src -name '*.cpp' ! -name '*windows*' | sort)
-clang-tidy -p build/release --quiet $tidy_sources 2>&1 | { grep -v 'warnings generated' || true; }
-clang-tidy -p build/release --quiet $tidy_sources >/dev/null 2>&1
+# One pass, a file per job on every core; xargs fails if any file does.
+tidy_status=0
+printf '%s\n' $tidy_sources |
+  xargs -P "$CMAKE_BUILD_PARALLEL_LEVEL" -n 1 clang-tidy -p build/release --quiet \
+    >build/tidy.log 2>&1 || tidy_status=$?
+{ grep -v 'warnings generated' build/tidy.log || true; }
+[ "$tidy_status" -eq 0 ]
 echo "clean"
 
 step "sanitizers: the whole suite under AddressSanitizer and UBSan"
