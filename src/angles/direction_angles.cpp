@@ -3,6 +3,7 @@
 #include "angles/direction_angles.h"
 
 #include "angles/extended_math.h"
+#include "angles/plane_angles.h"
 #include "angles/unit/extended_unit.h"
 #include "angles/wide_unsigned.h"
 
@@ -21,12 +22,6 @@ Extended roundedToExtended(wide::UInt128 value) {
   const std::int64_t bottom = static_cast<std::int64_t>(value.low & 0xFFFFFFFFu);
   const Extended twoTo32 = unit::fromInt64(std::int64_t{1} << 32);
   return unit::add(unit::multiply(unit::fromInt64(top), twoTo32), unit::fromInt64(bottom));
-}
-
-std::int32_t foldedPitch(std::int32_t uX, std::int32_t uY) {
-  if (uY < 180) return uX;
-  const std::int32_t remainder = uX % 90;  // uX is never negative here
-  return uX > 180 ? remainder + 180 : remainder;
 }
 
 }  // namespace
@@ -96,20 +91,12 @@ Angles computeAngles(Point startPoint, Point endPoint) {
   const std::int64_t dY = kScale * endPoint.y - kScale * startPoint.y;
   const std::int64_t dZ = kScale * endPoint.z - kScale * startPoint.z;
 
-  // The heading from the x-z plane, the pitch from the y-z plane.
+  // The heading from the x-z plane, then the pitch from the y-z plane (in
+  // this order, so a failure is always the same one), then the fold and the
+  // special cases.
   const std::int32_t uY = directionAngle(dX, dZ);
-  std::int32_t uX = directionAngle(dY, dZ);
-
-  // Fold, on the signed comparison uY >= 180.
-  uX = foldedPitch(uX, uY);
-
-  // Special cases, in this order, at most one.
-  if (uX == 180 && uY == 270) {
-    uX = 225;
-  } else if (uX == 90 && uY == 90) {
-    uX = 45;
-  }
-  return {uX, uY};
+  const std::int32_t uX = directionAngle(dY, dZ);
+  return detail::combinePlaneAngles(uY, uX);
 }
 
 }  // namespace angles

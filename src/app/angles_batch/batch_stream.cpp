@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "angles/extended_math.h"
+#include "app/angles_batch/csv_row.h"
 #include "app/failure_report.h"
 #include "app/result_line.h"
 
@@ -17,25 +18,6 @@ constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark;
 constexpr char kCsvHeader[] = "x1,y1,z1,x2,y2,z2,uX,uY\n";
 constexpr char kCsvEmptyRow[] = ",,,,,,,\n";
 constexpr char kEmptyLine[] = "\r\n";
-
-// Eight numbers of at most 11 bytes, seven commas, LF.
-struct CsvRow {
-  char bytes[8 * 11 + 8];
-  std::size_t size;
-};
-
-CsvRow formatCsvRow(Point startPoint, Point endPoint, Angles angles) {
-  const std::int32_t numbers[] = {startPoint.x, startPoint.y, startPoint.z, endPoint.x,
-                                  endPoint.y,   endPoint.z,   angles.uX,    angles.uY};
-  CsvRow row;  // the bytes past `size` are never read, so not cleared
-  row.size = 0;
-  for (const std::int32_t number : numbers) {
-    row.size += formatDecimal(number, row.bytes + row.size);
-    row.bytes[row.size++] = ',';
-  }
-  row.bytes[row.size - 1] = '\n';
-  return row;
-}
 
 // A message to standard error, in one write: a failure there cannot be
 // reported anywhere.

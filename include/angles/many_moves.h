@@ -1,0 +1,45 @@
+// The angles of many moves in one call: the engine behind angles-batch and
+// every binding that works on arrays.
+//
+// For every move it gives exactly what computeAngles gives. Planes whose
+// unscaled differences both lie within +-181 (the small domain and the box
+// around it) are looked up in a table of plane angles that directionAngle
+// itself fills, one entry at a time, the first time an entry is needed; every
+// other plane goes through directionAngle. The table is shared by all
+// threads of the process and filled safely by whichever thread gets there
+// first (each entry is one value that every thread would compute alike).
+//
+// Unlike the single-move functions, each call sets up its own environment:
+// it runs inside a FloatingPointScope, so a caller needs none and gets its
+// control word and flags back. It allocates nothing, writes nothing but the
+// results, and may be called from any number of threads at once. No 32-bit
+// input can make it fail; should the unit ever raise a failure (the software
+// model throws angles::Exception), the results before the failing move are
+// written and the rest are not.
+#ifndef ANGLES_MANY_MOVES_H
+#define ANGLES_MANY_MOVES_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "angles/direction_angles.h"
+
+namespace angles {
+
+struct Move {
+  Point startPoint;
+  Point endPoint;
+};
+
+// results[i] = computeAngles(moves[i].startPoint, moves[i].endPoint) for
+// every i < count. The two arrays must not overlap.
+void computeMany(const Move* moves, std::size_t count, Angles* results);
+
+// The same on flat arrays, the form other languages hand over: move i is
+// coordinates[6i .. 6i+5] = x1, y1, z1, x2, y2, z2, and its angles go to
+// angles[2i] = uX, angles[2i+1] = uY.
+void computeMany(const std::int32_t* coordinates, std::size_t count, std::int32_t* angles);
+
+}  // namespace angles
+
+#endif  // ANGLES_MANY_MOVES_H
