@@ -34,9 +34,10 @@ elseif(ANGLES_COMPILER_STYLE STREQUAL "msvc")
 endif()
 
 # Instrumented builds exist for GCC and Clang only.
-if((ANGLES_SANITIZE OR ANGLES_BUILD_FUZZ OR ANGLES_COVERAGE)
+if((ANGLES_SANITIZE OR ANGLES_THREAD_SANITIZE OR ANGLES_BUILD_FUZZ OR ANGLES_COVERAGE)
    AND NOT ANGLES_COMPILER_STYLE STREQUAL "gnu")
-  message(FATAL_ERROR "ANGLES_SANITIZE, ANGLES_BUILD_FUZZ and ANGLES_COVERAGE need GCC or Clang "
+  message(FATAL_ERROR "ANGLES_SANITIZE, ANGLES_THREAD_SANITIZE, ANGLES_BUILD_FUZZ and "
+                      "ANGLES_COVERAGE need GCC or Clang "
                       "(found ${CMAKE_CXX_COMPILER_ID})")
 endif()
 
@@ -44,6 +45,12 @@ if(ANGLES_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+if(ANGLES_THREAD_SANITIZE)
+  # For the worker threads of angles-batch and the engine's shared table.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 if(ANGLES_BUILD_FUZZ)

@@ -110,7 +110,7 @@ else()
   endif()
   # The per-generator choice of components is in the project config file.
   set(CPACK_COMPONENTS_ALL package_programs package_archive package_deb)
-  if(NOT ANGLES_STATIC_PROGRAM OR ANGLES_SANITIZE)
+  if(NOT ANGLES_STATIC_PROGRAM OR ANGLES_SANITIZE OR ANGLES_THREAD_SANITIZE)
     message(STATUS "angles: this build's programs are not static; "
                    "release packages come from the release, m32 and mingw presets")
   endif()

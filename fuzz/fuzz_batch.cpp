@@ -6,7 +6,8 @@
 //  - each is the result line of that line's six fields (or their CSV row) if
 //    the plain reading finds six coordinates there, and empty otherwise;
 //  - one message per rejected line, the exit status 1 exactly when some line
-//    was rejected, and nothing for the sanitizers to report.
+//    was rejected, and nothing for the sanitizers to report;
+//  - three worker threads give the bytes of one job on both streams.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -39,6 +40,30 @@ std::string expectedLine(const reference::Line& line, bool csv) {
   return row;
 }
 
+// One run of the stream over `input` in blocks of `block` bytes.
+struct Run {
+  angles::app::CollectingOutput output;
+  angles::app::CollectingOutput messages;  // one write per message
+  int status = 0;
+};
+
+void runStream(std::string_view input, bool csv, std::size_t block, std::size_t jobs, Run& run) {
+  angles::FloatingPointScope fpu;  // gives libFuzzer its own control word back
+  angles::app::BatchOptions options;
+  options.csv = csv;
+  options.jobs = jobs;
+  // The smallest chunks, so that an input of a few kilobytes spans several.
+  options.chunkSize = angles::app::kMinChunkSize;
+  angles::app::BatchStream stream(options, run.output, run.messages);
+  stream.beginInput("fuzz");
+  for (std::size_t at = 0; at < input.size(); at += block) {
+    const std::string_view part = input.substr(at, block);
+    if (!stream.feed(part.data(), part.size())) std::abort();
+  }
+  stream.endInput();
+  run.status = stream.finish();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,31 +72,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t block = 1 + (data[0] >> 1);
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  angles::app::CollectingOutput output;
-  angles::app::CollectingOutput messages;  // one write per message
   std::string expected = csv ? "x1,y1,z1,x2,y2,z2,uX,uY\n" : "";
   std::size_t rejected = 0;
-  int status = 0;
   {
-    angles::FloatingPointScope fpu;  // gives libFuzzer its own control word back
-    angles::app::BatchStream stream(csv, output, messages);
-    stream.beginInput("fuzz");
-    for (std::size_t at = 0; at < input.size(); at += block) {
-      const std::string_view part = input.substr(at, block);
-      if (!stream.feed(part.data(), part.size())) std::abort();
-    }
-    stream.endInput();
-    status = stream.finish();
+    angles::FloatingPointScope fpu;
     for (const std::string& line : reference::linesOf(input)) {
       const reference::Line want = reference::readLine(line);
       if (want.kind == reference::LineKind::rejected) ++rejected;
       expected += expectedLine(want, csv);
     }
   }
-  if (output.bytes != expected) std::abort();
+  // One job, then three threads, which must give the same bytes on both
+  // streams.
+  Run one;
+  runStream(input, csv, block, 1, one);
+  Run three;
+  runStream(input, csv, block, 3, three);
+  if (one.output.bytes != expected || three.output.bytes != expected) std::abort();
+  if (three.messages.bytes != one.messages.bytes) std::abort();
   const std::size_t shown =
       rejected <= angles::app::kShownMessages ? rejected : angles::app::kShownMessages + 1;
-  if (messages.writes != shown) std::abort();
-  if (status != (rejected > 0 ? 1 : 0)) std::abort();
+  if (one.messages.writes != shown) std::abort();
+  if (one.status != (rejected > 0 ? 1 : 0) || three.status != one.status) std::abort();
   return 0;
 }

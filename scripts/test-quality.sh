@@ -34,6 +34,11 @@ cmake --preset sanitize
 cmake --build --preset sanitize
 ctest --preset sanitize
 
+step "ThreadSanitizer: angles-batch's workers and the engine's shared table"
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan
+
 step "fuzzing: ${fuzz_seconds} s per target"
 cmake --preset fuzz
 cmake --build --preset fuzz

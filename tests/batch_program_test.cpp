@@ -37,7 +37,8 @@ void writeFile(const std::string& name, const std::string& bytes) {
 const std::string kLine345 = "[0,0,0] => [3,4,0]: uX=45 uY=90\r\n";
 const std::string kLine123 = "[1,2,3] => [1,2,3]: uX=0 uY=0\r\n";
 const std::string kUsageError =
-    "Usage: angles-batch [--csv] [FILE...]\nTry 'angles-batch --help' for more information.\n";
+    "Usage: angles-batch [--csv] [--jobs N] [FILE...]\n"
+    "Try 'angles-batch --help' for more information.\n";
 
 std::string message(const std::string& where, const std::string& reason) {
   return "angles-batch: " + where + ": " + reason + "\n";
@@ -160,8 +161,48 @@ TEST_F(BatchProgram, Table) {
 TEST_F(BatchProgram, Help) {
   const testprocess::Result got = testprocess::run(gCommand, {"--help"});
   EXPECT_EQ(got.exitStatus, 0);
-  EXPECT_EQ(got.standardOutput.rfind("Usage: angles-batch [--csv] [FILE...]\n", 0), 0u);
+  EXPECT_EQ(got.standardOutput.rfind("Usage: angles-batch [--csv] [--jobs N] [FILE...]\n", 0), 0u);
   EXPECT_EQ(got.standardError, "");
+}
+
+// Many chunks of moves and rejected lines, from files and from standard
+// input: every count of jobs, and the default, writes the bytes of one job
+// on both streams, CSV too; a bad count is a usage error.
+TEST_F(BatchProgram, JobsWriteTheBytesOfOneJob) {
+  std::string lines;
+  for (int i = 0; i < 60000; ++i) {
+    lines += i % 13 == 0
+                 ? "1 2 x 4 5 6\n"
+                 : std::to_string(i % 97) + " -3 7 $1F " + std::to_string(i % 181) + " -120\r\n";
+  }
+  writeFile("jobs.txt", lines);
+  const std::string file = path("jobs.txt");
+  for (const bool csv : {false, true}) {
+    std::vector<std::string> arguments = {file, "-", file};
+    if (csv) arguments.insert(arguments.begin(), "--csv");
+    std::vector<std::string> oneJob = arguments;
+    oneJob.insert(oneJob.begin(), {"--jobs", "1"});
+    const testprocess::Result want =
+        testprocess::run(gCommand, oneJob, testprocess::StandardOutput::pipe, file);
+    EXPECT_EQ(want.exitStatus, 1);
+    ASSERT_GT(want.standardOutput.size(), 3 * lines.size());
+    for (const std::vector<std::string>& jobs :
+         std::vector<std::vector<std::string>>{{"-j", "3"}, {"--jobs=0"}, {}}) {
+      SCOPED_TRACE(testing::PrintToString(jobs) + (csv ? " --csv" : ""));
+      std::vector<std::string> withJobs = arguments;
+      withJobs.insert(withJobs.begin(), jobs.begin(), jobs.end());
+      const testprocess::Result got =
+          testprocess::run(gCommand, withJobs, testprocess::StandardOutput::pipe, file);
+      EXPECT_EQ(got.exitStatus, 1);
+      EXPECT_TRUE(got.standardOutput == want.standardOutput) << "standard output differs";
+      EXPECT_EQ(got.standardError, want.standardError);
+    }
+  }
+  const testprocess::Result bad = testprocess::run(gCommand, {"--jobs", "many", file});
+  EXPECT_EQ(bad.exitStatus, 2);
+  EXPECT_EQ(bad.standardOutput, "");
+  EXPECT_EQ(bad.standardError,
+            "angles-batch: invalid number of jobs 'many' (0 to 256)\n" + kUsageError);
 }
 
 // An input that cannot be opened or read: named with the system's reason,

@@ -1,6 +1,7 @@
 // The stream of angles-batch in-process: line ends, marks, long and odd
 // lines, messages, CSV, options, inputs that fail, output that fails, and
-// random inputs cut into random blocks against a plain reference reading.
+// random inputs cut into random blocks against a plain reference reading;
+// with one job and with several, whose bytes must be the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,10 +95,20 @@ class MemorySystem final : public BatchInputs {
   std::size_t failAt_ = 0;
 };
 
+// One core available, unless the arguments ask for jobs.
 int runWith(MemorySystem& system, const std::vector<std::string>& arguments) {
   FloatingPointScope fpu;
-  return runBatchProgram(arguments, "9.8.7", system, system.out, system.err);
+  return runBatchProgram(arguments, "9.8.7", 1, system, system.out, system.err);
 }
+
+// The arguments with a count of jobs in front.
+std::vector<std::string> withJobs(const char* jobs, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"--jobs", jobs});
+  return arguments;
+}
+
+// One job, and several threads: every fixture gives the same bytes.
+const char* const kJobCounts[] = {"1", "3"};
 
 std::string resultLine(Point start, Point end) {
   FloatingPointScope fpu;
@@ -138,15 +149,18 @@ TEST(BatchStream, LineEndsMarksAndBlankLines) {
       {std::string(1, '\0') + "\n" + move, "\r\n" + kLine345, 1},
   };
   for (const Row& row : rows) {
-    for (const std::size_t chunk :
-         {std::size_t{1}, std::size_t{2}, std::size_t{5}, kInputBlockSize}) {
-      SCOPED_TRACE(testing::PrintToString(row.input) + " in blocks of " + std::to_string(chunk));
-      MemorySystem system;
-      system.inputs["-"] = row.input;
-      system.chunk = chunk;
-      EXPECT_EQ(runWith(system, {}), row.status);
-      EXPECT_EQ(system.out.bytes, row.output);
-      EXPECT_EQ(system.err.bytes.empty(), row.status == 0);
+    for (const char* jobs : kJobCounts) {
+      for (const std::size_t chunk :
+           {std::size_t{1}, std::size_t{2}, std::size_t{5}, kInputBlockSize}) {
+        SCOPED_TRACE(testing::PrintToString(row.input) + " in blocks of " + std::to_string(chunk) +
+                     ", jobs " + jobs);
+        MemorySystem system;
+        system.inputs["-"] = row.input;
+        system.chunk = chunk;
+        EXPECT_EQ(runWith(system, withJobs(jobs, {})), row.status);
+        EXPECT_EQ(system.out.bytes, row.output);
+        EXPECT_EQ(system.err.bytes.empty(), row.status == 0);
+      }
     }
   }
 }
@@ -162,7 +176,7 @@ TEST(BatchStream, TheLongestLineAndOneByteMore) {
     system.chunk = chunk;
     system.inputs["-"] = longest + "\n" + longest + "\r\n" + tooLong + "\n" + tooLong + "\r\n" +
                          longest + "\r\n" + tooLong;
-    EXPECT_EQ(runWith(system, {}), 1);
+    EXPECT_EQ(runWith(system, withJobs(kJobCounts[chunk % 2], {})), 1);
     EXPECT_EQ(system.out.bytes, kLine345 + kLine345 + "\r\n\r\n" + kLine345 + "\r\n");
     const std::string reason = "the line is longer than 4096 bytes";
     EXPECT_EQ(system.err.bytes,
@@ -247,32 +261,76 @@ TEST(BatchStream, Csv) {
 // NumericFailureIsReportedAsAnglesReportsIt.
 const FailureClass* gRaised = nullptr;
 
-Angles failingAtThirteen(Point start, Point end) {
-  if (end.x == 13) gRaised->raise(0x401000);
-  return computeAngles(start, end);
+void failingAtThirteen(const Move* moves, std::size_t count, Angles* results) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (moves[i].endPoint.x == 13) gRaised->raise(0x401000);
+  }
+  computeMany(moves, count, results);
 }
 
 TEST(BatchStream, NumericFailureIsReportedAsAnglesReportsIt) {
   for (const FailureClass& failure : kFailureClasses) {
     SCOPED_TRACE(failure.className);
     gRaised = &failure;
-    CollectingOutput output;
-    CollectingOutput messages;
-    FloatingPointScope fpu;
-    BatchStream stream(false, output, messages, failingAtThirteen);
-    stream.beginInput("moves");
-    const std::string input = "0 0 0 3 4 0\nbad\n0 0 0 13 0 0\n0 0 0 3 4 0\n";
-    EXPECT_FALSE(stream.feed(input.data(), input.size()));
-    EXPECT_EQ(stream.finish(), 217);
-    EXPECT_EQ(output.bytes, kLine345 + "\r\n" +
-                                "An unhandled exception occurred at $00401000 :\r\n" +
-                                failure.className + " : " + failure.message +
-                                "\r\n"
-                                "  $00401000\r\n"
-                                "\r\n");
-    EXPECT_EQ(messages.bytes,
-              message("moves:2", "1 field where 6 are expected") +
-                  message("moves:3", "numeric failure; its report follows on standard output"));
+    // The failing line in the first chunk, and deep in a later one, behind
+    // moves, rejected lines and a mark of the second input.
+    std::string earlier;
+    std::string earlierOutput;
+    for (int line = 0; line < 3000; ++line) {
+      earlier += line % 7 == 0 ? "0 0 0 1.5 0 0\n" : "0 0 0 3 4 0\n";
+      earlierOutput += line % 7 == 0 ? "\r\n" : kLine345;
+    }
+    for (const std::string& before : {std::string(), earlier}) {
+      for (const std::size_t jobs : {std::size_t{1}, std::size_t{4}}) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs) + ", lines before " +
+                     std::to_string(before.size() / 12));
+        CollectingOutput output;
+        CollectingOutput messages;
+        FloatingPointScope fpu;
+        BatchOptions options;
+        options.jobs = jobs;
+        options.chunkSize = kMinChunkSize;
+        options.engine = failingAtThirteen;
+        BatchStream stream(options, output, messages);
+        stream.beginInput("first");
+        stream.feed(before.data(), before.size());
+        stream.endInput();
+        stream.beginInput("moves");
+        const std::string input =
+            "\xEF\xBB\xBF"
+            "0 0 0 3 4 0\nbad\n0 0 0 13 0 0\n0 0 0 3 4 0\nbad\n" +
+            earlier;
+        stream.feed(input.data(), input.size());
+        stream.endInput();
+        EXPECT_EQ(stream.finish(), 217);
+        EXPECT_EQ(output.bytes, (before.empty() ? "" : earlierOutput) + kLine345 + "\r\n" +
+                                    "An unhandled exception occurred at $00401000 :\r\n" +
+                                    failure.className + " : " + failure.message +
+                                    "\r\n"
+                                    "  $00401000\r\n"
+                                    "\r\n");
+        // The first hundred rejected lines are shown, the numeric failure
+        // always, and the rest of the rejected lines are counted.
+        std::string wanted;
+        std::size_t rejected = 0;
+        for (int line = 0; !before.empty() && line < 3000; line += 7) {
+          if (++rejected <= kShownMessages) {
+            wanted +=
+                message("first:" + std::to_string(line + 1), "field 4 \"1.5\" is not a coordinate");
+          }
+        }
+        if (++rejected <= kShownMessages) {
+          wanted += message("moves:2", "1 field where 6 are expected");
+        }
+        wanted += message("moves:3", "numeric failure; its report follows on standard output");
+        if (rejected > kShownMessages) {
+          wanted += "angles-batch: " + std::to_string(rejected - kShownMessages) +
+                    " more rejected lines not shown (" + std::to_string(rejected) +
+                    " rejected in all)\n";
+        }
+        EXPECT_EQ(messages.bytes, wanted);
+      }
+    }
   }
   gRaised = nullptr;
 }
@@ -282,33 +340,91 @@ TEST(BatchProgram, Options) {
     std::vector<std::string> arguments;
     BatchAction action;
     bool csv;
+    std::size_t jobs;
     std::vector<std::string> files;
-    std::string badOption;
+    std::string problem;
   };
+  constexpr std::size_t kUnset = kUnsetJobs;
   const Row rows[] = {
-      {{}, BatchAction::run, false, {}, ""},
-      {{"a", "-", "b"}, BatchAction::run, false, {"a", "-", "b"}, ""},
-      {{"a", "--csv", "b"}, BatchAction::run, true, {"a", "b"}, ""},
-      {{"--", "--csv", "-x", "-"}, BatchAction::run, false, {"--csv", "-x", "-"}, ""},
-      {{"--csv", "--", "--"}, BatchAction::run, true, {"--"}, ""},
-      {{"--help", "a"}, BatchAction::help, false, {"a"}, ""},
-      {{"--version", "--help"}, BatchAction::version, false, {}, ""},
-      {{""}, BatchAction::run, false, {""}, ""},
-      {{"--help", "-x"}, BatchAction::usageError, false, {}, "-x"},
-      {{"a", "--CSV"}, BatchAction::usageError, false, {"a"}, "--CSV"},
-      {{"--csv=1"}, BatchAction::usageError, false, {}, "--csv=1"},
-      {{"---"}, BatchAction::usageError, false, {}, "---"},
+      {{}, BatchAction::run, false, kUnset, {}, ""},
+      {{"a", "-", "b"}, BatchAction::run, false, kUnset, {"a", "-", "b"}, ""},
+      {{"a", "--csv", "b"}, BatchAction::run, true, kUnset, {"a", "b"}, ""},
+      {{"--", "--csv", "-x", "-"}, BatchAction::run, false, kUnset, {"--csv", "-x", "-"}, ""},
+      {{"--csv", "--", "--"}, BatchAction::run, true, kUnset, {"--"}, ""},
+      {{"--help", "a"}, BatchAction::help, false, kUnset, {"a"}, ""},
+      {{"--version", "--help"}, BatchAction::version, false, kUnset, {}, ""},
+      {{""}, BatchAction::run, false, kUnset, {""}, ""},
+      {{"--jobs", "4", "a"}, BatchAction::run, false, 4, {"a"}, ""},
+      {{"a", "-j", "0"}, BatchAction::run, false, 0, {"a"}, ""},
+      {{"-j16", "--jobs=2"}, BatchAction::run, false, 2, {}, ""},  // the last one counts
+      {{"--jobs=256"}, BatchAction::run, false, 256, {}, ""},
+      {{"--", "-j", "3"}, BatchAction::run, false, kUnset, {"-j", "3"}, ""},
+      {{"--help", "-x"}, BatchAction::usageError, false, kUnset, {}, "unknown option '-x'"},
+      {{"a", "--CSV"}, BatchAction::usageError, false, kUnset, {"a"}, "unknown option '--CSV'"},
+      {{"--csv=1"}, BatchAction::usageError, false, kUnset, {}, "unknown option '--csv=1'"},
+      {{"---"}, BatchAction::usageError, false, kUnset, {}, "unknown option '---'"},
+      {{"--jobs"},
+       BatchAction::usageError,
+       false,
+       kUnset,
+       {},
+       "option '--jobs' needs a number of jobs"},
+      {{"-j"}, BatchAction::usageError, false, kUnset, {}, "option '-j' needs a number of jobs"},
+      {{"-j", "x"},
+       BatchAction::usageError,
+       false,
+       kUnset,
+       {},
+       "invalid number of jobs 'x' (0 to 256)"},
+      {{"--jobs=257"},
+       BatchAction::usageError,
+       false,
+       kUnset,
+       {},
+       "invalid number of jobs '257' (0 to 256)"},
+      {{"--jobs", "-1"},
+       BatchAction::usageError,
+       false,
+       kUnset,
+       {},
+       "invalid number of jobs '-1' (0 to 256)"},
+      {{"--jobs="},
+       BatchAction::usageError,
+       false,
+       kUnset,
+       {},
+       "invalid number of jobs '' (0 to 256)"},
+      {{"-j", "+2"},
+       BatchAction::usageError,
+       false,
+       kUnset,
+       {},
+       "invalid number of jobs '+2' (0 to 256)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.arguments));
     const BatchCommand got = parseBatchArguments(row.arguments);
     EXPECT_EQ(got.action, row.action);
     if (row.action == BatchAction::usageError) {
-      EXPECT_EQ(got.badOption, row.badOption);
+      EXPECT_EQ(got.problem, row.problem);
     } else {
       EXPECT_EQ(got.csv, row.csv);
+      EXPECT_EQ(got.jobs, row.jobs);
       EXPECT_EQ(got.files, row.files);
     }
+  }
+}
+
+TEST(BatchProgram, JobsForTheCoresAvailable) {
+  struct Row {
+    std::size_t requested, cores, jobs;
+  };
+  const Row rows[] = {
+      {kUnsetJobs, 1, 1}, {kUnsetJobs, 4, 4}, {kUnsetJobs, 8, 8}, {kUnsetJobs, 64, 8}, {0, 1, 1},
+      {0, 64, 64},        {3, 64, 3},         {5, 1, 5},          {kUnsetJobs, 0, 1},  {0, 0, 1},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(jobsFor(row.requested, row.cores), row.jobs) << row.requested << " on " << row.cores;
   }
 }
 
@@ -320,14 +436,14 @@ TEST(BatchProgram, UsageHelpAndVersion) {
   EXPECT_TRUE(usage.opened.empty());
   EXPECT_EQ(usage.err.bytes,
             "angles-batch: unknown option '--bogus'\n"
-            "Usage: angles-batch [--csv] [FILE...]\n"
+            "Usage: angles-batch [--csv] [--jobs N] [FILE...]\n"
             "Try 'angles-batch --help' for more information.\n");
 
   MemorySystem help;
   EXPECT_EQ(runWith(help, {"--help"}), 0);
-  EXPECT_EQ(help.out.bytes.rfind("Usage: angles-batch [--csv] [FILE...]\n", 0), 0u);
-  for (const char* option : {"--csv", "--help", "--version", "--"}) {
-    EXPECT_NE(help.out.bytes.find(std::string("  ") + option + " "), std::string::npos) << option;
+  EXPECT_EQ(help.out.bytes.rfind("Usage: angles-batch [--csv] [--jobs N] [FILE...]\n", 0), 0u);
+  for (const char* option : {"--csv", "--jobs", "--help", "--version", "--"}) {
+    EXPECT_NE(help.out.bytes.find(std::string(" ") + option + " "), std::string::npos) << option;
   }
   EXPECT_EQ(help.err.bytes, "");
 
@@ -376,124 +492,213 @@ TEST(BatchProgram, InputsInOrderAndInputsThatFail) {
 }
 
 TEST(BatchProgram, OutputThatFails) {
-  // Enough lines for several blocks of output.
+  // Enough lines for several blocks of output, in several chunks.
   std::string input;
-  for (int i = 0; i < 10000; ++i) input += "0 0 0 3 4 0\n";
-  for (const WriteOutcome failure : {WriteOutcome::brokenPipe, WriteOutcome::failed}) {
-    SCOPED_TRACE(static_cast<int>(failure));
-    MemorySystem system;
-    system.inputs["a"] = input;
-    system.inputs["b"] = input;
-    system.out.acceptWrites = 2;
-    system.out.refusal = {failure, "No space left on device"};
-    const int status = runWith(system, {"a", "b"});
-    // The run stops at the failure: b is never opened, and the blocks
-    // written are whole lines.
-    EXPECT_EQ(system.opened, std::vector<std::string>{"a"});
-    ASSERT_FALSE(system.out.bytes.empty());
-    EXPECT_EQ(system.out.bytes.size() % kLine345.size(), 0u);
-    EXPECT_LT(system.out.bytes.size(), 10000 * kLine345.size());
-    if (failure == WriteOutcome::brokenPipe) {
-      EXPECT_EQ(status, 0);
-      EXPECT_EQ(system.err.bytes, "");
-    } else {
-      EXPECT_EQ(status, 2);
-      EXPECT_EQ(system.err.bytes,
-                "angles-batch: cannot write standard output: No space left on device\n");
+  for (int i = 0; i < 20000; ++i) input += "0 0 0 3 4 0\n";
+  for (const char* jobs : kJobCounts) {
+    for (const WriteOutcome failure : {WriteOutcome::brokenPipe, WriteOutcome::failed}) {
+      SCOPED_TRACE(std::string("jobs ") + jobs + ", outcome " +
+                   std::to_string(static_cast<int>(failure)));
+      MemorySystem system;
+      system.inputs["a"] = input;
+      system.inputs["b"] = input;
+      system.out.acceptWrites = 2;
+      system.out.refusal = {failure, "No space left on device"};
+      const int status = runWith(system, withJobs(jobs, {"a", "b"}));
+      // The run stops at the failure: nothing is written after it, the
+      // blocks written are whole lines, and one job reads no further input
+      // (several may have read ahead).
+      if (std::string(jobs) == "1") {
+        EXPECT_EQ(system.opened, std::vector<std::string>{"a"});
+      }
+      EXPECT_EQ(system.out.writes, 2u);
+      ASSERT_FALSE(system.out.bytes.empty());
+      EXPECT_EQ(system.out.bytes.size() % kLine345.size(), 0u);
+      EXPECT_LT(system.out.bytes.size(), 20000 * kLine345.size());
+      if (failure == WriteOutcome::brokenPipe) {
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(system.err.bytes, "");
+      } else {
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(system.err.bytes,
+                  "angles-batch: cannot write standard output: No space left on device\n");
+      }
     }
   }
+}
+
+// Random lines of every kind: moves in every syntax, rejected fields, odd
+// bytes, separators, blank and overlong lines, every line end, a mark.
+class RandomInputs {
+ public:
+  explicit RandomInputs(std::uint32_t seed) : random_(seed) {}
+
+  int percent() { return percent_(random_); }
+
+  std::string input(int lines) {
+    std::string input = percent() < 20 ? "\xEF\xBB\xBF" : "";
+    for (; lines > 0; --lines) {
+      const int kind = percent();
+      if (kind < 5) {
+        input += std::string(4090 + static_cast<std::size_t>(percent() % 12), ' ') + "1 2 3 4 5 6";
+      } else if (kind < 10) {
+        input += " \t";
+      } else {
+        for (int k = percent() < 90 ? 6 : count_(random_); k > 0; --k) {
+          input += pick(kFields);
+          if (k > 1) input += percent() < 90 ? " " : pick(kSeparators);
+        }
+      }
+      if (lines > 1 || percent() < 50) input += pick(kLineEnds);
+    }
+    return input;
+  }
+
+ private:
+  const std::string& pick(const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random_)];
+  }
+
+  const std::vector<std::string> kFields = {"0",
+                                            "7",
+                                            "-1",
+                                            "+12",
+                                            "$1F",
+                                            "x7",
+                                            "0X10",
+                                            "%101",
+                                            "&17",
+                                            "012",
+                                            "-0",
+                                            "181",
+                                            "-$80000000",
+                                            "$FFFFFFFF",
+                                            "2147483647",
+                                            "1.5",
+                                            "",
+                                            "+",
+                                            "a",
+                                            "\xFF",
+                                            std::string("1\0", 2),
+                                            std::string(300, '9')};
+  const std::vector<std::string> kSeparators = {" ", "\t", ",", " , ", ",,", "\r"};
+  const std::vector<std::string> kLineEnds = {"\n", "\r\n", "\r\n", "\n", "\r\r\n"};
+  std::mt19937 random_;
+  std::uniform_int_distribution<int> percent_{0, 99};
+  std::uniform_int_distribution<int> count_{5, 7};
+};
+
+// What the reference reading makes of an input: the output, and how many
+// lines it rejects.
+struct Reference {
+  std::string output;
+  std::size_t rejected = 0;
+};
+
+Reference referenceOutput(const std::string& input, bool csv) {
+  Reference want;
+  want.output = csv ? "x1,y1,z1,x2,y2,z2,uX,uY\n" : "";
+  for (const std::string& line : reference::linesOf(input)) {
+    const reference::Line read = reference::readLine(line);
+    if (read.kind == reference::LineKind::rejected) ++want.rejected;
+    if (read.kind != reference::LineKind::move) {
+      want.output += csv ? ",,,,,,,\n" : "\r\n";
+      continue;
+    }
+    const auto& c = read.coordinates;
+    const std::string result = resultLine({c[0], c[1], c[2]}, {c[3], c[4], c[5]});
+    if (!csv) {
+      want.output += result;
+      continue;
+    }
+    // The CSV row holds the numbers of the result line, in its order.
+    std::string row;
+    for (const char ch : result) {
+      if ((ch >= '0' && ch <= '9') || ch == '-') {
+        row += ch;
+      } else if (!row.empty() && row.back() != ',') {
+        row += ',';
+      }
+    }
+    row.back() = '\n';
+    want.output += row;
+  }
+  return want;
+}
+
+std::size_t linesIn(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // Random inputs of random lines, delivered in random blocks, against the
 // reference reading: one output line per input line, each the result line
 // of its six fields or empty, one message per rejected line.
 TEST(BatchStream, RandomInputsAgreeWithTheReference) {
-  const std::vector<std::string> fields = {"0",
-                                           "7",
-                                           "-1",
-                                           "+12",
-                                           "$1F",
-                                           "x7",
-                                           "0X10",
-                                           "%101",
-                                           "&17",
-                                           "012",
-                                           "-0",
-                                           "181",
-                                           "-$80000000",
-                                           "$FFFFFFFF",
-                                           "2147483647",
-                                           "1.5",
-                                           "",
-                                           "+",
-                                           "a",
-                                           "\xFF",
-                                           std::string("1\0", 2),
-                                           std::string(300, '9')};
-  const std::vector<std::string> separators = {" ", "\t", ",", " , ", ",,", "\r"};
-  const std::vector<std::string> lineEnds = {"\n", "\r\n", "\r\n", "\n", "\r\r\n"};
-  std::mt19937 random(8);
-  const auto pick = [&random](const std::vector<std::string>& from) -> const std::string& {
-    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
-  };
-  std::uniform_int_distribution<int> percent(0, 99);
-  std::uniform_int_distribution<int> count(5, 7);
+  RandomInputs random(8);
   for (int run = 0; run < 300; ++run) {
-    std::string input = percent(random) < 20 ? "\xEF\xBB\xBF" : "";
-    for (int lines = percent(random); lines > 0; --lines) {
-      const int kind = percent(random);
-      if (kind < 5) {
-        input +=
-            std::string(4090 + static_cast<std::size_t>(percent(random) % 12), ' ') + "1 2 3 4 5 6";
-      } else if (kind < 10) {
-        input += " \t";
-      } else {
-        for (int k = percent(random) < 90 ? 6 : count(random); k > 0; --k) {
-          input += pick(fields);
-          if (k > 1) input += percent(random) < 90 ? " " : pick(separators);
-        }
-      }
-      if (lines > 1 || percent(random) < 50) input += pick(lineEnds);
-    }
+    const std::string input = random.input(random.percent());
     const bool csv = run % 2 == 1;
-    std::string output = csv ? "x1,y1,z1,x2,y2,z2,uX,uY\n" : "";
-    std::size_t rejected = 0;
-    for (const std::string& line : reference::linesOf(input)) {
-      const reference::Line want = reference::readLine(line);
-      if (want.kind == reference::LineKind::rejected) ++rejected;
-      if (want.kind != reference::LineKind::move) {
-        output += csv ? ",,,,,,,\n" : "\r\n";
-        continue;
-      }
-      const auto& c = want.coordinates;
-      const std::string result = resultLine({c[0], c[1], c[2]}, {c[3], c[4], c[5]});
-      if (!csv) {
-        output += result;
-        continue;
-      }
-      // The CSV row holds the numbers of the result line, in its order.
-      std::string row;
-      for (const char ch : result) {
-        if ((ch >= '0' && ch <= '9') || ch == '-') {
-          row += ch;
-        } else if (!row.empty() && row.back() != ',') {
-          row += ',';
-        }
-      }
-      row.back() = '\n';
-      output += row;
-    }
+    const Reference want = referenceOutput(input, csv);
     SCOPED_TRACE(testing::PrintToString(input.substr(0, 200)));
     MemorySystem system;
     system.inputs["-"] = input;
-    system.chunk = 1 + static_cast<std::size_t>(percent(random)) * 50;
+    system.chunk = 1 + static_cast<std::size_t>(random.percent()) * 50;
     const int status =
-        runWith(system, csv ? std::vector<std::string>{"--csv"} : std::vector<std::string>{});
-    ASSERT_EQ(system.out.bytes, output);
-    EXPECT_EQ(status, rejected > 0 ? 1 : 0);
-    std::size_t messages = 0;
-    for (const char ch : system.err.bytes) messages += ch == '\n' ? 1 : 0;
-    EXPECT_EQ(messages, rejected <= 100 ? rejected : 101);
+        runWith(system, withJobs(kJobCounts[run / 2 % 2], csv ? std::vector<std::string>{"--csv"}
+                                                              : std::vector<std::string>{}));
+    ASSERT_EQ(system.out.bytes, want.output);
+    EXPECT_EQ(status, want.rejected > 0 ? 1 : 0);
+    EXPECT_EQ(linesIn(system.err.bytes), want.rejected <= 100 ? want.rejected : 101);
+  }
+}
+
+// Large random inputs cut into the smallest chunks, over several files, on
+// one job and on several: the reference decides the output, and one job
+// decides the messages, which several jobs must give byte for byte.
+TEST(BatchStream, JobsGiveTheBytesOfOneJob) {
+  RandomInputs random(9);
+  for (int run = 0; run < 8; ++run) {
+    const bool csv = run % 2 == 1;
+    const std::vector<std::string> inputs = {random.input(1500), random.input(40),
+                                             random.input(900)};
+    std::string wantedOutput;
+    for (const std::string& input : inputs) {
+      const Reference want = referenceOutput(input, csv);
+      wantedOutput += want.output.substr(wantedOutput.empty() || !csv ? 0 : 24);
+    }
+    std::string oneJobMessages;
+    for (const std::size_t jobs :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
+      SCOPED_TRACE("run " + std::to_string(run) + ", jobs " + std::to_string(jobs));
+      CollectingOutput output;
+      CollectingOutput messages;
+      FloatingPointScope fpu;
+      BatchOptions options;
+      options.csv = csv;
+      options.jobs = jobs;
+      options.chunkSize = kMinChunkSize;
+      BatchStream stream(options, output, messages);
+      std::mt19937 blocks(static_cast<std::uint32_t>(run) * 10 + static_cast<std::uint32_t>(jobs));
+      std::uniform_int_distribution<std::size_t> blockSize(1, 20000);
+      for (std::size_t f = 0; f < inputs.size(); ++f) {
+        stream.beginInput("file" + std::to_string(f));
+        for (std::size_t at = 0; at < inputs[f].size();) {
+          const std::size_t size = std::min(blockSize(blocks), inputs[f].size() - at);
+          ASSERT_TRUE(stream.feed(inputs[f].data() + at, size));
+          at += size;
+        }
+        stream.endInput();
+      }
+      const int status = stream.finish();
+      EXPECT_EQ(status, 1);
+      ASSERT_EQ(output.bytes, wantedOutput);
+      if (jobs == 1) {
+        oneJobMessages = messages.bytes;
+        EXPECT_EQ(linesIn(oneJobMessages), 101u);
+      } else {
+        EXPECT_EQ(messages.bytes, oneJobMessages);
+      }
+    }
   }
 }
 

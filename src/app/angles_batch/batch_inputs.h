@@ -1,8 +1,11 @@
 // The platform's BatchInputs: files and standard input read as raw bytes (no
-// newline translation on any platform). Standard output and standard error
-// are the platform's ByteOutputs (app/output.h).
+// newline translation on any platform), and the cores the process may run
+// on. Standard output and standard error are the platform's ByteOutputs
+// (app/output.h).
 #ifndef ANGLES_APP_BATCH_INPUTS_H
 #define ANGLES_APP_BATCH_INPUTS_H
+
+#include <cstddef>
 
 #include "app/angles_batch/batch_program.h"
 
@@ -10,6 +13,10 @@ namespace angles::app {
 
 // The inputs of the process.
 BatchInputs& platformBatchInputs();
+
+// The cores this process may run on (its affinity, where the system has
+// one), at least 1.
+std::size_t availableCores();
 
 }  // namespace angles::app
 

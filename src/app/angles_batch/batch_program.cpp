@@ -9,7 +9,7 @@ namespace angles::app {
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: angles-batch [--csv] [FILE...]\n"
+    "Usage: angles-batch [--csv] [--jobs N] [FILE...]\n"
     "Reads one move per line from each FILE in turn, or from standard input when\n"
     "no FILE is given or for -, and writes one line per input line to standard\n"
     "output: the result line of angles for the move, or an empty line for a line\n"
@@ -19,11 +19,13 @@ constexpr char kUsage[] =
     "separated by blanks or by commas. Each rejected line gets a message on\n"
     "standard error.\n"
     "\n"
-    "  --csv      write a header, then one CSV row per line: x1,y1,z1,x2,y2,z2,uX,uY\n"
-    "             (a rejected or blank line gives ,,,,,,,)\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "  --         take every later argument as a FILE\n"
+    "  --csv         write a header, then one CSV row per line:\n"
+    "                x1,y1,z1,x2,y2,z2,uX,uY (a rejected or blank line gives ,,,,,,,)\n"
+    "  -j, --jobs N  convert on N threads (0: one per available core); the output\n"
+    "                is the same for any N (default: one per core, at most 8)\n"
+    "  --help        show this text and exit\n"
+    "  --version     show the version and exit\n"
+    "  --            take every later argument as a FILE\n"
     "\n"
     "Exit status: 0 if every line gave a result, 1 if some line was rejected,\n"
     "2 for a usage error, an input that could not be read, or a failed write.\n";
@@ -57,16 +59,53 @@ void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream
 
 }  // namespace
 
+namespace {
+
+// A count of jobs: decimal digits only, 0..kMaxJobs.
+bool readJobs(const std::string& text, std::size_t& jobs) {
+  if (text.empty() || text.size() > 3) return false;
+  std::size_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (value > kMaxJobs) return false;
+  jobs = value;
+  return true;
+}
+
+}  // namespace
+
 BatchCommand parseBatchArguments(const std::vector<std::string>& arguments) {
   BatchCommand command;
   bool optionsEnded = false;
-  for (const std::string& word : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
     if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
       command.files.push_back(word);
     } else if (word == "--") {
       optionsEnded = true;
     } else if (word == "--csv") {
       command.csv = true;
+    } else if (word == "--jobs" || word == "-j" || word.rfind("--jobs=", 0) == 0 ||
+               word.rfind("-j", 0) == 0) {
+      std::string count;
+      if (word == "--jobs" || word == "-j") {
+        if (i + 1 == arguments.size()) {
+          command.action = BatchAction::usageError;
+          command.problem = "option '" + word + "' needs a number of jobs";
+          return command;
+        }
+        count = arguments[++i];
+      } else {
+        count = word.substr(word[1] == 'j' ? 2 : 7);
+      }
+      if (!readJobs(count, command.jobs)) {
+        command.action = BatchAction::usageError;
+        command.problem =
+            "invalid number of jobs '" + count + "' (0 to " + std::to_string(kMaxJobs) + ")";
+        return command;
+      }
     } else if (word == "--help" || word == "--version") {
       // The first of the two decides; an unknown option anywhere still wins.
       if (command.action == BatchAction::run) {
@@ -74,21 +113,28 @@ BatchCommand parseBatchArguments(const std::vector<std::string>& arguments) {
       }
     } else {
       command.action = BatchAction::usageError;
-      command.badOption = word;
+      command.problem = "unknown option '" + word + "'";
       return command;
     }
   }
   return command;
 }
 
+std::size_t jobsFor(std::size_t requested, std::size_t availableCores) {
+  const std::size_t cores = availableCores < 1 ? 1 : availableCores;
+  if (requested == kUnsetJobs) return cores < kDefaultMaxJobs ? cores : kDefaultMaxJobs;
+  return requested == 0 ? cores : requested;
+}
+
 int runBatchProgram(const std::vector<std::string>& arguments, const char* version,
-                    BatchInputs& inputs, ByteOutput& output, ByteOutput& messages) {
+                    std::size_t availableCores, BatchInputs& inputs, ByteOutput& output,
+                    ByteOutput& messages) {
   initFloatingPointControl();
   BatchCommand command = parseBatchArguments(arguments);
   switch (command.action) {
     case BatchAction::usageError:
-      writeAll(messages, "angles-batch: unknown option '" + command.badOption + "'\n" +
-                             "Usage: angles-batch [--csv] [FILE...]\n" +
+      writeAll(messages, "angles-batch: " + command.problem + "\n" +
+                             "Usage: angles-batch [--csv] [--jobs N] [FILE...]\n" +
                              "Try 'angles-batch --help' for more information.\n");
       return kBatchTrouble;
     case BatchAction::help:
@@ -101,8 +147,10 @@ int runBatchProgram(const std::vector<std::string>& arguments, const char* versi
       break;
   }
   if (command.files.empty()) command.files.emplace_back("-");
-  // The run's only buffers, some 130 KiB, allocated once and off the stack.
-  const auto stream = std::make_unique<BatchStream>(command.csv, output, messages);
+  BatchOptions options;
+  options.csv = command.csv;
+  options.jobs = jobsFor(command.jobs, availableCores);
+  const auto stream = std::make_unique<BatchStream>(options, output, messages);
   std::vector<char> block(kInputBlockSize);
   for (const std::string& name : command.files) {
     if (stream->stopped()) break;

@@ -4,10 +4,12 @@
 //   angles-batch [OPTIONS] [FILE...]
 //
 // reads the files in order, or standard input when none is given or for
-// "-", through one BatchStream. Options, anywhere before "--": --csv, --help
-// (usage on standard output, status 0), --version; "--" makes every later
-// word a file. Anything else that starts with "-" and is not "-" itself is a
-// usage error: a message on standard error, status 2, no output.
+// "-", through one BatchStream. Options, anywhere before "--": --csv,
+// --jobs N (also --jobs=N, -j N, -jN), --help (usage on standard output,
+// status 0), --version; "--" makes every later word a file. Anything else
+// that starts with "-" and is not "-" itself, or a --jobs without a number
+// of 0..kMaxJobs, is a usage error: a message on standard error, status 2,
+// no output.
 #ifndef ANGLES_APP_BATCH_PROGRAM_H
 #define ANGLES_APP_BATCH_PROGRAM_H
 
@@ -40,19 +42,33 @@ class BatchInputs {
 
 enum class BatchAction { run, help, version, usageError };
 
+// Worker threads: --jobs 0 takes one per available core; without --jobs a
+// run takes one per available core, at most kDefaultMaxJobs (beyond that the
+// one thread that reads and writes sets the pace, so more only hold memory).
+inline constexpr std::size_t kMaxJobs = 256;
+inline constexpr std::size_t kDefaultMaxJobs = 8;
+inline constexpr std::size_t kUnsetJobs = static_cast<std::size_t>(-1);
+
 struct BatchCommand {
   BatchAction action = BatchAction::run;
   bool csv = false;
+  std::size_t jobs = kUnsetJobs;   // as given: 0..kMaxJobs, or unset
   std::vector<std::string> files;  // empty: standard input
-  std::string badOption;           // for usageError
+  std::string problem;             // for usageError: what is wrong, in words
 };
 
 BatchCommand parseBatchArguments(const std::vector<std::string>& arguments);
 
-// `arguments` follow the program name; `version` is the project's. Calls
+// The number of worker threads for `requested` jobs (kUnsetJobs, 0 or a
+// count) where `availableCores` cores are available (at least 1 is assumed).
+std::size_t jobsFor(std::size_t requested, std::size_t availableCores);
+
+// `arguments` follow the program name; `version` is the project's;
+// `availableCores` the number of cores this process may run on. Calls
 // initFloatingPointControl() once, before any move is computed.
 int runBatchProgram(const std::vector<std::string>& arguments, const char* version,
-                    BatchInputs& inputs, ByteOutput& output, ByteOutput& messages);
+                    std::size_t availableCores, BatchInputs& inputs, ByteOutput& output,
+                    ByteOutput& messages);
 
 }  // namespace angles::app
 

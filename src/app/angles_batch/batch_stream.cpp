@@ -1,11 +1,10 @@
 #include "app/angles_batch/batch_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "angles/extended_math.h"
-#include "app/angles_batch/csv_row.h"
+#include "app/angles_batch/chunk_pipeline.h"
 #include "app/failure_report.h"
-#include "app/result_line.h"
 
 namespace angles::app {
 
@@ -16,8 +15,6 @@ constexpr char kByteOrderMark[] = {'\xEF', '\xBB', '\xBF'};
 constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark;
 
 constexpr char kCsvHeader[] = "x1,y1,z1,x2,y2,z2,uX,uY\n";
-constexpr char kCsvEmptyRow[] = ",,,,,,,\n";
-constexpr char kEmptyLine[] = "\r\n";
 
 // A message to standard error, in one write: a failure there cannot be
 // reported anywhere.
@@ -25,19 +22,30 @@ void writeMessage(ByteOutput& messages, std::string_view text) {
   static_cast<void>(messages.write(text.data(), text.size()));
 }
 
-}  // namespace
-
-BatchStream::BatchStream(bool csv, ByteOutput& output, ByteOutput& messages, AngleFunction angles)
-    : csv_(csv), output_(output), messages_(messages), angles_(angles) {
-  if (csv_) append(kCsvHeader, sizeof kCsvHeader - 1);
+// The offset just past the last LF of bytes[from, to), or `from` if there is
+// none. Lines are short, so the search from the end is short too.
+std::size_t afterLastLineEnd(const char* bytes, std::size_t from, std::size_t to) {
+  while (to > from && bytes[to - 1] != '\n') --to;
+  return to;
 }
 
+}  // namespace
+
+BatchStream::BatchStream(const BatchOptions& options, ByteOutput& output, ByteOutput& messages)
+    : output_(output),
+      messages_(messages),
+      pipeline_(std::make_unique<ChunkPipeline>(
+          options.jobs, std::max(options.chunkSize, kMinChunkSize), options.csv, options.engine)),
+      headerPending_(options.csv) {}
+
+BatchStream::~BatchStream() = default;
+
 void BatchStream::beginInput(std::string_view name) {
-  name_.assign(name);
-  lineNumber_ = 0;
+  inputName_.assign(name);
+  inputStarts_ = true;
   markMatched_ = 0;
   atInputStart_ = true;
-  carriedSize_ = 0;
+  lineStart_ = 0;
   overlong_ = false;
 }
 
@@ -54,41 +62,96 @@ bool BatchStream::feed(const char* bytes, std::size_t size) {
     --size;
     if (++markMatched_ == kByteOrderMarkSize) atInputStart_ = false;
   }
-  while (size > 0 && !stopped_) {
-    const void* found = std::memchr(bytes, '\n', size);
-    if (found == nullptr) {
-      takeBytes(bytes, size);
-      break;
-    }
-    const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
-    if (carriedSize_ == 0 && !overlong_) {
-      completeLine({bytes, length}, true);  // the whole line is in this block
-    } else {
-      takeBytes(bytes, length);
-      completeCarriedLine(true);
-    }
-    bytes += length + 1;
-    size -= length + 1;
-  }
+  takeBytes(bytes, size);
   return !stopped_;
+}
+
+void BatchStream::takeBytes(const char* bytes, std::size_t size) {
+  while (size > 0 && !stopped_) {
+    ChunkSlot& chunk = pipeline_->filling();
+    if (overlong_) {
+      // The line is only waited out; its end closes the chunk, which
+      // holds it as its last line.
+      const void* found = std::memchr(bytes, '\n', size);
+      if (found == nullptr) return;
+      const auto skipped = static_cast<std::size_t>(static_cast<const char*>(found) - bytes) + 1;
+      bytes += skipped;
+      size -= skipped;
+      overlong_ = false;
+      chunk.trailingOverlong = true;
+      submitChunk();
+      continue;
+    }
+    const std::size_t taken = std::min(size, pipeline_->chunkSize() - chunk.size);
+    std::memcpy(chunk.bytes.get() + chunk.size, bytes, taken);
+    const std::size_t after = afterLastLineEnd(chunk.bytes.get(), chunk.size, chunk.size + taken);
+    if (after != chunk.size) lineStart_ = after;  // else no LF came: the line goes on
+    chunk.size += taken;
+    bytes += taken;
+    size -= taken;
+    // At most the longest line and its CR are kept of a line.
+    if (chunk.size - lineStart_ > kMaxLineLength + 1) {
+      chunk.size = lineStart_;
+      overlong_ = true;
+    } else if (chunk.size == pipeline_->chunkSize()) {
+      submitChunk();
+    }
+  }
+}
+
+// Hands over the filling chunk's whole lines; the start of the line after
+// them moves to the next chunk.
+void BatchStream::submitChunk() {
+  while (!pipeline_->nextIsFree()) writeConverted(true);
+  ChunkSlot& chunk = pipeline_->filling();
+  ChunkSlot& next = pipeline_->next();
+  const std::size_t carried = chunk.size - lineStart_;
+  std::memcpy(next.bytes.get(), chunk.bytes.get() + lineStart_, carried);
+  next.size = carried;
+  chunk.size = lineStart_;
+  lineStart_ = 0;
+  if (chunk.size > 0 || chunk.trailingOverlong) {
+    chunk.name = inputName_;
+    chunk.startsInput = inputStarts_;
+    chunk.withCsvHeader = headerPending_;
+    inputStarts_ = false;
+    headerPending_ = false;
+    pipeline_->submit();
+  }
+  // Whatever is converted already is written now, without waiting.
+  writeConverted(false);
 }
 
 void BatchStream::endInput() {
   if (atInputStart_) takeBytes(kByteOrderMark, markMatched_);
   atInputStart_ = false;
-  if (carriedSize_ > 0 || overlong_) completeCarriedLine(false);
+  ChunkSlot& chunk = pipeline_->filling();
+  if (overlong_) {
+    overlong_ = false;
+    chunk.trailingOverlong = true;
+  }
+  // The unended last line stays in this chunk.
+  lineStart_ = chunk.size;
+  if (!stopped_) submitChunk();
 }
 
 void BatchStream::inputFailed(std::string_view name, std::string_view reason) {
-  carriedSize_ = 0;
+  // The incomplete line is dropped; the lines before it are written, then
+  // the message, so that it comes after theirs.
+  ChunkSlot& chunk = pipeline_->filling();
+  chunk.size = lineStart_;
   overlong_ = false;
   atInputStart_ = false;
+  if (!stopped_) submitChunk();
+  writeAllSubmitted();
   trouble_ = true;
   message(name, reason);
 }
 
 int BatchStream::finish() {
-  flush();
+  writeAllSubmitted();
+  if (headerPending_ && !stopped_) writeLines(kCsvHeader, sizeof kCsvHeader - 1);
+  headerPending_ = false;
   if (rejectedLines_ > kShownMessages) {
     const std::string total = std::to_string(rejectedLines_);
     const std::string unshown = std::to_string(rejectedLines_ - kShownMessages);
@@ -100,118 +163,70 @@ int BatchStream::finish() {
   return rejectedLines_ > 0 ? kBatchSomeRejected : kBatchAllConverted;
 }
 
-void BatchStream::takeBytes(const char* bytes, std::size_t size) {
-  if (overlong_) return;
-  if (size > sizeof carried_ - carriedSize_) {
-    overlong_ = true;  // from here on the line is only waited out
-    carriedSize_ = 0;
-    return;
-  }
-  std::memcpy(carried_ + carriedSize_, bytes, size);
-  carriedSize_ += size;
-}
-
-void BatchStream::completeCarriedLine(bool ended) {
-  const bool overlong = overlong_;
-  const std::string_view line(carried_, carriedSize_);
-  carriedSize_ = 0;
-  overlong_ = false;
-  if (overlong) {
-    ++lineNumber_;
-    MoveLine tooLong{};
-    tooLong.kind = LineKind::tooLong;
-    reject(tooLong);
-    return;
-  }
-  completeLine(line, ended);
-}
-
-void BatchStream::completeLine(std::string_view line, bool ended) {
-  if (stopped_) return;
-  // Only the CR right before the LF is part of the line end.
-  if (ended && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-  ++lineNumber_;
-  if (line.size() > kMaxLineLength) {
-    MoveLine tooLong{};
-    tooLong.kind = LineKind::tooLong;
-    reject(tooLong);
-    return;
-  }
-  const MoveLine read = readMoveLine(line);
-  switch (read.kind) {
-    case LineKind::move:
-      convert(read);
-      break;
-    case LineKind::blank:
-      appendEmptyLine();
-      break;
-    default:
-      reject(read);
-      break;
+// Writes the converted chunks at the head of the ring, in order; with `wait`
+// at least one, waiting for its conversion.
+void BatchStream::writeConverted(bool wait) {
+  while (ChunkSlot* chunk = pipeline_->oldestConverted(wait)) {
+    writeChunk(*chunk);
+    pipeline_->releaseOldest();
+    wait = false;
   }
 }
 
-void BatchStream::convert(const MoveLine& line) {
-  Angles angles{};
-  try {
-    angles = angles_(line.startPoint, line.endPoint);
-  } catch (const Exception& failure) {
-    // Everything before this line is written first, then the report, in
-    // the bytes and on the stream that angles uses for it.
-    message(name_ + ":" + std::to_string(lineNumber_),
+void BatchStream::writeAllSubmitted() {
+  while (pipeline_->pending()) writeConverted(true);
+}
+
+void BatchStream::writeChunk(const ChunkSlot& chunk) {
+  if (stopped_) return;  // after a failure nothing more is written
+  if (chunk.startsInput) {
+    writtenName_ = chunk.name;
+    linesWritten_ = 0;
+  }
+  const ChunkResult& result = chunk.result;
+  for (const ChunkMessage& rejection : result.messages) {
+    if (shownMessages_ == kShownMessages) break;
+    ++shownMessages_;
+    message(writtenName_ + ":" + std::to_string(linesWritten_ + rejection.line), rejection.reason);
+  }
+  rejectedLines_ += result.rejected;
+  if (result.failed) {
+    message(writtenName_ + ":" + std::to_string(linesWritten_ + result.failure.line),
             "numeric failure; its report follows on standard output");
-    flush();
-    const FailureReport report = formatFailureReport(failure.className(), failure.message(),
-                                                     failure.raiseAddress(), nullptr, 0);
-    if (!stopped_) static_cast<void>(output_.write(report.bytes, report.size));
-    numericFailure_ = true;
-    stopped_ = true;
-    return;
   }
-  if (csv_) {
-    const CsvRow row = formatCsvRow(line.startPoint, line.endPoint, angles);
-    append(row.bytes, row.size);
-  } else {
-    const ResultLine result =
-        formatResultLine(line.startPoint, line.endPoint, angles.uX, angles.uY);
-    append(result.bytes, result.size);
-  }
+  writeLines(result.output.data(), result.output.size());
+  if (result.failed) writeFailure(result.failure);
+  linesWritten_ += result.lines;
 }
 
-void BatchStream::reject(const MoveLine& line) {
-  if (stopped_) return;
-  ++rejectedLines_;
-  if (rejectedLines_ <= kShownMessages) {
-    message(name_ + ":" + std::to_string(lineNumber_), rejectionReason(line));
-  }
-  appendEmptyLine();
-}
-
-void BatchStream::appendEmptyLine() {
-  if (csv_) {
-    append(kCsvEmptyRow, sizeof kCsvEmptyRow - 1);
-  } else {
-    append(kEmptyLine, sizeof kEmptyLine - 1);
-  }
-}
-
-void BatchStream::append(const char* bytes, std::size_t size) {
-  if (stopped_) return;
-  if (size > sizeof block_ - blockSize_) flush();
-  if (stopped_) return;
-  std::memcpy(block_ + blockSize_, bytes, size);
-  blockSize_ += size;
-}
-
-void BatchStream::flush() {
-  if (stopped_ || blockSize_ == 0) return;
-  const WriteResult result = output_.write(block_, blockSize_);
-  blockSize_ = 0;
-  if (result.outcome == WriteOutcome::written) return;
+// Everything before the failing line is written; then the report, in the
+// bytes and on the stream that angles uses for it, and the run ends.
+void BatchStream::writeFailure(const ChunkFailure& failure) {
+  const FailureReport report =
+      formatFailureReport(failure.className, failure.message, failure.raiseAddress, nullptr, 0);
+  if (!stopped_) static_cast<void>(output_.write(report.bytes, report.size));
+  numericFailure_ = true;
   stopped_ = true;
-  if (result.outcome == WriteOutcome::failed) {
-    trouble_ = true;
-    writeMessage(messages_, "angles-batch: cannot write standard output: " + result.reason + "\n");
+}
+
+// In blocks of at most kOutputBlockSize bytes of whole lines.
+void BatchStream::writeLines(const char* bytes, std::size_t size) {
+  while (size > 0 && !stopped_) {
+    std::size_t block = size;
+    if (block > kOutputBlockSize) {
+      block = afterLastLineEnd(bytes, 0, kOutputBlockSize);
+      if (block == 0) block = kOutputBlockSize;  // no line is that long
+    }
+    const WriteResult result = output_.write(bytes, block);
+    bytes += block;
+    size -= block;
+    if (result.outcome == WriteOutcome::written) continue;
+    stopped_ = true;
+    if (result.outcome == WriteOutcome::failed) {
+      trouble_ = true;
+      writeMessage(messages_,
+                   "angles-batch: cannot write standard output: " + result.reason + "\n");
+    }
   }
 }
 

@@ -11,7 +11,10 @@
 //     line (CR LF) for a rejected or blank line; with `csv`, the header
 //     "x1,y1,z1,x2,y2,z2,uX,uY", then a row of the eight numbers or of eight
 //     empty fields, each ended by LF;
-//   - output is gathered into blocks of whole lines, so every line that was
+//   - input is cut into chunks of whole lines, which are converted one after
+//     another, or by several worker threads at once, and written in input
+//     order: the bytes on both streams are the same for any number of jobs;
+//   - output is written in blocks of whole lines, so every line that was
 //     written is whole; a broken pipe stops the run quietly, any other write
 //     failure stops it with a message;
 //   - every rejected line gets a message "angles-batch: NAME:LINE: reason" on
@@ -27,32 +30,52 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "angles/direction_angles.h"
-#include "app/angle_function.h"
+#include "angles/many_moves.h"
+#include "app/angles_batch/batch_chunk.h"
 #include "app/angles_batch/batch_line.h"
 #include "app/output.h"
 
 namespace angles::app {
 
+class ChunkPipeline;
+struct ChunkSlot;
+
 inline constexpr std::size_t kShownMessages = 100;
 inline constexpr std::size_t kOutputBlockSize = std::size_t{64} * 1024;
+// A chunk of input: large enough that handing it to a thread costs nothing
+// beside its lines, small enough to stay in a core's cache. It must hold the
+// longest line (and its CR and LF) twice over.
+inline constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
+inline constexpr std::size_t kMinChunkSize = 2 * (kMaxLineLength + 2);
 
 // Exit statuses.
 inline constexpr int kBatchAllConverted = 0;
 inline constexpr int kBatchSomeRejected = 1;
 inline constexpr int kBatchTrouble = 2;  // usage, an input, or standard output
 
+struct BatchOptions {
+  bool csv = false;
+  std::size_t jobs = 1;                // worker threads; 1 converts on the caller's
+  std::size_t chunkSize = kChunkSize;  // at least kMinChunkSize
+  MoveEngine engine = &computeMany;
+};
+
 class BatchStream {
  public:
-  // The header (with `csv`) is gathered now and written with the first block.
-  // `output` is standard output, `messages` standard error (each message is
-  // one write, and failures there cannot be reported anywhere); `angles` is
-  // the computation a move goes through.
-  BatchStream(bool csv, ByteOutput& output, ByteOutput& messages,
-              AngleFunction angles = computeAngles);
+  // The header (with `csv`) is written with the first block. `output` is
+  // standard output, `messages` standard error (each message is one write,
+  // and failures there cannot be reported anywhere).
+  BatchStream(const BatchOptions& options, ByteOutput& output, ByteOutput& messages);
+  BatchStream(bool csv, ByteOutput& output, ByteOutput& messages)
+      : BatchStream(BatchOptions{csv}, output, messages) {}
+  ~BatchStream();
+
+  BatchStream(const BatchStream&) = delete;
+  BatchStream& operator=(const BatchStream&) = delete;
 
   // Starts the next input: "-" names standard input in messages.
   void beginInput(std::string_view name);
@@ -68,41 +91,38 @@ class BatchStream {
 
   bool stopped() const { return stopped_; }
 
-  // Writes what is gathered and the closing count; returns the exit status:
+  // Writes what is left and the closing count; returns the exit status:
   // 217 after a numeric failure, else 2 after any trouble with an input or
   // standard output, else 1 if a line was rejected, else 0.
   int finish();
 
  private:
   void takeBytes(const char* bytes, std::size_t size);
-  void completeLine(std::string_view line, bool ended);
-  void completeCarriedLine(bool ended);
-  void convert(const MoveLine& line);
-  void reject(const MoveLine& line);
-  void appendEmptyLine();
-  void append(const char* bytes, std::size_t size);
-  void flush();
+  void submitChunk();
+  void writeConverted(bool wait);
+  void writeAllSubmitted();
+  void writeChunk(const ChunkSlot& chunk);
+  void writeFailure(const ChunkFailure& failure);
+  void writeLines(const char* bytes, std::size_t size);
   void message(std::string_view where, std::string_view text);
 
-  bool csv_;
   ByteOutput& output_;
   ByteOutput& messages_;
-  AngleFunction angles_;
+  std::unique_ptr<ChunkPipeline> pipeline_;
 
-  std::string name_;
-  std::uint64_t lineNumber_ = 0;
+  // The reader's side: the current input and the line being gathered.
+  std::string inputName_;
+  bool inputStarts_ = false;     // no chunk of the current input submitted yet
   std::size_t markMatched_ = 0;  // bytes of the byte-order mark seen at the start
   bool atInputStart_ = true;
+  std::size_t lineStart_ = 0;  // where the filling chunk's last, unended line starts
+  bool overlong_ = false;      // that line is too long: it is waited out, not kept
+  bool headerPending_;         // the CSV header still goes with the first chunk
 
-  // The line that continues past the end of a block, bounded: one byte more
-  // than the longest line, for the CR of a CR LF.
-  char carried_[kMaxLineLength + 1] = {};
-  std::size_t carriedSize_ = 0;
-  bool overlong_ = false;
-
-  char block_[kOutputBlockSize] = {};
-  std::size_t blockSize_ = 0;
-
+  // The writer's side, in input order.
+  std::string writtenName_;
+  std::uint64_t linesWritten_ = 0;  // of the input being written
+  std::uint64_t shownMessages_ = 0;
   std::uint64_t rejectedLines_ = 0;
   bool trouble_ = false;
   bool numericFailure_ = false;

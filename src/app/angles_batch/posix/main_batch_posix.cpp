@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   angles::app::reportInvalidOperationTraps();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return angles::app::runBatchProgram(arguments, ANGLES_VERSION, angles::app::platformBatchInputs(),
-                                      angles::app::standardOutput(angles::app::PartialLine::cutOff),
-                                      angles::app::standardError());
+  return angles::app::runBatchProgram(
+      arguments, ANGLES_VERSION, angles::app::availableCores(), angles::app::platformBatchInputs(),
+      angles::app::standardOutput(angles::app::PartialLine::cutOff), angles::app::standardError());
 }

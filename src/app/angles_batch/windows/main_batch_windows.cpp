@@ -12,6 +12,7 @@ int main() {
   angles::app::reportInvalidOperationTraps();
   const angles::app::CommandLine commandLine = angles::app::splitCommandLine(GetCommandLineA());
   return angles::app::runBatchProgram(
-      commandLine.arguments, ANGLES_VERSION, angles::app::platformBatchInputs(),
+      commandLine.arguments, ANGLES_VERSION, angles::app::availableCores(),
+      angles::app::platformBatchInputs(),
       angles::app::standardOutput(angles::app::PartialLine::cutOff), angles::app::standardError());
 }

@@ -1,0 +1,170 @@
+#include "app/angles_batch/batch_chunk.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "angles/extended_math.h"
+#include "app/angles_batch/batch_line.h"
+#include "app/angles_batch/batch_stream.h"
+#include "app/angles_batch/csv_row.h"
+#include "app/result_line.h"
+
+namespace angles::app {
+
+namespace {
+
+constexpr char kCsvHeader[] = "x1,y1,z1,x2,y2,z2,uX,uY\n";
+constexpr char kCsvEmptyRow[] = ",,,,,,,\n";
+constexpr char kEmptyLine[] = "\r\n";
+
+// Lines are read a group at a time, the group's moves go through the engine
+// in one call, then the group is written: the engine's per-call set-up is
+// spread over many moves, and a group's lines stay in the first-level cache.
+constexpr std::size_t kGroupLines = 256;
+
+class ChunkConverter {
+ public:
+  ChunkConverter(bool csv, MoveEngine engine, ChunkResult& result)
+      : csv_(csv), engine_(engine), result_(result) {}
+
+  // False once a failure has ended the chunk.
+  bool line(std::string_view text, bool ended) {
+    // Only the CR right before the LF is part of the line end.
+    if (ended && !text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (text.size() > kMaxLineLength) return overlongLine();
+    read_[count_] = readMoveLine(text);
+    if (read_[count_].kind == LineKind::move) {
+      moves_[moveCount_++] = {read_[count_].startPoint, read_[count_].endPoint};
+    }
+    return ++count_ < kGroupLines || writeGroup();
+  }
+
+  bool overlongLine() {
+    read_[count_] = MoveLine{};
+    read_[count_].kind = LineKind::tooLong;
+    return ++count_ < kGroupLines || writeGroup();
+  }
+
+  // Writes the lines read so far; false if the computation failed.
+  bool writeGroup() {
+    std::size_t converted = moveCount_;
+    try {
+      engine_(moves_, moveCount_, angles_);
+    } catch (const Exception& failure) {
+      failure_ = {0, failure.className(), failure.message(), failure.raiseAddress()};
+      converted = movesBeforeFailure();
+    }
+    std::size_t move = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+      ++result_.lines;
+      const MoveLine& read = read_[i];
+      switch (read.kind) {
+        case LineKind::move:
+          if (move == converted) return fail();
+          writeMove(read, angles_[move++]);
+          break;
+        case LineKind::blank:
+          writeEmptyLine();
+          break;
+        default:
+          reject(read);
+          break;
+      }
+    }
+    count_ = 0;
+    moveCount_ = 0;
+    return true;
+  }
+
+ private:
+  // The group's moves one at a time, up to the one that fails: the engine is
+  // deterministic, so it fails again on the same move, and the failure of
+  // that move is the one reported.
+  std::size_t movesBeforeFailure() {
+    for (std::size_t m = 0; m < moveCount_; ++m) {
+      try {
+        engine_(moves_ + m, 1, angles_ + m);
+      } catch (const Exception& failure) {
+        failure_ = {0, failure.className(), failure.message(), failure.raiseAddress()};
+        return m;
+      }
+    }
+    // A failure that does not come back is reported at the group's first
+    // move rather than lost.
+    return 0;
+  }
+
+  bool fail() {
+    result_.failed = true;
+    result_.failure = failure_;
+    result_.failure.line = result_.lines;
+    return false;
+  }
+
+  void writeMove(const MoveLine& read, Angles angles) {
+    if (csv_) {
+      const CsvRow row = formatCsvRow(read.startPoint, read.endPoint, angles);
+      result_.output.append(row.bytes, row.size);
+    } else {
+      const ResultLine line =
+          formatResultLine(read.startPoint, read.endPoint, angles.uX, angles.uY);
+      result_.output.append(line.bytes, line.size);
+    }
+  }
+
+  void writeEmptyLine() {
+    if (csv_) {
+      result_.output.append(kCsvEmptyRow, sizeof kCsvEmptyRow - 1);
+    } else {
+      result_.output.append(kEmptyLine, sizeof kEmptyLine - 1);
+    }
+  }
+
+  void reject(const MoveLine& read) {
+    ++result_.rejected;
+    if (result_.messages.size() < kShownMessages) {
+      result_.messages.push_back({result_.lines, rejectionReason(read)});
+    }
+    writeEmptyLine();
+  }
+
+  bool csv_;
+  MoveEngine engine_;
+  ChunkResult& result_;
+  ChunkFailure failure_{};
+  std::size_t count_ = 0;
+  std::size_t moveCount_ = 0;
+  MoveLine read_[kGroupLines];
+  Move moves_[kGroupLines];
+  Angles angles_[kGroupLines];
+};
+
+}  // namespace
+
+void convertChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkResult& result) {
+  result.output.clear();
+  result.messages.clear();
+  result.lines = 0;
+  result.rejected = 0;
+  result.failed = false;
+  if (chunk.withCsvHeader) result.output.append(kCsvHeader, sizeof kCsvHeader - 1);
+
+  ChunkConverter converter(csv, engine, result);
+  const char* at = chunk.bytes;
+  const char* const end = chunk.bytes + chunk.size;
+  while (at != end) {
+    const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    if (found == nullptr) {
+      // Only the unended last line of an input gets here.
+      if (!converter.line({at, static_cast<std::size_t>(end - at)}, false)) return;
+      break;
+    }
+    const char* lineEnd = static_cast<const char*>(found);
+    if (!converter.line({at, static_cast<std::size_t>(lineEnd - at)}, true)) return;
+    at = lineEnd + 1;
+  }
+  if (chunk.trailingOverlong && !converter.overlongLine()) return;
+  converter.writeGroup();
+}
+
+}  // namespace angles::app

@@ -1,0 +1,60 @@
+// One chunk of angles-batch input converted on its own: whole lines in, their
+// output bytes, the reasons of their rejected lines and any numeric failure
+// out. A chunk needs nothing from the lines before it (line numbers are
+// counted from its start, and the stream adds what came before), so chunks
+// may be converted on any thread, in any order, and written in input order.
+#ifndef ANGLES_APP_BATCH_CHUNK_H
+#define ANGLES_APP_BATCH_CHUNK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "angles/many_moves.h"
+
+namespace angles::app {
+
+// The computation the moves go through: angles::computeMany, but a test may
+// hand in one that fails, to see the failure's report.
+using MoveEngine = void (*)(const Move* moves, std::size_t count, Angles* results);
+
+// The input of a chunk: `size` bytes of lines, each ended by LF; bytes after
+// the last LF are one more line, the last of its input, which has no line
+// end. With `trailingOverlong` one more line follows all of those: a line
+// longer than kMaxLineLength whose bytes were not kept.
+struct ChunkInput {
+  const char* bytes;
+  std::size_t size;
+  bool trailingOverlong;
+  bool withCsvHeader;  // the chunk's output begins with the CSV header
+};
+
+struct ChunkMessage {
+  std::uint64_t line;  // 1-based, counted from the chunk's first line
+  std::string reason;
+};
+
+// The failure the computation raised, as angles reports it.
+struct ChunkFailure {
+  std::uint64_t line;  // as in ChunkMessage
+  const char* className;
+  const char* message;
+  std::uintptr_t raiseAddress;
+};
+
+struct ChunkResult {
+  std::string output;                  // whole output lines, in order
+  std::vector<ChunkMessage> messages;  // the first kShownMessages rejected lines
+  std::uint64_t lines = 0;             // lines converted (up to a failure)
+  std::uint64_t rejected = 0;          // of them, rejected
+  bool failed = false;                 // then `failure` says where; the lines
+  ChunkFailure failure{};              // after it were not converted
+};
+
+// Replaces `result` (its buffers are reused) with the conversion of `chunk`.
+void convertChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkResult& result);
+
+}  // namespace angles::app
+
+#endif  // ANGLES_APP_BATCH_CHUNK_H

@@ -1,0 +1,100 @@
+#include "app/angles_batch/chunk_pipeline.h"
+
+namespace angles::app {
+
+namespace {
+
+void convert(ChunkSlot& slot, bool csv, MoveEngine engine) {
+  const ChunkInput input{slot.bytes.get(), slot.size, slot.trailingOverlong, slot.withCsvHeader};
+  convertChunk(input, csv, engine, slot.result);
+}
+
+}  // namespace
+
+ChunkPipeline::ChunkPipeline(std::size_t jobs, std::size_t chunkSize, bool csv, MoveEngine engine)
+    : jobs_(jobs < 1 ? 1 : jobs), chunkSize_(chunkSize), csv_(csv), engine_(engine) {
+  // Two slots per job keep every worker busy while the reader fills and the
+  // writer empties; one job needs one being filled and one being written.
+  slots_.resize(2 * jobs_);
+  for (auto& s : slots_) s = std::make_unique<ChunkSlot>();
+  slot(fill_);
+}
+
+ChunkPipeline::~ChunkPipeline() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+ChunkSlot& ChunkPipeline::slot(std::size_t index) {
+  ChunkSlot& s = *slots_[index];
+  if (!s.bytes) s.bytes.reset(new char[chunkSize_]);
+  return s;
+}
+
+void ChunkPipeline::submit() {
+  ChunkSlot& s = slot(fill_);
+  fill_ = (fill_ + 1) % slots_.size();
+  slot(fill_);
+  ++submitted_;
+  if (jobs_ == 1) {
+    convert(s, csv_, engine_);
+    s.converted = true;
+    return;
+  }
+  if (workers_.empty()) {
+    workers_.reserve(jobs_);
+    for (std::size_t j = 0; j < jobs_; ++j) workers_.emplace_back([this] { work(); });
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++waiting_;
+  }
+  work_.notify_one();
+}
+
+ChunkSlot* ChunkPipeline::oldestConverted(bool wait) {
+  if (submitted_ == 0) return nullptr;
+  ChunkSlot& s = *slots_[oldest_];
+  if (jobs_ == 1) return &s;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (wait) converted_.wait(lock, [&s] { return s.converted; });
+  return s.converted ? &s : nullptr;
+}
+
+void ChunkPipeline::releaseOldest() {
+  ChunkSlot& s = *slots_[oldest_];
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    s.converted = false;
+  }
+  s.size = 0;
+  s.trailingOverlong = false;
+  s.withCsvHeader = false;
+  s.startsInput = false;
+  oldest_ = (oldest_ + 1) % slots_.size();
+  --submitted_;
+}
+
+void ChunkPipeline::work() {
+  for (;;) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    work_.wait(lock, [this] { return stopping_ || waiting_ > 0; });
+    // At the end the chunks still waiting are not wanted: the run stops.
+    if (stopping_) return;
+    ChunkSlot& s = *slots_[take_];
+    take_ = (take_ + 1) % slots_.size();
+    --waiting_;
+    lock.unlock();
+    convert(s, csv_, engine_);
+    lock.lock();
+    s.converted = true;
+    lock.unlock();
+    converted_.notify_all();
+  }
+}
+
+}  // namespace angles::app

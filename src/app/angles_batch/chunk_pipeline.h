@@ -1,0 +1,88 @@
+// The chunks of angles-batch on their way from the reader to the writer: a
+// fixed ring of slots, filled by the reader in input order, converted by
+// worker threads (or by the reader itself for one job), and handed back in
+// input order. The ring is the whole of the memory the conversion takes:
+// two slots per job, each a chunk of input and the output of its lines.
+#ifndef ANGLES_APP_CHUNK_PIPELINE_H
+#define ANGLES_APP_CHUNK_PIPELINE_H
+
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/angles_batch/batch_chunk.h"
+
+namespace angles::app {
+
+struct ChunkSlot {
+  std::unique_ptr<char[]> bytes;  // the chunk's capacity, allocated on first use
+  std::size_t size = 0;
+  bool trailingOverlong = false;
+  bool withCsvHeader = false;
+  bool startsInput = false;  // the first chunk of the input called `name`
+  std::string name;
+  ChunkResult result;
+  bool converted = false;  // guarded by the pipeline's mutex
+};
+
+class ChunkPipeline {
+ public:
+  // `jobs` threads convert (none for one job: the caller's thread does);
+  // each chunk holds up to `chunkSize` bytes of input.
+  ChunkPipeline(std::size_t jobs, std::size_t chunkSize, bool csv, MoveEngine engine);
+  // Waits for the workers; chunks not yet handed back are dropped.
+  ~ChunkPipeline();
+
+  ChunkPipeline(const ChunkPipeline&) = delete;
+  ChunkPipeline& operator=(const ChunkPipeline&) = delete;
+
+  std::size_t chunkSize() const { return chunkSize_; }
+
+  // The slot being filled.
+  ChunkSlot& filling() { return slot(fill_); }
+  // The slot that is filled next, free once nextIsFree(): the caller may put
+  // the start of its first line there before submit().
+  bool nextIsFree() const { return submitted_ + 1 < slots_.size(); }
+  ChunkSlot& next() { return slot((fill_ + 1) % slots_.size()); }
+  // The filling slot goes to be converted; the next one is filled now.
+  void submit();
+
+  // Whether a submitted chunk has not been handed back yet.
+  bool pending() const { return submitted_ > 0; }
+  // The oldest submitted chunk, converted, or null if it is not converted
+  // yet (or none is submitted). With `wait` it waits for the conversion.
+  ChunkSlot* oldestConverted(bool wait);
+  // The oldest chunk has been written: its slot is free.
+  void releaseOldest();
+
+ private:
+  ChunkSlot& slot(std::size_t index);
+  void work();
+
+  const std::size_t jobs_;
+  const std::size_t chunkSize_;
+  const bool csv_;
+  const MoveEngine engine_;
+
+  std::vector<std::unique_ptr<ChunkSlot>> slots_;
+  std::size_t fill_ = 0;       // the slot being filled
+  std::size_t oldest_ = 0;     // the oldest submitted one
+  std::size_t submitted_ = 0;  // submitted, not yet released
+
+  // Shared with the workers.
+  std::mutex mutex_;
+  std::condition_variable work_;       // a chunk is waiting, or the end
+  std::condition_variable converted_;  // a chunk is converted
+  std::size_t take_ = 0;               // the next chunk a worker takes
+  std::size_t waiting_ = 0;            // submitted, not yet taken
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;  // started with the first chunk
+};
+
+}  // namespace angles::app
+
+#endif  // ANGLES_APP_CHUNK_PIPELINE_H
