@@ -206,6 +206,41 @@ TEST(BatchStream, AGigabyteLineInConstantMemory) {
   EXPECT_EQ(messages.bytes, message("big:1", "the line is longer than 4096 bytes"));
 }
 
+// Input of any size on several jobs: once every slot has been used, the
+// heap does not grow, and it stays within the bound the slots set.
+TEST(BatchStream, ManyChunksOnSeveralJobsInBoundedMemory) {
+  if (const HeapMeasure heap = heapInUse(); !heap.measured) GTEST_SKIP() << heap.whyNot;
+  std::string block;
+  for (int i = 0; block.size() < (std::size_t{1} << 20); ++i) {
+    block += i % 50 == 0 ? "\n" : std::to_string(i) + " -7 $10 " + std::to_string(i + 9) + " 0 3\n";
+  }
+  CollectingOutput output;
+  output.acceptWrites = 0;  // the reader has gone: nothing is kept
+  output.refusal = {WriteOutcome::written, {}};
+  CollectingOutput messages;
+  FloatingPointScope fpu;
+  constexpr std::size_t kJobs = 4;
+  BatchOptions options;
+  options.jobs = kJobs;
+  options.csv = true;
+  const std::size_t before = heapInUse().bytes;
+  {
+    BatchStream stream(options, output, messages);
+    stream.beginInput("many");
+    std::size_t afterWarmUp = 0;
+    for (int mebibytes = 1; mebibytes <= 64; ++mebibytes) {
+      ASSERT_TRUE(stream.feed(block.data(), block.size()));
+      if (mebibytes == 8) afterWarmUp = heapInUse().bytes;
+    }
+    EXPECT_EQ(heapInUse().bytes, afterWarmUp);
+    // Two slots per job: a chunk of input, and its output (here a little
+    // over twice the input), besides the threads themselves.
+    EXPECT_LT(afterWarmUp - before, kJobs * 2 * (kChunkSize + 4 * kChunkSize) + (1u << 20));
+    stream.endInput();
+    EXPECT_EQ(stream.finish(), 0);
+  }
+}
+
 TEST(BatchStream, MessagesAfterTheHundredthAreCounted) {
   std::string input;
   std::string output;
