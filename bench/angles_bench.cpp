@@ -3,7 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "angles/direction_angles.h"
@@ -20,7 +23,8 @@ struct Move {
   Point start, end;
 };
 
-// Every move of the domain with |a|, |b|, |c| <= 20, as a fixed sample.
+// A fixed sample of the small domain (a^2 + c^2 <= 32767, b^2 + c^2 <= 32767):
+// c, a and b in strides of 7, 11 and 13, walked in this order.
 std::vector<Move> domainMoves() {
   std::vector<Move> moves;
   for (int c = -181; c <= 181; c += 7) {
@@ -42,6 +46,33 @@ void BM_ComputeAngles(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ComputeAngles);
+
+// The same moves in an order fixed by the seed but otherwise random, so that
+// neither the branch predictor nor the caches learn the walk: the neighbour of
+// a move is no longer a move of about the same direction. Fisher-Yates on
+// std::mt19937, whose sequence the standard fixes (std::shuffle's is not), so
+// every build walks the same order.
+std::vector<Move> shuffledDomainMoves() {
+  std::vector<Move> moves = domainMoves();
+  std::mt19937 generator(20240611u);
+  for (std::size_t i = moves.size() - 1; i > 0; --i) {
+    const std::size_t j = static_cast<std::size_t>(generator()) % (i + 1);
+    std::swap(moves[i], moves[j]);
+  }
+  return moves;
+}
+
+void BM_ComputeAnglesRandomOrder(benchmark::State& state) {
+  initFloatingPointControl();
+  const std::vector<Move> moves = shuffledDomainMoves();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Move& m = moves[i];
+    benchmark::DoNotOptimize(computeAngles(m.start, m.end));
+    if (++i == moves.size()) i = 0;
+  }
+}
+BENCHMARK(BM_ComputeAnglesRandomOrder);
 
 void BM_DirectionAngle(benchmark::State& state) {
   initFloatingPointControl();

@@ -3,6 +3,7 @@
 #include "angles/direction_angles.h"
 
 #include "angles/extended_math.h"
+#include "angles/integer_root.h"
 #include "angles/plane_angles.h"
 #include "angles/unit/extended_unit.h"
 #include "angles/wide_unsigned.h"
@@ -15,50 +16,25 @@ namespace {
 // exact (|value| <= 2^39) and so is any difference of two (|d| <= 2^40).
 constexpr std::int64_t kScale = 256;
 
-// Correctly rounded: the first two steps are exact (below 2^50, then a power
-// of two), only the final addition rounds.
-Extended roundedToExtended(wide::UInt128 value) {
-  const std::int64_t top = static_cast<std::int64_t>((value.high << 32) | (value.low >> 32));
-  const std::int64_t bottom = static_cast<std::int64_t>(value.low & 0xFFFFFFFFu);
-  const Extended twoTo32 = unit::fromInt64(std::int64_t{1} << 32);
-  return unit::add(unit::multiply(unit::fromInt64(top), twoTo32), unit::fromInt64(bottom));
-}
-
 }  // namespace
 
 std::int64_t planarDistance(std::int64_t side, std::int64_t z) {
   const std::uint64_t s = wide::magnitude(side);
   const std::uint64_t c = wide::magnitude(z);
 
-  // The extended root of the sum, rounded to the nearest integer, is the
-  // integer square root n or n + 1: the root is correctly rounded and n is
-  // representable, so the rounded root is never below n, and the true root is
-  // below n + 1 (so it holds under any rounding in force, too). One exact
-  // comparison tells which. (The truncated root gives n directly for every
-  // 32-bit sum, but changing the rounding for it costs more than the
-  // comparison.)
+  // The plane length is an integer function of the exact sum, so it is taken
+  // on integers (integer_root.h), the same bits under either unit and any
+  // control word.
   constexpr std::uint64_t kNarrow = std::uint64_t{1} << 31;
   if (s < kNarrow && c < kNarrow) {
-    // Below 2^63: exact in 64 bits, and exact on conversion. Every move whose
-    // unscaled differences lie below 2^23 takes this path.
-    const std::uint64_t sum = s * s + c * c;
-    const std::int64_t root =
-        unit::convertToNearest(unit::squareRoot(unit::fromInt64(static_cast<std::int64_t>(sum))));
-    const auto r = static_cast<std::uint64_t>(root);
-    return r * r > sum ? root - 1 : root;
+    // Below 2^63: exact in 64 bits. Every move whose unscaled differences lie
+    // below 2^23 takes this path.
+    return static_cast<std::int64_t>(integer::squareRootFloor(s * s + c * c));
   }
-
-  // Sums up to 2^81, from differences far beyond the small domain: the
-  // conversion rounds, so the estimate may be one further off either way.
-  const wide::UInt128 sum = wide::add(wide::multiply(s, s), wide::multiply(c, c));
-  std::int64_t root = unit::convertToNearest(unit::squareRoot(roundedToExtended(sum)));
-  auto square = [](std::int64_t n) {
-    const auto u = static_cast<std::uint64_t>(n);
-    return wide::multiply(u, u);
-  };
-  while (root > 0 && sum < square(root)) --root;
-  while (square(root + 1) <= sum) ++root;
-  return root;
+  // Sums up to 2^81, from differences far beyond the small domain; the root
+  // is below 2^41.
+  return static_cast<std::int64_t>(
+      integer::squareRootFloor(wide::add(wide::multiply(s, s), wide::multiply(c, c))));
 }
 
 std::int32_t directionAngle(std::int64_t side, std::int64_t z) {

@@ -12,6 +12,9 @@
 //   2. the fast evaluation in 128-bit fixed point (F = 127 fraction bits), with
 //      an error below 8 units of 2^-F (bounds below), and Ziv's rounding test:
 //      if no rounding boundary lies within the bound, its rounding is the result;
+//      for the two table steps it takes t from a reciprocal and one correction
+//      instead of the exact division, and a fixed count of terms (its bounds
+//      are at evaluateStepFast);
 //   3. otherwise the same formulas in 256-bit fixed point (F = 255).
 // atan y is irrational for every rational y != 0, so it is never a tie and
 // never exact; the hardest 64-bit cases need about 2 * 64 + a few bits, far
@@ -461,6 +464,119 @@ Approximation<N> evaluate(const Reduction& r) {
   return {subtract(halfPi, arcTangentSmall(u)), -kF};
 }
 
+// ---- the fast evaluation of the table steps --------------------------------
+//
+// Both table steps have |t| <= 2^-8, so the fast evaluation can do without
+// the exact long division and without counting terms.
+
+// T = num 2^127 / den to within 1.2 units either way (not truncated), for
+// num 2^8 <= den: with d = den and n = num shifted so that d has its top bit
+// set (n < 2^120), and R = floor((2^128 - 1) / d1) = 2^64 + v the reciprocal
+// of d's top word (one 128/64 division), R 2^-128 = (2^64 / d)(1 + e) with
+// |e| <= 2^-62 (R is 1 unit below (2^128 - 1) / d1 at most, and d1 2^64 <= d
+// < (d1 + 1) 2^64), so:
+//   q = floor(n R / 2^65) lies within T 2^-62 + 1 < 2^58 of T;
+//   E = n 2^127 - q d = (T - q) d, exact: |E| < 2^186, so it is whole in
+//       192-bit arithmetic modulo 2^192, and so is its sign;
+//   delta = floor(floor(|E| / 2^122) R / 2^70), which is |E| / d (1 + e)
+//       less at most 2^-5 (the cut of |E|), 2^-5 (the halving below) and 1
+//       (the floors): within 2^58 2^-62 + 1.07 < 1.2 of |T - q|.
+// T = q +- delta.
+Limbs<2> divideNearly(UInt128 num, UInt128 den) {
+  const int zeros = leadingZeros(den);
+  const UInt128 d = detail::shiftLeft(den, zeros);
+  const UInt128 n = detail::shiftLeft(num, zeros);
+  const uint64_t v = detail::divideNormalized({~d.high, ~uint64_t{0}}, d.high).quotient;
+
+  // q = (n 2^64 + n v) >> 65, n v in three words.
+  const UInt128 lowV = detail::fullProduct(n.low, v);
+  const UInt128 highV = detail::fullProduct(n.high, v);
+  const uint64_t w1 = lowV.high + highV.low;
+  const uint64_t c1 = w1 < lowV.high ? 1 : 0;
+  const uint64_t w2 = highV.high + c1;
+  // (n 2^64 + n v) in words: [lowV.low, w1 + n.low, w2 + n.high (+ carry)]
+  const uint64_t s1 = w1 + n.low;
+  const uint64_t s2 = w2 + n.high + (s1 < w1 ? 1 : 0);
+  const uint64_t q1 = s2 >> 1;  // below 2^57
+  const uint64_t q0 = (s2 << 63) | (s1 >> 1);
+
+  // E = n 2^127 - q d modulo 2^192, three words.
+  const UInt128 p00 = detail::fullProduct(q0, d.low);
+  const UInt128 p01 = detail::fullProduct(q0, d.high);
+  const UInt128 p10 = detail::fullProduct(q1, d.low);
+  const uint64_t p11 = q1 * d.high;
+  // q d: words [p00.low, m1, m2]
+  uint64_t m1 = p00.high + p01.low;
+  uint64_t m2 = p01.high + (m1 < p00.high ? 1 : 0);
+  m1 += p10.low;
+  m2 += (m1 < p10.low ? 1 : 0) + p10.high + p11;
+  // n 2^127: words [0, n0 2^63, (n0 >> 1) | (n1 << 63)]
+  const uint64_t e0 = 0 - p00.low;
+  const uint64_t b0 = p00.low != 0 ? 1 : 0;
+  const uint64_t a1 = n.low << 63;
+  const uint64_t e1 = a1 - m1 - b0;
+  const uint64_t b1 = (a1 < m1 || (a1 - m1) < b0) ? 1 : 0;
+  const uint64_t e2 = ((n.low >> 1) | (n.high << 63)) - m2 - b1;
+  const bool negative = (e2 >> 63) != 0;
+  // |E| >> 122: bits 122..185, from words 1 and 2 of the magnitude.
+  uint64_t mag1 = e1;
+  uint64_t mag2 = e2;
+  if (negative) {
+    // -E = ~E + 1 on three words; only the carry out of word 0 reaches word 1.
+    const uint64_t carry0 = e0 == 0 ? 1 : 0;
+    mag1 = ~e1 + carry0;
+    mag2 = ~e2 + (carry0 != 0 && mag1 == 0 ? 1 : 0);
+  }
+  const uint64_t cut = (mag2 << 6) | (mag1 >> 58);
+  // cut R / 2^70 = (cut + cut v / 2^64) / 2^6, halved first so that the sum
+  // cannot wrap (the halving floors cost at most 2^-5 more).
+  const uint64_t delta = ((cut >> 1) + (detail::fullProduct(cut, v).high >> 1)) >> 5;
+
+  UInt128 t{q1, q0};
+  t = negative ? detail::subtract(t, UInt128{0, delta}) : wide::add(t, UInt128{0, delta});
+  return {{t.low, t.high}};
+}
+
+// 2^127 S(z) for z = t^2, |t| <= 2^-8 (so z <= 2^-16), with the first eight
+// terms: the rest is below z^8 / 17 < 2^-132. Terms 4..7 are summed in 64-bit
+// fixed point on z's top word, B = sum (-z)^k / (2k + 9), within 2 units of
+// 2^-63 (as in seriesS); B z^4 (z^4 <= 2^-64) then carries it as 2 units of
+// 2^-127 at most. With the Horner steps' truncations and coefficients, S is
+// within 5 units of 2^-127; in atan t = t S that is multiplied by |t| <= 2^-8.
+Limbs<2> seriesSReduced(const Limbs<2>& z) {
+  const OddReciprocals<2, kMaxTerms<2>>& c = kCoefficients<2>;
+  const OddReciprocals<1, kMaxTerms<2>>& narrow = kNarrowCoefficients;
+  const uint64_t z64 = z.w[1];
+  uint64_t q = narrow.c[7].w[0];
+  for (int n = 6; n >= 4; --n) {
+    const UInt128 p = detail::fullProduct(z64, q);
+    q = narrow.c[n].w[0] - ((p.high << 1) | (p.low >> 63));
+  }
+  Limbs<2> p{{0, q}};
+  for (int n = 3; n >= 0; --n) p = subtract(c.c[n], multiplyFixed(z, p));
+  return p;
+}
+
+// The fast evaluation of a table step (see evaluate): t within 1.2 units,
+// atan t = trunc(t S) within 1.2 S + 5 |t| + 1 < 2.3 units, the table's
+// constants within 1 unit each: below 4.3 units in all, inside the rounding
+// test's 8.
+Approximation<2> evaluateStepFast(const Reduction& r) {
+  const Limbs<2> t = divideNearly(r.num, r.den);
+  const Limbs<2> a = multiplyFixed(t, seriesSReduced(multiplyFixed(t, t)));
+  const Limbs<2> base = constant<2>(table::kArcTangentOfStep[r.j]);
+  if (r.region == Region::kStep) {
+    return {r.tNegative ? subtract(base, a) : add(base, a), -kFraction<2>};
+  }
+  const Limbs<2> rest = subtract(constant<2>(table::kHalfPi), base);
+  return {r.tNegative ? add(rest, a) : subtract(rest, a), -kFraction<2>};
+}
+
+Approximation<2> evaluateFast(const Reduction& r) {
+  if (r.region == Region::kStep || r.region == Region::kStepInverted) return evaluateStepFast(r);
+  return evaluate<2>(r);
+}
+
 struct Rounded {
   std::uint16_t signExponent;
   uint64_t significand;
@@ -575,7 +691,7 @@ ArctangentResult compute(std::uint16_t signExponent, uint64_t significand, unsig
 
   const Reduction reduction = reduce(significand, e);
   Rounded result{};
-  if (fast && decide(evaluate<2>(reduction), negative, rounding, result)) {
+  if (fast && decide(evaluateFast(reduction), negative, rounding, result)) {
     path = ArctangentPath::kFast;
   } else if (decide(evaluate<4>(reduction), negative, rounding, result)) {
     path = ArctangentPath::kAccurate;

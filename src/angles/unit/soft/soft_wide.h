@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "angles/compiler_support.h"
+#include "angles/integer_root.h"
 #include "angles/wide_unsigned.h"
 
 namespace angles::soft::detail {
@@ -118,46 +119,19 @@ constexpr QuotientRemainder divideNormalized(UInt128 dividend, std::uint64_t div
 #endif
 }
 
-// floor(sqrt(x)) for x below 2^32, one result bit at a time.
-constexpr std::uint64_t squareRootFloor32(std::uint64_t x) {
-  std::uint64_t root = 0;
-  std::uint64_t rest = x;
-  for (std::uint64_t bit = std::uint64_t{1} << 30; bit != 0; bit >>= 2) {
-    if (rest >= root + bit) {
-      rest -= root + bit;
-      root = (root >> 1) + bit;
-    } else {
-      root >>= 1;
-    }
-  }
-  return root;
-}
-
-// floor(sqrt(x)) for x >= 2^62. With s = floor(sqrt(high half)) and
-// x - s^2 * 2^32 = R, the root is s * 2^16 + t where t (2 s 2^16 + t) = R, so
-// floor(R / (s * 2^17)) is at least floor(t) and at most one or two above it
-// (s >= 2^15); the estimate is lowered until its square is at most x.
-constexpr std::uint64_t squareRootFloor64(std::uint64_t x) {
-  const std::uint64_t s = squareRootFloor32(x >> 32);
-  const std::uint64_t r = (x >> 32) - s * s;  // at most 2s
-  const std::uint64_t estimate = ((r << 32) | (x & 0xFFFFFFFFu)) / (s << 17);
-  std::uint64_t root = (s << 16) + estimate;
-  if (root > 0xFFFFFFFFu) root = 0xFFFFFFFFu;
-  while (root * root > x) --root;
-  return root;
-}
-
 struct RootRemainder {
   std::uint64_t root;  // floor(sqrt(x))
   UInt128 remainder;   // x - root^2, at most 2 root
 };
 
-// floor(sqrt(x)) for x >= 2^126 (so the root has its top bit set), the same
-// way one level up: s = floor(sqrt(high word)) >= 2^31, the estimate
-// floor((x - s^2 2^64) / (s 2^33)) of the low root half is at least the true
-// one and at most about one above it.
+// floor(sqrt(x)) for x >= 2^126 (so the root has its top bit set), as one
+// step of the schoolbook root in base 2^32: with s = floor(sqrt(high word))
+// >= 2^31 (integer_root.h) and R = x - s^2 2^64, the root is s 2^32 + t where
+// t (2 s 2^32 + t) = R, so floor(R / (s 2^33)) is at least floor(t) and at
+// most about one above it; the estimate is lowered until its square is at
+// most x.
 constexpr RootRemainder squareRootFloor128(UInt128 x) {
-  const std::uint64_t s = squareRootFloor64(x.high);
+  const std::uint64_t s = integer::squareRootFloor(x.high);
   const std::uint64_t r = x.high - s * s;  // at most 2s < 2^33
   const std::uint64_t estimate = ((r << 31) | (x.low >> 33)) / s;
   std::uint64_t root = (s << 32) + estimate;
