@@ -40,9 +40,15 @@ void ChunkPipeline::submit() {
   fill_ = (fill_ + 1) % slots_.size();
   slot(fill_);
   ++submitted_;
-  if (jobs_ == 1) {
+  // The first chunk is converted here: an input of one chunk (most files a
+  // script hands over) then starts no thread, which would cost more than
+  // converting it. The workers start with the second.
+  if (jobs_ == 1 || !anySubmitted_) {
+    anySubmitted_ = true;
     convert(s, csv_, engine_);
+    const std::lock_guard<std::mutex> lock(mutex_);
     s.converted = true;
+    take_ = fill_;  // the workers start at the chunk after it
     return;
   }
   if (workers_.empty()) {

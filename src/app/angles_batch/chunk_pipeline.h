@@ -31,8 +31,9 @@ struct ChunkSlot {
 
 class ChunkPipeline {
  public:
-  // `jobs` threads convert (none for one job: the caller's thread does);
-  // each chunk holds up to `chunkSize` bytes of input.
+  // `jobs` threads convert (none for one job: the caller's thread does, as
+  // it does the first chunk for any number); each chunk holds up to
+  // `chunkSize` bytes of input.
   ChunkPipeline(std::size_t jobs, std::size_t chunkSize, bool csv, MoveEngine engine);
   // Waits for the workers; chunks not yet handed back are dropped.
   ~ChunkPipeline();
@@ -72,6 +73,7 @@ class ChunkPipeline {
   std::size_t fill_ = 0;       // the slot being filled
   std::size_t oldest_ = 0;     // the oldest submitted one
   std::size_t submitted_ = 0;  // submitted, not yet released
+  bool anySubmitted_ = false;
 
   // Shared with the workers.
   std::mutex mutex_;
@@ -80,7 +82,7 @@ class ChunkPipeline {
   std::size_t take_ = 0;               // the next chunk a worker takes
   std::size_t waiting_ = 0;            // submitted, not yet taken
   bool stopping_ = false;
-  std::vector<std::thread> workers_;  // started with the first chunk
+  std::vector<std::thread> workers_;  // started with the second chunk
 };
 
 }  // namespace angles::app
