@@ -5,6 +5,7 @@
 //    as a plain reading of the input cuts it into lines;
 //  - each is the result line of that line's six fields (or their CSV row) if
 //    the plain reading finds six coordinates there, and empty otherwise;
+//  - readMove finds a move in exactly those lines, with the same six;
 //  - one message per rejected line, the exit status 1 exactly when some line
 //    was rejected, and nothing for the sanitizers to report;
 //  - three worker threads give the bytes of one job on both streams.
@@ -14,28 +15,27 @@
 #include <string_view>
 
 #include "angles/direction_angles.h"
+#include "app/angles_batch/batch_line.h"
 #include "app/angles_batch/batch_stream.h"
-#include "app/result_line.h"
 #include "collecting_output.h"
 #include "reference_batch.h"
 #include "test_fpu.h"
 
 namespace {
 
+// Built from the standard library's digits, not from the formatter the
+// stream uses.
 std::string expectedLine(const reference::Line& line, bool csv) {
   if (line.kind != reference::LineKind::move) return csv ? ",,,,,,,\n" : "\r\n";
   const auto& c = line.coordinates;
-  const angles::Point start{c[0], c[1], c[2]};
-  const angles::Point end{c[3], c[4], c[5]};
-  const angles::Angles a = angles::computeAngles(start, end);
+  const angles::Angles a = angles::computeAngles({c[0], c[1], c[2]}, {c[3], c[4], c[5]});
+  const auto n = [](std::int32_t v) { return std::to_string(v); };
   if (!csv) {
-    const angles::app::ResultLine result = angles::app::formatResultLine(start, end, a.uX, a.uY);
-    return {result.bytes, result.size};
+    return "[" + n(c[0]) + "," + n(c[1]) + "," + n(c[2]) + "] => [" + n(c[3]) + "," + n(c[4]) +
+           "," + n(c[5]) + "]: uX=" + n(a.uX) + " uY=" + n(a.uY) + "\r\n";
   }
   std::string row;
-  for (const std::int32_t n : {c[0], c[1], c[2], c[3], c[4], c[5], a.uX, a.uY}) {
-    row += std::to_string(n) + ",";
-  }
+  for (const std::int32_t v : {c[0], c[1], c[2], c[3], c[4], c[5], a.uX, a.uY}) row += n(v) + ",";
   row.back() = '\n';
   return row;
 }
@@ -64,6 +64,21 @@ void runStream(std::string_view input, bool csv, std::size_t block, std::size_t 
   run.status = stream.finish();
 }
 
+// The quicker reader the stream may call instead: a move exactly when the
+// reference finds one, with the same points.
+void checkReadMove(const std::string& line, const reference::Line& want) {
+  if (line.size() > angles::app::kMaxLineLength) return;  // the stream's own limit
+  angles::Point start{}, end{};
+  const bool move = angles::app::readMove(line, start, end);
+  if (move != (want.kind == reference::LineKind::move)) std::abort();
+  if (!move) return;
+  const auto& c = want.coordinates;
+  if (start.x != c[0] || start.y != c[1] || start.z != c[2] || end.x != c[3] || end.y != c[4] ||
+      end.z != c[5]) {
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -78,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     angles::FloatingPointScope fpu;
     for (const std::string& line : reference::linesOf(input)) {
       const reference::Line want = reference::readLine(line);
+      checkReadMove(line, want);
       if (want.kind == reference::LineKind::rejected) ++rejected;
       expected += expectedLine(want, csv);
     }

@@ -177,5 +177,93 @@ TEST(BatchLine, RandomLinesAgreeWithTheReference) {
   EXPECT_GT(moves, 20000);
 }
 
+// Lines near the common form that has its own quick reading (six fields of
+// at most eight bytes of digits, '-' first or not, one space or one comma
+// between them): fields of 1 to 9 bytes, leading zeros, a '-' alone, in the
+// middle or twice, other signs and prefixes, doubled or other separators
+// and bytes below '-' in their place; lines from 11 bytes to past 53, and
+// fields ending within the first word. readMoveLine and readMove against
+// the plain reference reading.
+TEST(BatchLine, NearlyPlainLinesAgreeWithTheReference) {
+  const std::vector<std::string> oddFields = {"-",
+                                              "--1",
+                                              "1-2",
+                                              "+1",
+                                              "$1F",
+                                              "0x1",
+                                              "-0",
+                                              "00",
+                                              "1.5",
+                                              "a",
+                                              "7 ",
+                                              "",
+                                              "\x7F"
+                                              "1",
+                                              "1\xB0",
+                                              "99999999999",
+                                              "-2147483648"};
+  const std::vector<std::string> oddSeparators = {"  ",   "\t", ", ",   " ,", ",,", "+",
+                                                  "\xA0", "$",  "\x1F", "\r", "."};
+  std::mt19937 random(20260101);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<std::size_t> width(1, 9);
+  const auto pick = [&random](const std::vector<std::string>& from) -> const std::string& {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  long moves = 0;
+  for (int n = 0; n < 200000; ++n) {
+    std::string line;
+    const int fields = percent(random) < 95 ? 6 : percent(random) < 50 ? 5 : 7;
+    const int oddness = percent(random) < 60 ? 0 : 3;  // percent of odd pieces
+    for (int f = 0; f < fields; ++f) {
+      if (f > 0) {
+        line += percent(random) < oddness ? pick(oddSeparators) : percent(random) < 80 ? " " : ",";
+      }
+      if (percent(random) < oddness) {
+        line += pick(oddFields);
+        continue;
+      }
+      // Mostly short fields, so that some lines fit in a word or two.
+      std::size_t length = percent(random) < 30 ? width(random) % 3 + 1 : width(random);
+      if (percent(random) < 50 && length > 1) {
+        line += '-';
+        --length;
+      }
+      for (std::size_t k = 0; k < length; ++k) {
+        line += static_cast<char>('0' + (percent(random) < 10 ? 0 : digit(random)));
+      }
+    }
+    const reference::Line want = reference::readLine(line);
+    const MoveLine got = readMoveLine(line);
+    Point start{-1, -1, -1}, end{-1, -1, -1};
+    const bool quick = readMove(line, start, end);
+    SCOPED_TRACE(shown(line));
+    ASSERT_EQ(got.kind == LineKind::move, want.kind == reference::LineKind::move)
+        << rejectionReason(got);
+    ASSERT_EQ(quick, want.kind == reference::LineKind::move);
+    if (want.kind != reference::LineKind::move) continue;
+    ++moves;
+    const std::int32_t values[] = {got.startPoint.x, got.startPoint.y, got.startPoint.z,
+                                   got.endPoint.x,   got.endPoint.y,   got.endPoint.z};
+    const std::int32_t quickValues[] = {start.x, start.y, start.z, end.x, end.y, end.z};
+    for (std::size_t i = 0; i < 6; ++i) {
+      ASSERT_EQ(values[i], want.coordinates[i]) << "field " << i + 1;
+      ASSERT_EQ(quickValues[i], want.coordinates[i]) << "field " << i + 1;
+    }
+  }
+  // Enough of the lines are moves for the comparison to mean something.
+  EXPECT_GT(moves, 50000);
+}
+
+// readMove leaves the points alone on a line that is not a move.
+TEST(BatchLine, ReadMoveLeavesThePointsOfOtherLines) {
+  for (const char* line : {"", "  ", "1 2 3 4 5", "1 2 3 4 5 x", "1 2 3 4 5 6\x01"}) {
+    Point start{7, 8, 9}, end{10, 11, 12};
+    EXPECT_FALSE(readMove(line, start, end)) << line;
+    EXPECT_EQ(start.x + start.y + start.z + end.x + end.y + end.z, 57) << line;
+  }
+}
+
 }  // namespace
 }  // namespace angles::app

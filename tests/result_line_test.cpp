@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "app/angles_batch/csv_row.h"
 #include "app/failure_report.h"
 #include "app/result_line.h"
 #include "collecting_output.h"
@@ -52,6 +57,67 @@ TEST(FormatResultLine, Table) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.want);
     EXPECT_EQ(lineOf(row.start, row.end, row.uX, row.uY), row.want);
+  }
+}
+
+// The digits are found eight at a time, in lanes of four, two and one: every
+// value of each four-digit lane beside a few of the other, both sides of
+// every multiple of 10^4, the step to ten digits and the ends of the range,
+// each signed both ways, against the standard library's text.
+TEST(FormatDecimal, AgreesWithToString) {
+  std::vector<std::int64_t> magnitudes;
+  for (std::int64_t four = 0; four < 10000; ++four) {
+    for (const std::int64_t other : {0, 1, 838, 9999}) {
+      magnitudes.push_back(other * 10000 + four);
+      magnitudes.push_back(four * 10000 + other);
+    }
+  }
+  for (const std::int64_t m : {99999999LL, 100000000LL, 100000001LL, 999999999LL, 1000000000LL,
+                               1099999999LL, 2147483647LL, 2147483648LL}) {
+    magnitudes.push_back(m);
+  }
+  char out[11];
+  for (const std::int64_t m : magnitudes) {
+    for (const std::int64_t value : {m, -m}) {
+      if (value > INT32_MAX) continue;
+      const std::size_t size = formatDecimal(static_cast<std::int32_t>(value), out);
+      ASSERT_EQ(std::string(out, size), std::to_string(value));
+    }
+  }
+}
+
+// Straight into a buffer: the same bytes as formatResultLine and a CSV row
+// of the same numbers, and nothing written past the room each promises.
+TEST(AppendResultLine, SameBytesWithinItsRoom) {
+  const std::int32_t samples[] = {0,       7,        -7,       10,         -99,       360,
+                                  8388607, -8388608, 99999999, -100000000, INT32_MAX, INT32_MIN};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> any(0, std::size(samples) - 1);
+  for (int n = 0; n < 2000; ++n) {
+    std::int32_t c[8];
+    for (std::int32_t& v : c) v = samples[any(random)];
+    if (n == 0) {
+      for (std::int32_t& v : c) v = INT32_MIN;  // the longest line and row
+    }
+    const Point a{c[0], c[1], c[2]}, b{c[3], c[4], c[5]};
+    std::string csv;
+    for (const std::int32_t v : c) csv += std::to_string(v) + ",";
+    csv.back() = '\n';
+
+    char buffer[256];
+    std::memset(buffer, '#', sizeof buffer);
+    char* end = appendResultLine(a, b, c[6], c[7], buffer);
+    EXPECT_EQ(std::string(buffer + 0, end), lineOf(a, b, c[6], c[7]));
+    EXPECT_EQ(std::string(buffer + kResultLineRoom, buffer + sizeof buffer),
+              std::string(sizeof buffer - kResultLineRoom, '#'));
+
+    std::memset(buffer, '#', sizeof buffer);
+    end = appendCsvRow(a, b, {c[6], c[7]}, buffer);
+    EXPECT_EQ(std::string(buffer + 0, end), csv);
+    const CsvRow row = formatCsvRow(a, b, {c[6], c[7]});
+    EXPECT_EQ(std::string(row.bytes, row.size), csv);
+    EXPECT_EQ(std::string(buffer + kCsvRowRoom, buffer + sizeof buffer),
+              std::string(sizeof buffer - kCsvRowRoom, '#'));
   }
 }
 

@@ -2,88 +2,53 @@
 
 #include <cstring>
 
+#include "app/decimal_text.h"
+
 namespace angles::app {
+
+std::size_t formatDecimal(std::int32_t value, char* out) {
+  return static_cast<std::size_t>(decimal::appendDecimal(value, out) - out);
+}
 
 namespace {
 
-class LineBuilder {
- public:
-  explicit LineBuilder(ResultLine& line) : line_(line) { line_.size = 0; }
+template <std::size_t N>
+ANGLES_ALWAYS_INLINE char* appendText(const char (&text)[N], char* out) {
+  std::memcpy(out, text, N - 1);
+  return out + (N - 1);
+}
 
-  template <std::size_t N>
-  void text(const char (&s)[N]) {
-    std::memcpy(line_.bytes + line_.size, s, N - 1);
-    line_.size += N - 1;
-  }
-
-  void point(Point p) {
-    number(p.x);
-    text(",");
-    number(p.y);
-    text(",");
-    number(p.z);
-  }
-
-  void number(std::int32_t value) { line_.size += formatDecimal(value, line_.bytes + line_.size); }
-
- private:
-  ResultLine& line_;
-};
+ANGLES_ALWAYS_INLINE char* appendPoint(Point p, char* out) {
+  out = decimal::appendDecimal(p.x, out);
+  *out++ = ',';
+  out = decimal::appendDecimal(p.y, out);
+  *out++ = ',';
+  return decimal::appendDecimal(p.z, out);
+}
 
 }  // namespace
 
-// Digits of the magnitude taken as unsigned, so -2147483648 needs no case;
-// two at a time from a table of the hundred pairs, written from the right
-// once the length is known.
-std::size_t formatDecimal(std::int32_t value, char* out) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  // The sign without a branch: in a stream of moves it goes either way as
-  // often, and a mispredicted branch costs more than the byte. The '-' is
-  // always written and counted only for a negative value.
-  const auto pattern = static_cast<std::uint32_t>(value);
-  const std::uint32_t sign = pattern >> 31;           // 1 for a negative value
-  const std::uint32_t flip = 0u - sign;               // all ones for a negative value
-  std::uint32_t magnitude = (pattern ^ flip) + sign;  // two's-complement negation
-  out[0] = '-';
-  std::size_t size = sign;
-  // The length by independent comparisons, not by a chain of divisions.
-  static constexpr std::uint32_t kPowers[] = {10,      100,      1000,      10000,     100000,
-                                              1000000, 10000000, 100000000, 1000000000};
-  std::size_t digits = 1;
-  for (const std::uint32_t power : kPowers) digits += magnitude >= power ? 1 : 0;
-  size += digits;
-  char* at = out + size;
-  while (magnitude >= 100) {
-    const std::size_t pair = std::size_t{magnitude % 100} * 2;
-    magnitude /= 100;
-    *--at = kPairs[pair + 1];
-    *--at = kPairs[pair];
-  }
-  if (magnitude >= 10) {
-    const std::size_t pair = std::size_t{magnitude} * 2;
-    *--at = kPairs[pair + 1];
-    *--at = kPairs[pair];
-  } else {
-    *--at = static_cast<char>('0' + magnitude);
-  }
-  return size;
+// Each number writes at most 11 bytes from where it starts, and each starts
+// no later than in the longest line, so no write passes kResultLineRoom.
+// The position is passed along by value: a char store may alias anything in
+// memory, so a position kept there would be reloaded after every byte.
+char* appendResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY,
+                       char* out) {
+  *out++ = '[';
+  out = appendPoint(startPoint, out);
+  out = appendText("] => [", out);
+  out = appendPoint(endPoint, out);
+  out = appendText("]: uX=", out);
+  out = decimal::appendDecimal(uX, out);
+  out = appendText(" uY=", out);
+  out = decimal::appendDecimal(uY, out);
+  return appendText("\r\n", out);
 }
 
 ResultLine formatResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY) {
   ResultLine line;  // the bytes past `size` are never read, so not cleared
-  LineBuilder b(line);
-  b.text("[");
-  b.point(startPoint);
-  b.text("] => [");
-  b.point(endPoint);
-  b.text("]: uX=");
-  b.number(uX);
-  b.text(" uY=");
-  b.number(uY);
-  b.text("\r\n");
+  line.size = static_cast<std::size_t>(appendResultLine(startPoint, endPoint, uX, uY, line.bytes) -
+                                       line.bytes);
   return line;
 }
 

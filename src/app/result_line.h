@@ -12,7 +12,10 @@
 
 namespace angles::app {
 
-// Longest line: eight numbers of 11 characters and 22 of fixed text.
+// Longest line: eight numbers of 11 characters and 23 of fixed text, the
+// CR LF included.
+inline constexpr std::size_t kResultLineRoom = 8 * 11 + 23;
+
 struct ResultLine {
   char bytes[128];
   std::size_t size;
@@ -22,6 +25,14 @@ struct ResultLine {
 // (at most 11 bytes); returns how many. The numbers of the result line are
 // written this way.
 std::size_t formatDecimal(std::int32_t value, char* out);
+
+// The result line written straight into the caller's buffer: its bytes from
+// `out`, and the end returned (so out + its size). Writes nothing outside
+// out[0 .. kResultLineRoom), which must be writable; the bytes from the
+// returned end up to there may be changed, their contents unspecified.
+// formatResultLine gives the same bytes.
+char* appendResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY,
+                       char* out);
 
 ResultLine formatResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY);
 

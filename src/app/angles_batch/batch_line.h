@@ -54,6 +54,14 @@ struct MoveLine {
 // Reads one line (without its line end). `field` of the result views `line`.
 MoveLine readMoveLine(std::string_view line);
 
+// Whether the line is a move, and if so its points: true exactly when
+// readMoveLine(line).kind is LineKind::move, with the same startPoint and
+// endPoint. The points are left as they are for any other line; readMoveLine
+// then tells its kind and why it was rejected. Quicker than readMoveLine for
+// the commonest moves (fields of plain digits, '-' allowed, one space or one
+// comma between them), and never slower than it by more than that check.
+bool readMove(std::string_view line, Point& startPoint, Point& endPoint);
+
 // Why a line was rejected, for the message after "FILE:LINE: ". Only for the
 // rejected kinds; a quoted field is shown up to 40 bytes, then "...".
 std::string rejectionReason(const MoveLine& line);

@@ -10,10 +10,19 @@
 namespace angles::app {
 
 // Eight numbers of at most 11 bytes, seven commas, LF.
+inline constexpr std::size_t kCsvRowRoom = 8 * 11 + 8;
+
 struct CsvRow {
-  char bytes[8 * 11 + 8];
+  char bytes[kCsvRowRoom];
   std::size_t size;
 };
+
+// The row written straight into the caller's buffer: its bytes from `out`,
+// and the end returned (so out + its size). Writes nothing outside
+// out[0 .. kCsvRowRoom), which must be writable; the bytes from the returned
+// end up to there may be changed, their contents unspecified. formatCsvRow
+// gives the same bytes.
+char* appendCsvRow(Point startPoint, Point endPoint, Angles angles, char* out);
 
 CsvRow formatCsvRow(Point startPoint, Point endPoint, Angles angles);
 
