@@ -1,5 +1,6 @@
 #include "app/angles_batch/batch_chunk.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -22,6 +23,26 @@ constexpr char kEmptyLine[] = "\r\n";
 // spread over many moves, and a group's lines stay in the first-level cache.
 constexpr std::size_t kGroupLines = 256;
 
+}  // namespace
+
+char* OutputBytes::reserve(std::size_t room) {
+  if (room > capacity_ - size_) {
+    const std::size_t capacity = std::max(2 * capacity_, size_ + room + kChunkSize);
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+    if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+    capacity_ = capacity;
+  }
+  return bytes_.get() + size_;
+}
+
+void OutputBytes::append(const char* bytes, std::size_t size) {
+  std::memcpy(reserve(size), bytes, size);
+  size_ += size;
+}
+
+namespace {
+
 class ChunkConverter {
  public:
   ChunkConverter(bool csv, MoveEngine engine, ChunkResult& result)
@@ -32,9 +53,19 @@ class ChunkConverter {
     // Only the CR right before the LF is part of the line end.
     if (ended && !text.empty() && text.back() == '\r') text.remove_suffix(1);
     if (text.size() > kMaxLineLength) return overlongLine();
-    read_[count_] = readMoveLine(text);
-    if (read_[count_].kind == LineKind::move) {
-      moves_[moveCount_++] = {read_[count_].startPoint, read_[count_].endPoint};
+    Move& move = moves_[moveCount_];
+    // The quick reader takes the plain lines; the full one says what the
+    // others are, and why one is rejected.
+    if (readMove(text, move.startPoint, move.endPoint)) {
+      kinds_[count_] = LineKind::move;
+      ++moveCount_;
+    } else {
+      const MoveLine& read = read_[count_] = readMoveLine(text);
+      kinds_[count_] = read.kind;
+      if (read.kind == LineKind::move) {
+        move = {read.startPoint, read.endPoint};
+        ++moveCount_;
+      }
     }
     return ++count_ < kGroupLines || writeGroup();
   }
@@ -42,6 +73,7 @@ class ChunkConverter {
   bool overlongLine() {
     read_[count_] = MoveLine{};
     read_[count_].kind = LineKind::tooLong;
+    kinds_[count_] = LineKind::tooLong;
     return ++count_ < kGroupLines || writeGroup();
   }
 
@@ -57,17 +89,17 @@ class ChunkConverter {
     std::size_t move = 0;
     for (std::size_t i = 0; i < count_; ++i) {
       ++result_.lines;
-      const MoveLine& read = read_[i];
-      switch (read.kind) {
+      switch (kinds_[i]) {
         case LineKind::move:
           if (move == converted) return fail();
-          writeMove(read, angles_[move++]);
+          writeMove(moves_[move], angles_[move]);
+          ++move;
           break;
         case LineKind::blank:
           writeEmptyLine();
           break;
         default:
-          reject(read);
+          reject(read_[i]);
           break;
       }
     }
@@ -101,14 +133,13 @@ class ChunkConverter {
     return false;
   }
 
-  void writeMove(const MoveLine& read, Angles angles) {
+  void writeMove(const Move& move, Angles angles) {
+    OutputBytes& out = result_.output;
     if (csv_) {
-      const CsvRow row = formatCsvRow(read.startPoint, read.endPoint, angles);
-      result_.output.append(row.bytes, row.size);
+      out.grown(appendCsvRow(move.startPoint, move.endPoint, angles, out.reserve(kCsvRowRoom)));
     } else {
-      const ResultLine line =
-          formatResultLine(read.startPoint, read.endPoint, angles.uX, angles.uY);
-      result_.output.append(line.bytes, line.size);
+      out.grown(appendResultLine(move.startPoint, move.endPoint, angles.uX, angles.uY,
+                                 out.reserve(kResultLineRoom)));
     }
   }
 
@@ -134,7 +165,8 @@ class ChunkConverter {
   ChunkFailure failure_{};
   std::size_t count_ = 0;
   std::size_t moveCount_ = 0;
-  MoveLine read_[kGroupLines];
+  LineKind kinds_[kGroupLines];
+  MoveLine read_[kGroupLines];  // for the lines the quick reader leaves
   Move moves_[kGroupLines];
   Angles angles_[kGroupLines];
 };

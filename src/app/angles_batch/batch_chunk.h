@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,28 @@ struct ChunkFailure {
   std::uintptr_t raiseAddress;
 };
 
+// Output bytes that grow as lines are written, never shrink (a slot keeps
+// its buffer from chunk to chunk), and are not cleared before they are
+// written over.
+class OutputBytes {
+ public:
+  const char* data() const { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+  // Room for `room` bytes at the end; the caller writes some of them and
+  // passes the end of what it wrote to `grown`.
+  char* reserve(std::size_t room);
+  void grown(const char* end) { size_ = static_cast<std::size_t>(end - bytes_.get()); }
+  void append(const char* bytes, std::size_t size);
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 struct ChunkResult {
-  std::string output;                  // whole output lines, in order
+  OutputBytes output;                  // whole output lines, in order
   std::vector<ChunkMessage> messages;  // the first kShownMessages rejected lines
   std::uint64_t lines = 0;             // lines converted (up to a failure)
   std::uint64_t rejected = 0;          // of them, rejected

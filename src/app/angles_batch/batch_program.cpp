@@ -34,8 +34,9 @@ void writeAll(ByteOutput& out, const std::string& text) {
   static_cast<void>(out.write(text.data(), text.size()));  // nothing to do if it fails
 }
 
-void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream,
-               std::vector<char>& block) {
+// Read straight into the stream's chunks: the bytes are copied once, by
+// the system.
+void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream) {
   std::string reason;
   if (!inputs.openInput(name, reason)) {
     stream.inputFailed(name, "cannot open: " + reason);
@@ -43,7 +44,7 @@ void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream
   }
   stream.beginInput(name);
   for (;;) {
-    const ReadResult got = inputs.readInput(block.data(), block.size());
+    const ReadResult got = inputs.readInput(stream.room(), stream.roomSize());
     if (got.failed) {
       stream.inputFailed(name, "cannot read: " + got.reason);
       break;
@@ -52,7 +53,7 @@ void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream
       stream.endInput();
       break;
     }
-    if (!stream.feed(block.data(), got.size)) break;
+    if (!stream.fedRoom(got.size)) break;
   }
   inputs.closeInput();
 }
@@ -151,10 +152,9 @@ int runBatchProgram(const std::vector<std::string>& arguments, const char* versi
   options.csv = command.csv;
   options.jobs = jobsFor(command.jobs, availableCores);
   const auto stream = std::make_unique<BatchStream>(options, output, messages);
-  std::vector<char> block(kInputBlockSize);
   for (const std::string& name : command.files) {
     if (stream->stopped()) break;
-    readInput(name, inputs, *stream, block);
+    readInput(name, inputs, *stream);
   }
   return stream->finish();
 }

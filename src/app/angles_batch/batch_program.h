@@ -22,7 +22,8 @@
 
 namespace angles::app {
 
-inline constexpr std::size_t kInputBlockSize = std::size_t{64} * 1024;
+// The largest read: the room of an empty chunk.
+inline constexpr std::size_t kInputBlockSize = kChunkSize;
 
 struct ReadResult {
   std::size_t size;    // 0 at the end of the input

@@ -84,19 +84,47 @@ void BatchStream::takeBytes(const char* bytes, std::size_t size) {
     }
     const std::size_t taken = std::min(size, pipeline_->chunkSize() - chunk.size);
     std::memcpy(chunk.bytes.get() + chunk.size, bytes, taken);
-    const std::size_t after = afterLastLineEnd(chunk.bytes.get(), chunk.size, chunk.size + taken);
-    if (after != chunk.size) lineStart_ = after;  // else no LF came: the line goes on
-    chunk.size += taken;
     bytes += taken;
     size -= taken;
-    // At most the longest line and its CR are kept of a line.
-    if (chunk.size - lineStart_ > kMaxLineLength + 1) {
-      chunk.size = lineStart_;
-      overlong_ = true;
-    } else if (chunk.size == pipeline_->chunkSize()) {
-      submitChunk();
-    }
+    tookBytes(taken);
   }
+}
+
+// `size` bytes have arrived at the end of the filling chunk, in room.
+void BatchStream::tookBytes(std::size_t size) {
+  ChunkSlot& chunk = pipeline_->filling();
+  const std::size_t after = afterLastLineEnd(chunk.bytes.get(), chunk.size, chunk.size + size);
+  if (after != chunk.size) lineStart_ = after;  // else no LF came: the line goes on
+  chunk.size += size;
+  // At most the longest line and its CR are kept of a line.
+  if (chunk.size - lineStart_ > kMaxLineLength + 1) {
+    chunk.size = lineStart_;
+    overlong_ = true;
+  } else if (chunk.size == pipeline_->chunkSize()) {
+    submitChunk();
+  }
+}
+
+char* BatchStream::room() {
+  ChunkSlot& chunk = pipeline_->filling();
+  return chunk.bytes.get() + chunk.size;
+}
+
+std::size_t BatchStream::roomSize() const {
+  return pipeline_->chunkSize() - pipeline_->filling().size;
+}
+
+bool BatchStream::fedRoom(std::size_t size) {
+  if (stopped_ || size == 0) return !stopped_;
+  if (atInputStart_ || overlong_) {
+    // A mark to look for, or a line to wait out: feed decides what becomes
+    // of the bytes, from a copy (the room is where they may go).
+    if (!scratch_) scratch_.reset(new char[pipeline_->chunkSize()]);
+    std::memcpy(scratch_.get(), room(), size);
+    return feed(scratch_.get(), size);
+  }
+  tookBytes(size);
+  return !stopped_;
 }
 
 // Hands over the filling chunk's whole lines; the start of the line after

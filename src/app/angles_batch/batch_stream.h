@@ -82,6 +82,12 @@ class BatchStream {
   // The next bytes of the current input. False once output has stopped:
   // the caller reads no further.
   bool feed(const char* bytes, std::size_t size);
+  // Room at the end of the chunk being filled, for a reader to read the next
+  // bytes of the current input into directly, and then hand over with
+  // fedRoom: the same as feed, without copying the bytes.
+  char* room();
+  std::size_t roomSize() const;
+  bool fedRoom(std::size_t size);
   // The end of the current input: its last line, if that lacks a line end.
   void endInput();
   // The current input (or one that could not be opened) failed: the message
@@ -98,6 +104,7 @@ class BatchStream {
 
  private:
   void takeBytes(const char* bytes, std::size_t size);
+  void tookBytes(std::size_t size);
   void submitChunk();
   void writeConverted(bool wait);
   void writeAllSubmitted();
@@ -115,9 +122,10 @@ class BatchStream {
   bool inputStarts_ = false;     // no chunk of the current input submitted yet
   std::size_t markMatched_ = 0;  // bytes of the byte-order mark seen at the start
   bool atInputStart_ = true;
-  std::size_t lineStart_ = 0;  // where the filling chunk's last, unended line starts
-  bool overlong_ = false;      // that line is too long: it is waited out, not kept
-  bool headerPending_;         // the CSV header still goes with the first chunk
+  std::size_t lineStart_ = 0;        // where the filling chunk's last, unended line starts
+  bool overlong_ = false;            // that line is too long: it is waited out, not kept
+  bool headerPending_;               // the CSV header still goes with the first chunk
+  std::unique_ptr<char[]> scratch_;  // read bytes that feed must see first
 
   // The writer's side, in input order.
   std::string writtenName_;

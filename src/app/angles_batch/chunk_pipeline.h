@@ -45,6 +45,7 @@ class ChunkPipeline {
 
   // The slot being filled.
   ChunkSlot& filling() { return slot(fill_); }
+  const ChunkSlot& filling() const { return *slots_[fill_]; }
   // The slot that is filled next, free once nextIsFree(): the caller may put
   // the start of its first line there before submit().
   bool nextIsFree() const { return submitted_ + 1 < slots_.size(); }
