@@ -6,110 +6,21 @@
 //
 //   batch_bench <angles> <angles-batch> [lines] [single runs] [directory]
 //       defaults: 10000000 lines, 2000 runs of angles, files under /tmp
-#include <fcntl.h>
-#include <sched.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench_runs.h"
 #include "peak_memory.h"
 
-extern char** environ;
-
-namespace {
-
-// Random moves whose differences keep both planes in the small domain
-// (|d| <= 104 gives d^2 + d^2 <= 21632), from start points anywhere in
-// -8388608..8388607.
-class Moves {
- public:
-  explicit Moves(std::uint64_t seed) : random_(seed) {}
-  std::vector<std::string> next() {
-    std::uniform_int_distribution<std::int32_t> start(-8388608 + 104, 8388607 - 104);
-    std::uniform_int_distribution<std::int32_t> step(-104, 104);
-    const std::int32_t s[3] = {start(random_), start(random_), start(random_)};
-    std::vector<std::string> fields;
-    for (const std::int32_t c : s) fields.push_back(std::to_string(c));
-    for (const std::int32_t c : s) fields.push_back(std::to_string(c + step(random_)));
-    return fields;
-  }
-
- private:
-  std::mt19937_64 random_;
-};
-
-void writeMoves(const std::string& path, long lines, std::uint64_t seed) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    std::perror(path.c_str());
-    std::exit(1);
-  }
-  Moves moves(seed);
-  for (long i = 0; i < lines; ++i) {
-    const std::vector<std::string> f = moves.next();
-    std::fprintf(file, "%s %s %s %s %s %s\n", f[0].c_str(), f[1].c_str(), f[2].c_str(),
-                 f[3].c_str(), f[4].c_str(), f[5].c_str());
-  }
-  std::fclose(file);
-}
-
-struct Run {
-  double seconds;     // wall
-  double cpuSeconds;  // user + system, from wait4
-};
-
-// One run of `words`, standard output to /dev/null.
-Run runOnce(std::vector<std::string> words) {
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::perror("posix_spawn");
-    std::exit(1);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s did not run cleanly\n", words[0].c_str());
-    std::exit(1);
-  }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  posix_spawn_file_actions_destroy(&actions);
-  const auto cpu = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-  };
-  return {seconds, cpu(usage.ru_utime) + cpu(usage.ru_stime)};
-}
-
-// This process and its children on the one core it is running on now.
-int pinToOneCore() {
-  const int core = sched_getcpu();
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(static_cast<std::size_t>(core), &set);
-  sched_setaffinity(0, sizeof set, &set);
-  return core;
-}
-
-const char* verdict(bool met) { return met ? "met" : "missed"; }
-
-}  // namespace
+using bench::Run;
+using bench::runOnce;
+using bench::verdict;
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -126,9 +37,11 @@ int main(int argc, char** argv) {
   const std::string small = large + ".small";
   constexpr long kSmallLines = 1000;
 
-  const int core = pinToOneCore();
-  writeMoves(large, lines, 1);
-  writeMoves(small, kSmallLines, 2);
+  const int core = bench::pinToOneCore();
+  bench::InDomainMoves largeMoves(1);
+  bench::InDomainMoves smallMoves(2);
+  bench::writeMoves(large, lines, largeMoves);
+  bench::writeMoves(small, kSmallLines, smallMoves);
 
   // angles-batch: the best of three runs over the file (the first also
   // brings it into the page cache).
@@ -140,11 +53,11 @@ int main(int argc, char** argv) {
   const double linesPerSecond = static_cast<double>(lines) / best.seconds;
 
   // One process per move, on moves of the same kind.
-  Moves moves(3);
+  bench::InDomainMoves moves(3);
   std::vector<std::vector<std::string>> words;
   for (int i = 0; i < singles; ++i) {
     std::vector<std::string> w = {angles};
-    const std::vector<std::string> f = moves.next();
+    const std::vector<std::string> f = bench::words(moves.next());
     w.insert(w.end(), f.begin(), f.end());
     words.push_back(w);
   }

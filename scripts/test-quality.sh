@@ -69,6 +69,7 @@ cmake --build --preset bench
 build/bench/bench/angles_bench --benchmark_min_time=0.01
 build/bench/bench/process_bench build/bench/angles build/bench/bench/minimal_line 3 20
 build/bench/bench/batch_bench build/bench/angles build/bench/angles-batch 100000 100 build/bench
+build/bench/bench/bulk_bench --lines 100000 --numpy-lines 20000 --dir build/bench build/bench/angles-batch build/bench-software/angles-batch
 
 step "coverage of src/ (information, not a gate; also runs the suite unoptimised)"
 bash scripts/coverage.sh

@@ -1,0 +1,213 @@
+#include "bench_runs.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+extern char** environ;
+
+namespace bench {
+
+Move InDomainMoves::next() {
+  std::uniform_int_distribution<std::int32_t> start(-8388608 + 104, 8388607 - 104);
+  std::uniform_int_distribution<std::int32_t> step(-104, 104);
+  Move m{};
+  // Three starts, then three steps, in this order: the files of a seed stay
+  // the same from one version of the benchmarks to the next.
+  for (std::size_t i = 0; i < 3; ++i) m[i] = start(random_);
+  for (std::size_t i = 0; i < 3; ++i) m[i + 3] = m[i] + step(random_);
+  return m;
+}
+
+Move Int32Moves::next() {
+  std::uniform_int_distribution<std::int32_t> any(std::numeric_limits<std::int32_t>::min(),
+                                                  std::numeric_limits<std::int32_t>::max());
+  Move m{};
+  for (std::int32_t& c : m) c = any(random_);
+  return m;
+}
+
+std::vector<std::string> words(const Move& move) {
+  std::vector<std::string> w;
+  for (const std::int32_t c : move) w.push_back(std::to_string(c));
+  return w;
+}
+
+void writeMoves(const std::string& path, long lines, MoveSource& source) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  // A line of six 32-bit numbers is at most 6 * 11 + 6 bytes.
+  std::vector<char> buffer(1 << 16);
+  std::size_t used = 0;
+  bool failed = false;
+  for (long i = 0; i < lines; ++i) {
+    if (buffer.size() - used < 128) {
+      failed = failed || std::fwrite(buffer.data(), 1, used, file) != used;
+      used = 0;
+    }
+    const Move m = source.next();
+    char* at = buffer.data() + used;
+    char* const end = buffer.data() + buffer.size();
+    for (std::size_t f = 0; f < m.size(); ++f) {
+      at = std::to_chars(at, end, m[f]).ptr;
+      *at++ = f + 1 < m.size() ? ' ' : '\n';
+    }
+    used = static_cast<std::size_t>(at - buffer.data());
+  }
+  failed = failed || std::fwrite(buffer.data(), 1, used, file) != used;
+  failed = std::fclose(file) != 0 || failed;
+  if (failed) {
+    std::fprintf(stderr, "could not write %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+namespace {
+
+// Starts `words` with standard output to `output` (and standard error to
+// /dev/null when `quiet`); the child, or -1.
+pid_t spawn(std::vector<std::string>& words, const std::string& output, bool quiet) {
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return error == 0 ? child : -1;
+}
+
+double seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
+}  // namespace
+
+Run runOnce(std::vector<std::string> words, const std::string& output) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = spawn(words, output, false);
+  if (child < 0) {
+    std::fprintf(stderr, "could not start %s\n", words[0].c_str());
+    std::exit(1);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s did not run cleanly\n", words[0].c_str());
+    std::exit(1);
+  }
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {wall, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+}
+
+Run bestOfThree(const std::vector<std::string>& words) {
+  runOnce(words);
+  Run best{1e30, 1e30};
+  for (int i = 0; i < 3; ++i) {
+    const Run r = runOnce(words);
+    if (r.seconds < best.seconds) best = r;
+  }
+  return best;
+}
+
+int statusOf(std::vector<std::string> words, const std::string& output) {
+  const pid_t child = spawn(words, output, true);
+  if (child < 0) return -1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::vector<int> allowedCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cores;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return cores;
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(static_cast<std::size_t>(c), &set)) cores.push_back(c);
+  }
+  return cores;
+}
+
+std::vector<int> parseCores(const std::string& list) {
+  std::vector<int> cores;
+  std::size_t at = 0;
+  const auto number = [&](int& value) {
+    const char* first = list.data() + at;
+    const auto [ptr, error] = std::from_chars(first, list.data() + list.size(), value);
+    if (error != std::errc() || ptr == first || value < 0 || value >= CPU_SETSIZE) return false;
+    at = static_cast<std::size_t>(ptr - list.data());
+    return true;
+  };
+  while (true) {
+    int low = 0;
+    if (!number(low)) return {};
+    int high = low;
+    if (at < list.size() && list[at] == '-') {
+      ++at;
+      if (!number(high) || high < low) return {};
+    }
+    for (int c = low; c <= high; ++c) {
+      if (std::find(cores.begin(), cores.end(), c) != cores.end()) return {};
+      cores.push_back(c);
+    }
+    if (at == list.size()) return cores;
+    if (list[at] != ',') return {};
+    ++at;
+  }
+}
+
+std::string coreList(const std::vector<int>& cores) {
+  bool contiguous = !cores.empty();
+  for (std::size_t i = 1; i < cores.size(); ++i)
+    contiguous = contiguous && cores[i] == cores[0] + static_cast<int>(i);
+  if (contiguous && cores.size() > 1) {
+    return std::to_string(cores.front()) + "-" + std::to_string(cores.back());
+  }
+  std::string text;
+  for (const int c : cores) text += (text.empty() ? "" : ",") + std::to_string(c);
+  return text;
+}
+
+Pinned::Pinned(const std::vector<int>& cores) {
+  CPU_ZERO(&before_);
+  sched_getaffinity(0, sizeof before_, &before_);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (const int c : cores) CPU_SET(static_cast<std::size_t>(c), &set);
+  if (sched_setaffinity(0, sizeof set, &set) != 0) {
+    std::perror(("sched_setaffinity to cores " + coreList(cores)).c_str());
+    std::exit(1);
+  }
+}
+
+Pinned::~Pinned() { sched_setaffinity(0, sizeof before_, &before_); }
+
+int pinToOneCore() {
+  const int core = sched_getcpu();
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(static_cast<std::size_t>(core), &set);
+  sched_setaffinity(0, sizeof set, &set);
+  return core;
+}
+
+const char* verdict(bool met) { return met ? "met" : "missed"; }
+
+}  // namespace bench
