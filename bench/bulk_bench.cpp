@@ -372,8 +372,10 @@ int main(int argc, char** argv) {
     std::printf("  loadtxt (int64), the double formula on unscaled differences, savetxt;\n");
     std::printf("  the whole process timed\n");
     if (o.numpyLines < o.lines) {
-      std::printf("  on the first %ld lines of the in-domain file, not all %ld: it is too slow\n",
-                  o.numpyLines, o.lines);
+      std::printf(
+          "  on the first %ld lines of the in-domain file, not all %ld (--numpy-lines;\n"
+          "  the default keeps the run short)\n",
+          o.numpyLines, o.lines);
     }
     std::printf("  lines that differ from angles-batch: %ld of %ld (%s); uY differs on %ld (%s),\n",
                 differences.differ, differences.lines,
