@@ -18,6 +18,8 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   libbenchmark-dev
   gcovr
+  # The numpy text pipeline that bulk_bench measures beside angles-batch.
+  python3-numpy
 )
 # The release packages' checks: manual pages, Debian's package checker, the
 # zip, and the pkg-config consumer.
