@@ -40,7 +40,7 @@ constexpr UInt128 subtract(UInt128 a, UInt128 b) {
 
 // (high:low) >> count, any bit shifted out ORed into the lowest bit, so that
 // what lies below the kept bits is still known to be zero or not zero. A
-// count of 0..63 (every aligned sum of the fast paths) takes no branch: the
+// count of 0..63 (nearly every aligned sum) takes no branch: the
 // shifts by 64 - count are made in two steps, so that a count of 0 shifts the
 // words out entirely instead of by 64 bits (undefined).
 constexpr UInt128 shiftRightJam(UInt128 x, std::int32_t count) {
