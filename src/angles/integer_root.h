@@ -90,16 +90,14 @@ constexpr std::uint64_t squareRootFloor(std::uint64_t x) {
   const std::uint64_t n = x << (2 * k);
   std::uint64_t r = detail::estimateRoot(n);
   if (r > 0xFFFFFFFFu) r = 0xFFFFFFFFu;  // the root of a 64-bit word is below 2^32
-  // One unit each way without a branch (the estimate is that close), from
-  // one square; then the loops that make the root exact whatever the
-  // estimate was. (r + 1)^2 <= n is written n - r^2 > 2 r, so that nothing
-  // overflows at r = 2^32 - 1.
+  // One unit each way without a branch (the estimate is that close, and
+  // either way is about as likely), from one square; then the loops that make the root exact
+  // whatever the estimate was. (r + 1)^2 <= n is written n - r^2 > 2 r, so that nothing overflows
+  // at r = 2^32 - 1.
   const std::uint64_t square = r * r;
-  if (square > n) {
-    --r;
-  } else if (n - square > 2 * r) {
-    ++r;
-  }
+  const bool down = square > n;
+  const bool up = !down & (n - square > 2 * r);
+  r = r - (down ? 1u : 0u) + (up ? 1u : 0u);
   while (r * r > n) --r;
   while (n - r * r > 2 * r) ++r;
   return r >> k;

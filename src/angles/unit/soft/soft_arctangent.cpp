@@ -396,13 +396,13 @@ Reduction reduce(uint64_t m, int e) {
     // in units of W, y - c = +-rest 2^7 and 1 + y c = 2^(s + 14) + m j.
     const int s = 63 - e - kStepBits;
     const uint64_t rest = m & ((uint64_t{1} << s) - 1);
-    uint64_t j = m >> s;
-    uint64_t magnitude = rest;
-    if (rest >= uint64_t{1} << (s - 1)) {
-      ++j;
-      magnitude = (uint64_t{1} << s) - rest;
-      r.tNegative = true;
-    }
+    // Rounding j up (rest at least half a step) makes y - c negative; chosen
+    // by a mask, since it is a coin toss for every argument.
+    const uint64_t up = rest >> (s - 1);
+    const uint64_t mask = 0 - up;
+    const uint64_t j = (m >> s) + up;
+    const uint64_t magnitude = (rest & ~mask) | (((uint64_t{1} << s) - rest) & mask);
+    r.tNegative = up != 0;
     r.region = Region::kStep;
     r.j = static_cast<int>(j);
     r.num = {magnitude >> (64 - kStepBits), magnitude << kStepBits};
@@ -469,6 +469,15 @@ Approximation<N> evaluate(const Reduction& r) {
 // Both table steps have |t| <= 2^-8, so the fast evaluation can do without
 // the exact long division and without counting terms.
 
+// a or -a modulo 2^128, without a branch: the signs it serves are coin tosses.
+ANGLES_ALWAYS_INLINE Limbs<2> negateIf(const Limbs<2>& a, bool negative) {
+  const uint64_t mask = 0 - static_cast<uint64_t>(negative);
+  // -a = ~a + 1: the one carries into the high word when the low word is 0.
+  const uint64_t low = (a.w[0] ^ mask) - mask;
+  const uint64_t carry = (a.w[0] == 0 ? 1u : 0u) & mask;
+  return {{low, (a.w[1] ^ mask) + carry}};
+}
+
 // T = num 2^127 / den to within 1.2 units either way (not truncated), for
 // num 2^8 <= den: with d = den and n = num shifted so that d has its top bit
 // set (n < 2^120), and R = floor((2^128 - 1) / d1) = 2^64 + v the reciprocal
@@ -518,58 +527,96 @@ Limbs<2> divideNearly(UInt128 num, UInt128 den) {
   const uint64_t b1 = (a1 < m1 || (a1 - m1) < b0) ? 1 : 0;
   const uint64_t e2 = ((n.low >> 1) | (n.high << 63)) - m2 - b1;
   const bool negative = (e2 >> 63) != 0;
-  // |E| >> 122: bits 122..185, from words 1 and 2 of the magnitude.
-  uint64_t mag1 = e1;
-  uint64_t mag2 = e2;
-  if (negative) {
-    // -E = ~E + 1 on three words; only the carry out of word 0 reaches word 1.
-    const uint64_t carry0 = e0 == 0 ? 1 : 0;
-    mag1 = ~e1 + carry0;
-    mag2 = ~e2 + (carry0 != 0 && mag1 == 0 ? 1 : 0);
-  }
+  // |E| >> 122: bits 122..185, from words 1 and 2 of the magnitude. For a
+  // negative E, -E = ~E + 1 on three words, by masks (the sign is a coin toss);
+  // only the carry out of word 0 reaches word 1.
+  const uint64_t mask = 0 - (e2 >> 63);
+  const uint64_t carry0 = (e0 == 0 ? 1u : 0u) & mask;
+  const uint64_t mag1 = (e1 ^ mask) + carry0;
+  const uint64_t mag2 = (e2 ^ mask) + (carry0 & (mag1 == 0 ? 1u : 0u));
   const uint64_t cut = (mag2 << 6) | (mag1 >> 58);
   // cut R / 2^70 = (cut + cut v / 2^64) / 2^6, halved first so that the sum
   // cannot wrap (the halving floors cost at most 2^-5 more).
   const uint64_t delta = ((cut >> 1) + (detail::fullProduct(cut, v).high >> 1)) >> 5;
 
-  UInt128 t{q1, q0};
-  t = negative ? detail::subtract(t, UInt128{0, delta}) : wide::add(t, UInt128{0, delta});
-  return {{t.low, t.high}};
+  return add(Limbs<2>{{q0, q1}}, negateIf(Limbs<2>{{delta, 0}}, negative));
 }
 
-// 2^127 S(z) for z = t^2, |t| <= 2^-8 (so z <= 2^-16), with the first eight
-// terms: the rest is below z^8 / 17 < 2^-132. Terms 4..7 are summed in 64-bit
-// fixed point on z's top word, B = sum (-z)^k / (2k + 9), within 2 units of
-// 2^-63 (as in seriesS); B z^4 (z^4 <= 2^-64) then carries it as 2 units of
-// 2^-127 at most. With the Horner steps' truncations and coefficients, S is
-// within 5 units of 2^-127; in atan t = t S that is multiplied by |t| <= 2^-8.
-Limbs<2> seriesSReduced(const Limbs<2>& z) {
+// trunc(a b / 2^127) less at most 2 more units, for a b < 2^255: the product
+// of the low words is left out (below 2^128, so at most 2 units of the
+// result), which saves a quarter of the products.
+ANGLES_ALWAYS_INLINE Limbs<2> multiplyFixedLean(const Limbs<2>& a, const Limbs<2>& b) {
+  const UInt128 lh = detail::fullProduct(a.w[0], b.w[1]);
+  const UInt128 hl = detail::fullProduct(a.w[1], b.w[0]);
+  const UInt128 hh = detail::fullProduct(a.w[1], b.w[1]);
+  const uint64_t w1 = lh.low + hl.low;
+  const uint64_t carry = w1 < lh.low ? 1 : 0;
+  uint64_t w2 = lh.high + carry;
+  uint64_t carry2 = w2 < carry ? 1 : 0;
+  w2 += hl.high;
+  carry2 += w2 < hl.high ? 1 : 0;
+  w2 += hh.low;
+  carry2 += w2 < hh.low ? 1 : 0;
+  const uint64_t w3 = hh.high + carry2;
+  return {{(w1 >> 63) | (w2 << 1), (w2 >> 63) | (w3 << 1)}};
+}
+
+// floor(a / 2^shift), 0 < shift < 64.
+ANGLES_ALWAYS_INLINE Limbs<2> shiftRightWords(const Limbs<2>& a, unsigned shift) {
+  return {{(a.w[0] >> shift) | (a.w[1] << (64 - shift)), a.w[1] >> shift}};
+}
+
+// atan t = t S(t^2) for t = T 2^-127, |t| <= 2^-8 + 2 units, to within 1.1
+// units of that t (2.3 of the quotient's atan, with t's own 1.2). S is summed on the scaled square
+// z = (2^8 t)^2 <= 1 + 2^-110:
+//   S = 1 - w z P1,  P_n = 1/(2n + 1) - w z P_(n+1),  w = 2^-16,
+// with the first eight terms, P7 = 1/15: the rest of the series is below
+// (w z)^8 / 17 < 2^-132. An error in P_n reaches S times (w z)^n, so S needs
+// P1 to 2^-104, P2 to 2^-88, P3 to 2^-72 and P4 only to 2^-56, and S itself
+// only to about 2^-120, since atan t takes it times |t| <= 2^-8:
+//   - P4..P7 in 64-bit fixed point (F = 63) on z's top word: each step's
+//     coefficient and truncation cost a unit each, the step before it is
+//     carried times w z: P4 within 2.01 units of 2^-63;
+//   - P3 from the one product of z's top word and P4, within 2 units of
+//     2^-127 plus P4's error times w (2^-78);
+//   - P2, P1 and S by multiplyFixedLean (3 units) and the shift by 16 (one
+//     more), each within 5 units plus w times the step before;
+//   - z = trunc of (2^8 t)^2, within 3 units; the 1.2 units of t (and so 307
+//     units of 2^8 t) move S by at most 2^-16 / 3 of their effect on z.
+// In all S lies within 4 units of S(t^2) for the t at hand; t S, by the full
+// product (one unit), is then within 1 + 2^-8 4 < 1.1 units of atan t. With
+// t within 1.2 units of the quotient (atan' <= 1): atan within 2.3 units.
+Limbs<2> arcTangentReduced(const Limbs<2>& t) {
   const OddReciprocals<2, kMaxTerms<2>>& c = kCoefficients<2>;
   const OddReciprocals<1, kMaxTerms<2>>& narrow = kNarrowCoefficients;
+  const Limbs<2> scaled{{t.w[0] << 8, (t.w[1] << 8) | (t.w[0] >> 56)}};  // below 2^128
+  const Limbs<2> z = multiplyFixedLean(scaled, scaled);
   const uint64_t z64 = z.w[1];
   uint64_t q = narrow.c[7].w[0];
-  for (int n = 6; n >= 4; --n) {
-    const UInt128 p = detail::fullProduct(z64, q);
-    q = narrow.c[n].w[0] - ((p.high << 1) | (p.low >> 63));
-  }
-  Limbs<2> p{{0, q}};
-  for (int n = 3; n >= 0; --n) p = subtract(c.c[n], multiplyFixed(z, p));
-  return p;
+  for (int n = 6; n >= 4; --n) q = narrow.c[n].w[0] - (detail::fullProduct(z64, q).high >> 15);
+  const UInt128 zq = detail::fullProduct(z64, q);
+  Limbs<2> p = subtract(c.c[3], Limbs<2>{{(zq.low >> 15) | (zq.high << 49), zq.high >> 15}});
+  for (int n = 2; n >= 0; --n) p = subtract(c.c[n], shiftRightWords(multiplyFixedLean(z, p), 16));
+  return multiplyFixed(t, p);
 }
 
 // The fast evaluation of a table step (see evaluate): t within 1.2 units,
-// atan t = trunc(t S) within 1.2 S + 5 |t| + 1 < 2.3 units, the table's
-// constants within 1 unit each: below 4.3 units in all, inside the rounding
-// test's 8.
+// atan t within 2.3 units (arcTangentReduced), the table's constants within
+// 1 unit each: below 4.3 units in all, inside the rounding test's 8. The
+// base is atan c or pi/2 - atan c, and atan t is added to it or taken from
+// it, as region and sign say; both choices are made by masks (which one is
+// taken depends on the argument in no order a predictor learns), and the sum
+// modulo 2^128 is the value, which lies in (0, 2).
 Approximation<2> evaluateStepFast(const Reduction& r) {
   const Limbs<2> t = divideNearly(r.num, r.den);
-  const Limbs<2> a = multiplyFixed(t, seriesSReduced(multiplyFixed(t, t)));
-  const Limbs<2> base = constant<2>(table::kArcTangentOfStep[r.j]);
-  if (r.region == Region::kStep) {
-    return {r.tNegative ? subtract(base, a) : add(base, a), -kFraction<2>};
-  }
-  const Limbs<2> rest = subtract(constant<2>(table::kHalfPi), base);
-  return {r.tNegative ? add(rest, a) : subtract(rest, a), -kFraction<2>};
+  const Limbs<2> a = arcTangentReduced(t);
+  const Limbs<2> step = constant<2>(table::kArcTangentOfStep[r.j]);
+  const bool inverted = r.region == Region::kStepInverted;
+  const Limbs<2> rest = subtract(constant<2>(table::kHalfPi), step);
+  const uint64_t mask = 0 - static_cast<uint64_t>(inverted);
+  const Limbs<2> base{
+      {(step.w[0] & ~mask) | (rest.w[0] & mask), (step.w[1] & ~mask) | (rest.w[1] & mask)}};
+  return {add(base, negateIf(a, r.tNegative != inverted)), -kFraction<2>};
 }
 
 Approximation<2> evaluateFast(const Reduction& r) {

@@ -61,16 +61,17 @@ inline Result roundSum(const Exact& sum, Mode mode) {
   return roundExact(sum, mode);
 }
 
-// The exact product of two normalised significands lies in [2^126, 2^128).
+// The exact product of two normalised significands lies in [2^126, 2^128);
+// below 2^127 it moves one place left. The choice is made by arithmetic, not
+// a branch: either happens about as often, in no order a predictor learns.
 constexpr Exact multiplyFinite(const Operand& a, const Operand& b) {
   const UInt128 product = fullProduct(a.significand, b.significand);
   const bool negative = a.negative != b.negative;
-  const std::int32_t exponent = a.exponent + b.exponent - kBias;
-  if ((product.high & kIntegerBit) != 0) {
-    return {negative, exponent + 1, product.high, product.low};
-  }
-  const UInt128 normalized = shiftLeft(product, 1);
-  return {negative, exponent, normalized.high, normalized.low};
+  const std::uint64_t top = product.high >> 63;
+  const std::uint64_t shift = top ^ 1u;
+  const std::uint64_t high = (product.high << shift) | ((product.low >> 63) & shift);
+  const std::int32_t exponent = a.exponent + b.exponent - kBias + static_cast<std::int32_t>(top);
+  return {negative, exponent, high, product.low << shift};
 }
 
 // Below, at or above half of the divisor (or of 2 q + 1 for a root), as the
@@ -81,18 +82,21 @@ inline constexpr std::uint64_t kHalfWay = 0x8000000000000000u;
 inline constexpr std::uint64_t kAboveHalf = 0xC000000000000000u;
 
 // q = floor(a 2^63 / b) or floor(a 2^64 / b), whichever lies in [2^63, 2^64);
-// the remainder places the rest of the quotient against one half.
+// the remainder places the rest of the quotient against one half. The word
+// under the kept bits is a sum of three quarters, one for a non-zero
+// remainder, one for reaching half the divisor and one for passing it
+// (2 r vs b, written r vs b - r so that nothing overflows), chosen without a
+// branch, as is the dividend's shift.
 constexpr Exact divideFinite(const Operand& a, const Operand& b) {
-  const bool shifted = a.significand >= b.significand;
-  const UInt128 dividend =
-      shifted ? UInt128{a.significand >> 1, a.significand << 63} : UInt128{a.significand, 0};
+  const std::uint64_t shifted = a.significand >= b.significand ? 1u : 0u;
+  const UInt128 dividend{a.significand >> shifted, (a.significand << 63) & (0u - shifted)};
   const QuotientRemainder q = divideNormalized(dividend, b.significand);
-  const std::uint64_t toHalf = b.significand - q.remainder;  // 2 r vs b without overflow
-  const std::uint64_t extra = q.remainder == 0        ? 0
-                              : q.remainder < toHalf  ? kBelowHalf
-                              : q.remainder == toHalf ? kHalfWay
-                                                      : kAboveHalf;
-  const std::int32_t exponent = a.exponent - b.exponent + kBias - (shifted ? 0 : 1);
+  const std::uint64_t toHalf = b.significand - q.remainder;
+  const std::uint64_t extra = (q.remainder != 0 ? kBelowHalf : 0u) +
+                              (q.remainder >= toHalf ? kBelowHalf : 0u) +
+                              (q.remainder > toHalf ? kBelowHalf : 0u);
+  const std::int32_t exponent =
+      a.exponent - b.exponent + kBias - 1 + static_cast<std::int32_t>(shifted);
   return {a.negative != b.negative, exponent, q.quotient, extra};
 }
 
@@ -102,15 +106,14 @@ constexpr Exact divideFinite(const Operand& a, const Operand& b) {
 // and it is never halfway: r = N - q^2 above q means above q + 1/2.
 constexpr Exact squareRootFinite(const Operand& x) {
   const std::int32_t unbiased = x.exponent - kBias;
-  const bool odd = (unbiased & 1) != 0;
-  const UInt128 square =
-      odd ? UInt128{x.significand, 0} : UInt128{x.significand >> 1, x.significand << 63};
+  const std::uint64_t even = (static_cast<std::uint32_t>(unbiased) & 1u) ^ 1u;
+  const UInt128 square{x.significand >> even, (x.significand << 63) & (0u - even)};
   const RootRemainder root = squareRootFloor128(square);
   const bool aboveHalf = root.remainder.high != 0 || root.remainder.low > root.root;
-  const std::uint64_t extra = (root.remainder.high | root.remainder.low) == 0 ? 0
-                              : aboveHalf                                     ? kAboveHalf
-                                                                              : kBelowHalf;
-  const std::int32_t exponent = (odd ? unbiased - 1 : unbiased) / 2 + kBias;
+  const bool exact = (root.remainder.high | root.remainder.low) == 0;
+  const std::uint64_t extra = (exact ? 0u : kBelowHalf) + (aboveHalf ? kHalfWay : 0u);
+  // E - 1 for odd E, E for even: an even number, halved exactly.
+  const std::int32_t exponent = (unbiased - 1 + static_cast<std::int32_t>(even)) / 2 + kBias;
   return {false, exponent, root.root, extra};
 }
 

@@ -167,7 +167,9 @@ constexpr RoundedSignificand roundSignificand(bool negative, std::uint64_t signi
   bool up = false;
   switch (rounding) {
     case kRoundNearestEven:
-      up = rest > kHalf || (rest == kHalf && (kept & 1) != 0);
+      // Bitwise, not short-circuit: whether to round up is a coin toss in
+      // every result, and a branch on it is mispredicted half the time.
+      up = (rest > kHalf) | ((rest == kHalf) & ((kept & 1) != 0));
       break;
     case kRoundDown:
       up = negative && rest != 0;
@@ -180,7 +182,7 @@ constexpr RoundedSignificand roundSignificand(bool negative, std::uint64_t signi
   }
   const std::uint64_t keptMax = ~std::uint64_t{0} >> dropped;
   const bool carry = up && kept == keptMax;
-  if (up) ++kept;
+  kept += up ? 1u : 0u;
   return {kept << dropped, carry, rest != 0};
 }
 

@@ -39,13 +39,16 @@ constexpr UInt128 subtract(UInt128 a, UInt128 b) {
 }
 
 // (high:low) >> count, any bit shifted out ORed into the lowest bit, so that
-// what lies below the kept bits is still known to be zero or not zero.
+// what lies below the kept bits is still known to be zero or not zero. A
+// count of 0..63 (nearly every aligned sum) takes no branch: the
+// shifts by 64 - count are made in two steps, so that a count of 0 shifts the
+// words out entirely instead of by 64 bits (undefined).
 constexpr UInt128 shiftRightJam(UInt128 x, std::int32_t count) {
-  if (count <= 0) return x;
+  if (count < 0) return x;
   if (count < 64) {
     const auto c = static_cast<unsigned>(count);
-    const std::uint64_t lost = x.low << (64 - c);
-    return {x.high >> c, (x.high << (64 - c)) | (x.low >> c) | (lost != 0 ? 1u : 0u)};
+    const std::uint64_t lost = (x.low << 1) << (63 - c);
+    return {x.high >> c, ((x.high << 1) << (63 - c)) | (x.low >> c) | (lost != 0 ? 1u : 0u)};
   }
   if (count == 64) return {0, x.high | (x.low != 0 ? 1u : 0u)};
   if (count < 128) {
@@ -56,12 +59,12 @@ constexpr UInt128 shiftRightJam(UInt128 x, std::int32_t count) {
   return {0, (x.high | x.low) != 0 ? 1u : 0u};
 }
 
-// x << count for 0 <= count < 128; the bits shifted out must be zero.
+// x << count for 0 <= count < 128; the bits shifted out must be zero. A count
+// below 64 takes no branch (the two-step shift, as in shiftRightJam).
 constexpr UInt128 shiftLeft(UInt128 x, int count) {
-  if (count == 0) return x;
   if (count < 64) {
     const auto c = static_cast<unsigned>(count);
-    return {(x.high << c) | (x.low >> (64 - c)), x.low << c};
+    return {(x.high << c) | ((x.low >> 1) >> (63 - c)), x.low << c};
   }
   return {x.low << static_cast<unsigned>(count - 64), 0};
 }
@@ -136,7 +139,13 @@ constexpr RootRemainder squareRootFloor128(UInt128 x) {
   const std::uint64_t estimate = ((r << 31) | (x.low >> 33)) / s;
   std::uint64_t root = (s << 32) + estimate;
   if (root < (s << 32)) root = ~std::uint64_t{0};  // the sum wrapped: the root is below 2^64
+  // The first step down is taken without a branch (it is needed about as
+  // often as not); the loop makes the root exact whatever the estimate was.
   UInt128 square = fullProduct(root, root);
+  const UInt128 lower = fullProduct(root - 1, root - 1);
+  const bool over = x < square;
+  root -= over ? 1u : 0u;
+  square = over ? lower : square;
   while (x < square) {
     --root;
     square = fullProduct(root, root);
