@@ -13,6 +13,7 @@
 
 #include "angles/direction_angles.h"
 #include "angles/extended_math.h"
+#include "app/angles_batch/batch_chunk.h"
 #include "app/angles_batch/batch_program.h"
 #include "app/angles_batch/batch_stream.h"
 #include "app/result_line.h"
@@ -57,12 +58,14 @@ HeapMeasure heapInUse() {
 }
 
 // Inputs in memory, and the two outputs collected. Every read gives at most
-// `chunk` bytes, so lines and marks fall across block boundaries.
-class MemorySystem final : public BatchInputs {
+// `chunk` bytes, so lines and marks fall across block boundaries. With
+// `positional` the inputs are read at offsets instead, as regular files are.
+class MemorySystem final : public BatchInputs, public PositionalInput {
  public:
   std::map<std::string, std::string> inputs;         // "-" is standard input
   std::map<std::string, std::size_t> failReadAfter;  // bytes given before the read fails
   std::size_t chunk = kInputBlockSize;
+  bool positional = false;
   CollectingOutput out;  // standard output
   CollectingOutput err;  // standard error
   std::vector<std::string> opened;
@@ -86,6 +89,23 @@ class MemorySystem final : public BatchInputs {
     current_.copy(buffer, n, given_);
     given_ += n;
     return {n, false, {}};
+  }
+  PositionalInput* positionalInput(std::uint64_t& start, std::uint64_t& size) override {
+    if (!positional) return nullptr;
+    start = 0;
+    size = current_.size();
+    return this;
+  }
+  // Fails for a read that reaches past `failReadAfter` bytes. Only reads
+  // the input, so any number of threads may call it at once.
+  bool readAt(std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got,
+              std::string& reason) override {
+    if (offset + capacity > failAt_) {
+      reason = "Input/output error";
+      return false;
+    }
+    got = offset >= current_.size() ? 0 : current_.copy(buffer, capacity, offset);
+    return true;
   }
   void closeInput() override { current_.clear(); }
 
@@ -233,9 +253,9 @@ TEST(BatchStream, ManyChunksOnSeveralJobsInBoundedMemory) {
       if (mebibytes == 8) afterWarmUp = heapInUse().bytes;
     }
     EXPECT_EQ(heapInUse().bytes, afterWarmUp);
-    // Two slots per job: a chunk of input, and its output (here a little
+    // Four slots per job: a chunk of input, and its output (here a little
     // over twice the input), besides the threads themselves.
-    EXPECT_LT(afterWarmUp - before, kJobs * 2 * (kChunkSize + 4 * kChunkSize) + (1u << 20));
+    EXPECT_LT(afterWarmUp - before, kJobs * 4 * (kChunkSize + 4 * kChunkSize) + (1u << 20));
     stream.endInput();
     EXPECT_EQ(stream.finish(), 0);
   }
@@ -734,6 +754,65 @@ TEST(BatchStream, JobsGiveTheBytesOfOneJob) {
         EXPECT_EQ(messages.bytes, oneJobMessages);
       }
     }
+  }
+}
+
+// Inputs read at offsets by the converting threads give the bytes of the
+// same inputs read in turn: lines across chunk boundaries, marks, overlong
+// and unended lines, several files, one job and several.
+TEST(BatchProgram, InputsReadAtOffsetsGiveTheBytesOfInputsReadInTurn) {
+  RandomInputs random(10);
+  for (int run = 0; run < 6; ++run) {
+    MemorySystem inTurn;
+    inTurn.inputs["a"] = random.input(6000);
+    inTurn.inputs["b"] = random.input(30);
+    inTurn.inputs["c"] = random.input(3000);
+    inTurn.inputs["d"] = "";
+    // Overlong lines across chunk boundaries, and one longer than a chunk.
+    inTurn.inputs["e"] = std::string(70000, '1') + "\n0 0 0 3 4 0\n" + std::string(65530, ' ') +
+                         "0 0 0 3 4 0\n" + std::string(6000, '2');
+    // Lines of 16 bytes: one starts right at a chunk's first byte (f), and
+    // one has its LF there, its CR before it (g).
+    std::string sixteen;
+    for (int i = 0; i < 10000; ++i)
+      sixteen += i % 9 == 0 ? "0 0 0 3 4 x   \r\n" : "0 0 0 3 4 0   \r\n";
+    inTurn.inputs["f"] = sixteen;
+    inTurn.inputs["g"] = "\n" + sixteen;
+    std::vector<std::string> arguments = {"a", "b", "d", "c", "e", "f", "g"};
+    if (run % 2 == 1) arguments.insert(arguments.begin(), "--csv");
+    const int status = runWith(inTurn, arguments);
+    for (const char* jobs : kJobCounts) {
+      SCOPED_TRACE("run " + std::to_string(run) + ", jobs " + jobs);
+      MemorySystem atOffsets;
+      atOffsets.inputs = inTurn.inputs;
+      atOffsets.positional = true;
+      EXPECT_EQ(runWith(atOffsets, withJobs(jobs, arguments)), status);
+      ASSERT_TRUE(atOffsets.out.bytes == inTurn.out.bytes) << "standard output differs";
+      EXPECT_EQ(atOffsets.err.bytes, inTurn.err.bytes);
+    }
+  }
+}
+
+// A read at an offset that fails: the chunks before it are written, then
+// the message, and that input ends there; the next input is read.
+TEST(BatchProgram, AReadAtAnOffsetThatFails) {
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "0 0 0 3 4 0\n";
+  for (const char* jobs : kJobCounts) {
+    SCOPED_TRACE(jobs);
+    MemorySystem system;
+    system.positional = true;
+    system.inputs["a"] = lines;
+    system.inputs["b"] = "1 2 3 1 2 3\n";
+    system.failReadAfter["a"] = 150000;  // inside the third chunk
+    EXPECT_EQ(runWith(system, withJobs(jobs, {"a", "b"})), 2);
+    // The first two chunks' lines, whole, then b's line.
+    const std::size_t written = system.out.bytes.size() - resultLine({1, 2, 3}, {1, 2, 3}).size();
+    EXPECT_EQ(written % kLine345.size(), 0u);
+    EXPECT_GE(written / kLine345.size(), 2 * kChunkSize / 12 - 1);
+    EXPECT_LT(written / kLine345.size(), 150000u / 12);
+    EXPECT_EQ(system.out.bytes.substr(written), resultLine({1, 2, 3}, {1, 2, 3}));
+    EXPECT_EQ(system.err.bytes, message("a", "cannot read: Input/output error"));
   }
 }
 

@@ -199,4 +199,71 @@ void convertChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkRes
   converter.writeGroup();
 }
 
+namespace {
+
+// The UTF-8 encoding of U+FEFF, skipped at the very start of an input.
+constexpr char kByteOrderMark[] = {'\xEF', '\xBB', '\xBF'};
+
+const char* findLineEnd(const char* from, const char* to) {
+  return static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+}
+
+}  // namespace
+
+bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, bool csv,
+                            bool withCsvHeader, MoveEngine engine, ChunkResult& result,
+                            std::string& reason) {
+  // From the byte before the range (none at the input's start) to the end
+  // of the longest line that may start in it, or the input's end.
+  const std::uint64_t from = chunk.begin > chunk.inputStart ? chunk.begin - 1 : chunk.begin;
+  std::uint64_t to = chunk.end + kPositionalExtra - 1;
+  if (to > chunk.inputEnd) to = chunk.inputEnd;
+  std::size_t size = 0;
+  const auto wanted = static_cast<std::size_t>(to - from);
+  while (size < wanted) {
+    std::size_t got = 0;
+    if (!chunk.input->readAt(from + size, buffer + size, wanted - size, got, reason)) return false;
+    if (got == 0) break;  // the input is shorter than it was: its end is here
+    size += got;
+  }
+  const bool inputEndsHere = from + size == chunk.inputEnd || size < wanted;
+  const char* const bufferEnd = buffer + size;
+  const char* const rangeEnd = buffer + (chunk.end - from < size ? chunk.end - from : size);
+
+  // The first line of the range: the input's first (after its mark), or the
+  // one after the first LF from the byte before the range on.
+  const char* first = buffer;
+  if (chunk.begin == chunk.inputStart) {
+    if (size >= sizeof kByteOrderMark &&
+        std::memcmp(buffer, kByteOrderMark, sizeof kByteOrderMark) == 0) {
+      first += sizeof kByteOrderMark;
+    }
+  } else {
+    const char* lineEnd = findLineEnd(buffer, bufferEnd);
+    first = lineEnd == nullptr ? bufferEnd : lineEnd + 1;
+  }
+
+  // The lines that start before the range's end, each read to its LF; the
+  // last may instead end the input, or run past the bytes read, which makes
+  // it longer than the longest line.
+  ChunkInput input{first, 0, false, withCsvHeader};
+  const char* at = first;
+  while (at < rangeEnd) {
+    const char* lineEnd = findLineEnd(at, bufferEnd);
+    if (lineEnd != nullptr) {
+      at = lineEnd + 1;
+      continue;
+    }
+    if (inputEndsHere) {
+      at = bufferEnd;  // the unended last line of the input
+    } else {
+      input.trailingOverlong = true;
+    }
+    break;
+  }
+  input.size = static_cast<std::size_t>(at - first);
+  convertChunk(input, csv, engine, result);
+  return true;
+}
+
 }  // namespace angles::app

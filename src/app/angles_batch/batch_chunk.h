@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "angles/many_moves.h"
+#include "app/angles_batch/batch_line.h"
 
 namespace angles::app {
 
@@ -75,6 +76,39 @@ struct ChunkResult {
 
 // Replaces `result` (its buffers are reused) with the conversion of `chunk`.
 void convertChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkResult& result);
+
+// An input that can be read at any offset, from any thread at once (a
+// regular file): its chunks are then read by the threads that convert them.
+class PositionalInput {
+ public:
+  virtual ~PositionalInput() = default;
+  // Up to `capacity` bytes at `offset` (fewer only at the end), or why not.
+  virtual bool readAt(std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got,
+                      std::string& reason) = 0;
+};
+
+// A chunk of a positional input: the lines that start in [begin, end), read
+// from `input`, whose bytes run from `inputStart` to `inputEnd`. A line that
+// starts in the range is read to its end even past `end`, so the buffer of
+// such a chunk holds kPositionalExtra bytes beyond the chunk's size.
+struct PositionalChunk {
+  PositionalInput* input;
+  std::uint64_t inputStart;
+  std::uint64_t inputEnd;
+  std::uint64_t begin;
+  std::uint64_t end;
+};
+
+// The byte before the range (to see whether a line starts at `begin`) and
+// the rest of the longest line that starts in it, with its CR and LF.
+inline constexpr std::size_t kPositionalExtra = 1 + kMaxLineLength + 3;
+
+// Reads `chunk` into `buffer` (end - begin + kPositionalExtra bytes) and
+// converts its lines, as convertChunk converts the same lines handed over
+// in order. False if the input could not be read: `reason` says why.
+bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, bool csv,
+                            bool withCsvHeader, MoveEngine engine, ChunkResult& result,
+                            std::string& reason);
 
 }  // namespace angles::app
 

@@ -43,6 +43,14 @@ void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream
     return;
   }
   stream.beginInput(name);
+  std::uint64_t start = 0;
+  std::uint64_t size = 0;
+  if (PositionalInput* positional = inputs.positionalInput(start, size)) {
+    stream.readPositional(*positional, start, size);
+    stream.endInput();
+    inputs.closeInput();
+    return;
+  }
   for (;;) {
     const ReadResult got = inputs.readInput(stream.room(), stream.roomSize());
     if (got.failed) {

@@ -38,6 +38,15 @@ class BatchInputs {
   // system's reason when it cannot.
   virtual bool openInput(const std::string& name, std::string& reason) = 0;
   virtual ReadResult readInput(char* buffer, std::size_t capacity) = 0;
+  // The open input as one that can be read at any offset from any thread
+  // (a regular file), with its bytes from `start` (where a read would begin)
+  // and their number `size`, as they are now; null for a pipe, a terminal or
+  // anything else read only in turn.
+  virtual PositionalInput* positionalInput(std::uint64_t& start, std::uint64_t& size) {
+    static_cast<void>(start);
+    static_cast<void>(size);
+    return nullptr;
+  }
   virtual void closeInput() = 0;
 };
 

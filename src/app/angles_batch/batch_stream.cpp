@@ -43,6 +43,7 @@ BatchStream::~BatchStream() = default;
 void BatchStream::beginInput(std::string_view name) {
   inputName_.assign(name);
   inputStarts_ = true;
+  ++inputSerial_;
   markMatched_ = 0;
   atInputStart_ = true;
   lineStart_ = 0;
@@ -140,6 +141,7 @@ void BatchStream::submitChunk() {
   lineStart_ = 0;
   if (chunk.size > 0 || chunk.trailingOverlong) {
     chunk.name = inputName_;
+    chunk.inputSerial = inputSerial_;
     chunk.startsInput = inputStarts_;
     chunk.withCsvHeader = headerPending_;
     inputStarts_ = false;
@@ -148,6 +150,29 @@ void BatchStream::submitChunk() {
   }
   // Whatever is converted already is written now, without waiting.
   writeConverted(false);
+}
+
+void BatchStream::readPositional(PositionalInput& input, std::uint64_t start,
+                                 std::uint64_t size) {
+  const std::uint64_t end = start + size;
+  const std::uint64_t chunkSize = pipeline_->chunkSize();
+  for (std::uint64_t at = start; at < end && !stopped_ && failedSerial_ != inputSerial_;
+       at += chunkSize) {
+    while (!pipeline_->nextIsFree()) writeConverted(true);
+    ChunkSlot& chunk = pipeline_->filling();
+    chunk.positional = true;
+    chunk.source = {&input, start, end, at, end - at > chunkSize ? at + chunkSize : end};
+    chunk.name = inputName_;
+    chunk.inputSerial = inputSerial_;
+    chunk.startsInput = inputStarts_;
+    chunk.withCsvHeader = headerPending_;
+    inputStarts_ = false;
+    headerPending_ = false;
+    pipeline_->submit();
+    writeConverted(false);
+  }
+  // The input is closed after this: no thread may still be reading it.
+  writeAllSubmitted();
 }
 
 void BatchStream::endInput() {
@@ -210,6 +235,15 @@ void BatchStream::writeChunk(const ChunkSlot& chunk) {
   if (chunk.startsInput) {
     writtenName_ = chunk.name;
     linesWritten_ = 0;
+  }
+  if (chunk.inputSerial == failedSerial_) return;  // past a failed read
+  if (chunk.readFailed) {
+    // As for a failed read of a stream: the lines before it are written,
+    // the message follows them, and the input ends there.
+    failedSerial_ = chunk.inputSerial;
+    trouble_ = true;
+    message(writtenName_, "cannot read: " + chunk.readFailure);
+    return;
   }
   const ChunkResult& result = chunk.result;
   for (const ChunkMessage& rejection : result.messages) {

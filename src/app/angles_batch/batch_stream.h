@@ -88,6 +88,10 @@ class BatchStream {
   char* room();
   std::size_t roomSize() const;
   bool fedRoom(std::size_t size);
+  // All of the current input, when it can be read at any offset: the
+  // threads that convert its chunks read them, the same lines as feed would
+  // see. `size` bytes from `start`; the input is read before this returns.
+  void readPositional(PositionalInput& input, std::uint64_t start, std::uint64_t size);
   // The end of the current input: its last line, if that lacks a line end.
   void endInput();
   // The current input (or one that could not be opened) failed: the message
@@ -120,6 +124,7 @@ class BatchStream {
   // The reader's side: the current input and the line being gathered.
   std::string inputName_;
   bool inputStarts_ = false;     // no chunk of the current input submitted yet
+  std::uint64_t inputSerial_ = 0;
   std::size_t markMatched_ = 0;  // bytes of the byte-order mark seen at the start
   bool atInputStart_ = true;
   std::size_t lineStart_ = 0;        // where the filling chunk's last, unended line starts
@@ -130,6 +135,7 @@ class BatchStream {
   // The writer's side, in input order.
   std::string writtenName_;
   std::uint64_t linesWritten_ = 0;  // of the input being written
+  std::uint64_t failedSerial_ = 0;  // an input whose read failed: the rest is dropped
   std::uint64_t shownMessages_ = 0;
   std::uint64_t rejectedLines_ = 0;
   bool trouble_ = false;

@@ -5,6 +5,12 @@ namespace angles::app {
 namespace {
 
 void convert(ChunkSlot& slot, bool csv, MoveEngine engine) {
+  if (slot.positional) {
+    slot.readFailed = !convertPositionalChunk(slot.source, slot.bytes.get(), csv,
+                                              slot.withCsvHeader, engine, slot.result,
+                                              slot.readFailure);
+    return;
+  }
   const ChunkInput input{slot.bytes.get(), slot.size, slot.trailingOverlong, slot.withCsvHeader};
   convertChunk(input, csv, engine, slot.result);
 }
@@ -13,9 +19,11 @@ void convert(ChunkSlot& slot, bool csv, MoveEngine engine) {
 
 ChunkPipeline::ChunkPipeline(std::size_t jobs, std::size_t chunkSize, bool csv, MoveEngine engine)
     : jobs_(jobs < 1 ? 1 : jobs), chunkSize_(chunkSize), csv_(csv), engine_(engine) {
-  // Two slots per job keep every worker busy while the reader fills and the
-  // writer empties; one job needs one being filled and one being written.
-  slots_.resize(2 * jobs_);
+  // Four slots per job keep every worker busy while the reader fills and
+  // the writer waits for the oldest chunk, which may be the slowest (fewer
+  // leave workers idle behind it); one job needs one being filled and one
+  // being written.
+  slots_.resize(jobs_ == 1 ? 2 : 4 * jobs_);
   for (auto& s : slots_) s = std::make_unique<ChunkSlot>();
   slot(fill_);
 }
@@ -31,7 +39,7 @@ ChunkPipeline::~ChunkPipeline() {
 
 ChunkSlot& ChunkPipeline::slot(std::size_t index) {
   ChunkSlot& s = *slots_[index];
-  if (!s.bytes) s.bytes.reset(new char[chunkSize_]);
+  if (!s.bytes) s.bytes.reset(new char[chunkSize_ + kPositionalExtra]);
   return s;
 }
 
@@ -78,6 +86,8 @@ void ChunkPipeline::releaseOldest() {
     s.converted = false;
   }
   s.size = 0;
+  s.positional = false;
+  s.readFailed = false;
   s.trailingOverlong = false;
   s.withCsvHeader = false;
   s.startsInput = false;

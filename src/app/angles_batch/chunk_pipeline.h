@@ -2,12 +2,14 @@
 // fixed ring of slots, filled by the reader in input order, converted by
 // worker threads (or by the reader itself for one job), and handed back in
 // input order. The ring is the whole of the memory the conversion takes:
-// two slots per job, each a chunk of input and the output of its lines.
+// four slots per job (two for one job), each a chunk of input and the
+// output of its lines.
 #ifndef ANGLES_APP_CHUNK_PIPELINE_H
 #define ANGLES_APP_CHUNK_PIPELINE_H
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,12 +21,21 @@
 namespace angles::app {
 
 struct ChunkSlot {
-  std::unique_ptr<char[]> bytes;  // the chunk's capacity, allocated on first use
+  // The chunk's capacity and room for the longest line past it, allocated
+  // on first use.
+  std::unique_ptr<char[]> bytes;
   std::size_t size = 0;
+  // A chunk of a positional input is read by the thread that converts it;
+  // if that read fails, `readFailure` says why and the chunk has no lines.
+  bool positional = false;
+  PositionalChunk source{};
+  bool readFailed = false;
+  std::string readFailure;
   bool trailingOverlong = false;
   bool withCsvHeader = false;
   bool startsInput = false;  // the first chunk of the input called `name`
   std::string name;
+  std::uint64_t inputSerial = 0;  // which input, counted from 1
   ChunkResult result;
   bool converted = false;  // guarded by the pipeline's mutex
 };

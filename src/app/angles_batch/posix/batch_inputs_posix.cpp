@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +13,7 @@ namespace {
 
 std::string reasonOf(int error) { return std::strerror(error); }
 
-class PosixBatchInputs final : public BatchInputs {
+class PosixBatchInputs final : public BatchInputs, public PositionalInput {
  public:
   bool openInput(const std::string& name, std::string& reason) override {
     if (name == "-") {
@@ -34,6 +35,34 @@ class PosixBatchInputs final : public BatchInputs {
       const ssize_t got = ::read(descriptor_, buffer, capacity);
       if (got >= 0) return {static_cast<std::size_t>(got), false, {}};
       if (errno != EINTR) return {0, true, reasonOf(errno)};
+    }
+  }
+
+  // A regular file, from where a read would begin: its chunks are read with
+  // pread, which moves no shared offset, so any number of threads may.
+  PositionalInput* positionalInput(std::uint64_t& start, std::uint64_t& size) override {
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+    const off_t offset = ::lseek(descriptor_, 0, SEEK_CUR);
+    if (offset < 0) return nullptr;
+    start = static_cast<std::uint64_t>(offset);
+    const auto length = static_cast<std::uint64_t>(status.st_size);
+    size = length > start ? length - start : 0;
+    return this;
+  }
+
+  bool readAt(std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got,
+              std::string& reason) override {
+    for (;;) {
+      const ssize_t n = ::pread(descriptor_, buffer, capacity, static_cast<off_t>(offset));
+      if (n >= 0) {
+        got = static_cast<std::size_t>(n);
+        return true;
+      }
+      if (errno != EINTR) {
+        reason = reasonOf(errno);
+        return false;
+      }
     }
   }
 
