@@ -8,7 +8,8 @@
 //  - readMove finds a move in exactly those lines, with the same six;
 //  - one message per rejected line, the exit status 1 exactly when some line
 //    was rejected, and nothing for the sanitizers to report;
-//  - three worker threads give the bytes of one job on both streams.
+//  - three worker threads give the bytes of one job on both streams, and so
+//    does the input read at offsets, as a regular file is.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -64,6 +65,34 @@ void runStream(std::string_view input, bool csv, std::size_t block, std::size_t 
   run.status = stream.finish();
 }
 
+// The input as a regular file is: read at offsets, by the converting threads.
+class StringAtOffsets final : public angles::app::PositionalInput {
+ public:
+  explicit StringAtOffsets(std::string_view bytes) : bytes_(bytes) {}
+  bool readAt(std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got,
+              std::string&) override {
+    got = offset >= bytes_.size() ? 0 : bytes_.copy(buffer, capacity, offset);
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+void runAtOffsets(std::string_view input, bool csv, std::size_t jobs, Run& run) {
+  angles::FloatingPointScope fpu;
+  angles::app::BatchOptions options;
+  options.csv = csv;
+  options.jobs = jobs;
+  options.chunkSize = angles::app::kMinChunkSize;
+  angles::app::BatchStream stream(options, run.output, run.messages);
+  StringAtOffsets file(input);
+  stream.beginInput("fuzz");
+  stream.readPositional(file, 0, input.size());
+  stream.endInput();
+  run.status = stream.finish();
+}
+
 // The quicker reader the stream may call instead: a move exactly when the
 // reference finds one, with the same points.
 void checkReadMove(const std::string& line, const reference::Line& want) {
@@ -104,8 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   runStream(input, csv, block, 1, one);
   Run three;
   runStream(input, csv, block, 3, three);
+  Run atOffsets;
+  runAtOffsets(input, csv, 2, atOffsets);
   if (one.output.bytes != expected || three.output.bytes != expected) std::abort();
+  if (atOffsets.output.bytes != expected) std::abort();
   if (three.messages.bytes != one.messages.bytes) std::abort();
+  if (atOffsets.messages.bytes != one.messages.bytes) std::abort();
+  if (atOffsets.status != one.status) std::abort();
   const std::size_t shown =
       rejected <= angles::app::kShownMessages ? rejected : angles::app::kShownMessages + 1;
   if (one.messages.writes != shown) std::abort();
