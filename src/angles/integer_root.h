@@ -95,9 +95,9 @@ constexpr std::uint64_t squareRootFloor(std::uint64_t x) {
   // whatever the estimate was. (r + 1)^2 <= n is written n - r^2 > 2 r, so that nothing overflows
   // at r = 2^32 - 1.
   const std::uint64_t square = r * r;
-  const bool down = square > n;
-  const bool up = !down & (n - square > 2 * r);
-  r = r - (down ? 1u : 0u) + (up ? 1u : 0u);
+  const std::uint64_t down = square > n ? 1u : 0u;
+  const std::uint64_t up = (down ^ 1u) & (n - square > 2 * r ? 1u : 0u);
+  r = r - down + up;
   while (r * r > n) --r;
   while (n - r * r > 2 * r) ++r;
   return r >> k;

@@ -177,8 +177,11 @@ bool readPlainMove(std::string_view line, std::int32_t (&values)[kFieldCount]) {
   const auto at = [](std::uint64_t bits) {
     return static_cast<std::size_t>(compiler::trailingZeros(bits));
   };
-  const std::size_t e0 = at(below), e1 = at(below1), e2 = at(below2), e3 = at(below3),
-                    e4 = at(below4);
+  const std::size_t e0 = at(below);
+  const std::size_t e1 = at(below1);
+  const std::size_t e2 = at(below2);
+  const std::size_t e3 = at(below3);
+  const std::size_t e4 = at(below4);
   std::uint64_t bad = notASeparator(bytes[e0]) | notASeparator(bytes[e1]) |
                       notASeparator(bytes[e2]) | notASeparator(bytes[e3]) |
                       notASeparator(bytes[e4]);

@@ -152,8 +152,7 @@ void BatchStream::submitChunk() {
   writeConverted(false);
 }
 
-void BatchStream::readPositional(PositionalInput& input, std::uint64_t start,
-                                 std::uint64_t size) {
+void BatchStream::readPositional(PositionalInput& input, std::uint64_t start, std::uint64_t size) {
   const std::uint64_t end = start + size;
   const std::uint64_t chunkSize = pipeline_->chunkSize();
   for (std::uint64_t at = start; at < end && !stopped_ && failedSerial_ != inputSerial_;

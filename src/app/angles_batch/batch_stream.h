@@ -123,7 +123,7 @@ class BatchStream {
 
   // The reader's side: the current input and the line being gathered.
   std::string inputName_;
-  bool inputStarts_ = false;     // no chunk of the current input submitted yet
+  bool inputStarts_ = false;  // no chunk of the current input submitted yet
   std::uint64_t inputSerial_ = 0;
   std::size_t markMatched_ = 0;  // bytes of the byte-order mark seen at the start
   bool atInputStart_ = true;

@@ -6,9 +6,9 @@ namespace {
 
 void convert(ChunkSlot& slot, bool csv, MoveEngine engine) {
   if (slot.positional) {
-    slot.readFailed = !convertPositionalChunk(slot.source, slot.bytes.get(), csv,
-                                              slot.withCsvHeader, engine, slot.result,
-                                              slot.readFailure);
+    slot.readFailed =
+        !convertPositionalChunk(slot.source, slot.bytes.get(), csv, slot.withCsvHeader, engine,
+                                slot.result, slot.readFailure);
     return;
   }
   const ChunkInput input{slot.bytes.get(), slot.size, slot.trailingOverlong, slot.withCsvHeader};

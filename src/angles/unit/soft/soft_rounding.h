@@ -169,7 +169,7 @@ constexpr RoundedSignificand roundSignificand(bool negative, std::uint64_t signi
     case kRoundNearestEven:
       // Bitwise, not short-circuit: whether to round up is a coin toss in
       // every result, and a branch on it is mispredicted half the time.
-      up = (rest > kHalf) | ((rest == kHalf) & ((kept & 1) != 0));
+      up = ((rest > kHalf ? 1u : 0u) | ((rest == kHalf ? 1u : 0u) & (kept & 1u))) != 0;
       break;
     case kRoundDown:
       up = negative && rest != 0;
