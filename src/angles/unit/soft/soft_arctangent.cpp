@@ -679,6 +679,36 @@ bool decide(const Approximation<N>& a, bool negative, unsigned rounding, Rounded
   return !uniformBits(a.value, 4, (rounding & 3u) == 0 ? lowest - 1 : lowest);
 }
 
+// The same for two words, written out (the fast evaluation's every result):
+// the value lies in [2^93, 2^128) (its atan in [2^-34, 2), or y S for the
+// small region, above 2^126), so its top bit is in the high word, shift =
+// its leading zeros <= 34 places the significand, and the low word shifted
+// as far is every bit below it, top bit first: the word under the kept bits
+// as the rounding exit takes it. Bit 4 of the value is bit 4 + shift of that
+// word; the bits tested are from there to its top (directed roundings) or to
+// just below its top bit, the halfway bit (to nearest).
+bool decide(const Approximation<2>& a, bool negative, unsigned rounding, Rounded& out) {
+  const unsigned shift = static_cast<unsigned>(leadingZeros(a.value.w[1]));
+  const uint64_t significand = (a.value.w[1] << shift) | ((a.value.w[0] >> 1) >> (63 - shift));
+  const uint64_t below = a.value.w[0] << shift;
+  const int top = 127 - static_cast<int>(shift);
+  const detail::Result r = detail::roundToExtended(negative, top + a.scale + kBias, significand,
+                                                   below, detail::Mode{0, rounding & 3u});
+  out = {r.signExponent, r.significand};
+  const unsigned nearest = (rounding & 3u) == 0 ? 1u : 0u;
+  const unsigned lowestTested = 4 + shift + nearest;  // at most 39
+  const uint64_t tested = (below << nearest) >> lowestTested;
+  const uint64_t ones = ~uint64_t{0} >> lowestTested;
+  return tested != 0 && tested != ones;
+}
+
+// The accurate evaluation and its rounding test, out of line: the fast test
+// rarely fails, and inlined they would swell the fast path's frame.
+ANGLES_NOINLINE bool decideAccurately(const Reduction& r, bool negative, unsigned rounding,
+                                      Rounded& out) {
+  return decide(evaluate<4>(r), negative, rounding, out);
+}
+
 // |y| > 0 with no more than a few bits of atan y's difference from y inside
 // the format: atan y = y - y^3/3 + ..., and y^3/3 < 2^-66 y / 3 for |y| < 2^-33,
 // below a quarter of the spacing below y; so atan y lies between y less a
@@ -740,7 +770,7 @@ ArctangentResult compute(std::uint16_t signExponent, uint64_t significand, unsig
   Rounded result{};
   if (fast && decide(evaluateFast(reduction), negative, rounding, result)) {
     path = ArctangentPath::kFast;
-  } else if (decide(evaluate<4>(reduction), negative, rounding, result)) {
+  } else if (decideAccurately(reduction, negative, rounding, result)) {
     path = ArctangentPath::kAccurate;
   } else {
     path = ArctangentPath::kUndecided;
