@@ -206,7 +206,7 @@ TEST(BatchLine, RandomLinesAgreeWithTheReference) {
 }
 
 // Lines near the common form that has its own quick reading (six fields of
-// at most eight bytes of digits, '-' first or not, one space or one comma
+// digits, '-' first or not, one space or one comma
 // between them): fields of 1 to 9 bytes, leading zeros, a '-' alone, in the
 // middle or twice, other signs and prefixes, doubled or other separators
 // and bytes below '-' in their place; lines from 11 bytes to past 53, and

@@ -59,8 +59,9 @@ MoveLine readMoveLine(std::string_view line);
 // readMoveLine(line).kind is LineKind::move, with the same startPoint and
 // endPoint. The points are left as they are for any other line; readMoveLine
 // then tells its kind and why it was rejected. Quicker than readMoveLine for
-// the commonest moves (fields of plain digits, '-' allowed, one space or one
-// comma between them), and never slower than it by more than that check.
+// the commonest moves (fields of up to eleven bytes of plain digits, '-'
+// allowed first, one space or one comma between them), and never slower
+// than it by more than that check.
 bool readMove(std::string_view line, Point& startPoint, Point& endPoint);
 
 // readMove, and where the texts of the six fields lie when they can be
