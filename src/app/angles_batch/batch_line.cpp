@@ -13,7 +13,7 @@
 #define ANGLES_BATCH_LINE_SSE2 1
 #include <emmintrin.h>
 #else
-#define ANGLES_BATCH_LINE_SSE2 1
+#define ANGLES_BATCH_LINE_SSE2 0
 #endif
 
 namespace angles::app {
