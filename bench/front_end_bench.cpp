@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,6 +74,27 @@ const LineSet& inDomainLines() {
       for (int k = 0; k < 6; ++k) {
         if (k > 0) t += ' ';
         t += std::to_string(m.c[k]);
+      }
+      texts.push_back(t);
+    }
+    return finish(texts, random);
+  }();
+  return set;
+}
+
+// Every coordinate uniform over the 32-bit integers: fields of up to eleven
+// bytes, most of them ten or eleven.
+const LineSet& wideLines() {
+  static const LineSet set = [] {
+    std::mt19937_64 random(3);
+    std::uniform_int_distribution<std::int32_t> any(std::numeric_limits<std::int32_t>::min(),
+                                                    std::numeric_limits<std::int32_t>::max());
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < kLines; ++i) {
+      std::string t;
+      for (int k = 0; k < 6; ++k) {
+        if (k > 0) t += ' ';
+        t += std::to_string(any(random));
       }
       texts.push_back(t);
     }
@@ -181,6 +203,20 @@ void BM_ReadMove(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReadMove);
+
+void BM_ReadMoveWide(benchmark::State& state) {
+  const LineSet& set = wideLines();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    Point a{}, b{};
+    benchmark::DoNotOptimize(readMove(set.lines[i], a, b));
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    i = (i + 1) & (kLines - 1);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadMoveWide);
 
 // The points of each line, read once beforehand.
 std::vector<MoveLine> readAll(const LineSet& set) {
@@ -299,6 +335,54 @@ BENCHMARK(BM_FrontEndAppend);
 
 void BM_FrontEndAppendMixed(benchmark::State& state) { frontEndAppend(state, mixedLines()); }
 BENCHMARK(BM_FrontEndAppendMixed);
+
+void BM_FrontEndAppendWide(benchmark::State& state) { frontEndAppend(state, wideLines()); }
+BENCHMARK(BM_FrontEndAppendWide);
+
+// As angles-batch does it: the points and where the fields lie, then the
+// fields copied where they are written as formatDecimal writes them, and
+// the line formatted from the points where not.
+template <bool kCsv>
+void frontEndText(benchmark::State& state, const LineSet& set) {
+  static Block block;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    if (block.size > sizeof block.bytes - kResultLineRoom) block.size = 0;
+    char* out = block.bytes + block.size;
+    Point a{}, b{};
+    MoveText text;
+    const Angles angles = set.angles[i];
+    if (!readMoveText(set.lines[i], a, b, text)) {
+      std::memcpy(out, "\r\n", 2);
+      out += 2;
+    } else if (kCsv) {
+      out = text.bytes != nullptr ? appendCsvRowText(text, angles, out)
+                                  : appendCsvRow(a, b, angles, out);
+    } else {
+      out = text.bytes != nullptr ? appendResultLineText(text, angles.uX, angles.uY, out)
+                                  : appendResultLine(a, b, angles.uX, angles.uY, out);
+    }
+    block.size = static_cast<std::size_t>(out - block.bytes);
+    benchmark::ClobberMemory();
+    i = (i + 1) & (kLines - 1);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_FrontEndText(benchmark::State& state) { frontEndText<false>(state, inDomainLines()); }
+BENCHMARK(BM_FrontEndText);
+
+void BM_FrontEndTextWide(benchmark::State& state) { frontEndText<false>(state, wideLines()); }
+BENCHMARK(BM_FrontEndTextWide);
+
+void BM_FrontEndTextMixed(benchmark::State& state) { frontEndText<false>(state, mixedLines()); }
+BENCHMARK(BM_FrontEndTextMixed);
+
+void BM_FrontEndTextCsv(benchmark::State& state) { frontEndText<true>(state, inDomainLines()); }
+BENCHMARK(BM_FrontEndTextCsv);
+
+void BM_FrontEndTextCsvWide(benchmark::State& state) { frontEndText<true>(state, wideLines()); }
+BENCHMARK(BM_FrontEndTextCsvWide);
 
 }  // namespace
 

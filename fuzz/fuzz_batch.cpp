@@ -5,19 +5,26 @@
 //    as a plain reading of the input cuts it into lines;
 //  - each is the result line of that line's six fields (or their CSV row) if
 //    the plain reading finds six coordinates there, and empty otherwise;
-//  - readMove finds a move in exactly those lines, with the same six;
+//  - readMove finds a move in exactly those lines, with the same six, and
+//    readMoveText too, giving the texts of exactly the lines that are their
+//    six numbers as the result line writes them, joined by single spaces
+//    or commas; the result line and the CSV row written from those texts
+//    are the ones built from the numbers;
 //  - one message per rejected line, the exit status 1 exactly when some line
 //    was rejected, and nothing for the sanitizers to report;
 //  - three worker threads give the bytes of one job on both streams, and so
 //    does the input read at offsets, as a regular file is.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "angles/direction_angles.h"
 #include "app/angles_batch/batch_line.h"
 #include "app/angles_batch/batch_stream.h"
+#include "app/angles_batch/csv_row.h"
 #include "collecting_output.h"
 #include "reference_batch.h"
 #include "test_fpu.h"
@@ -26,10 +33,9 @@ namespace {
 
 // Built from the standard library's digits, not from the formatter the
 // stream uses.
-std::string expectedLine(const reference::Line& line, bool csv) {
+std::string expectedLine(const reference::Line& line, bool csv, angles::Angles a) {
   if (line.kind != reference::LineKind::move) return csv ? ",,,,,,,\n" : "\r\n";
   const auto& c = line.coordinates;
-  const angles::Angles a = angles::computeAngles({c[0], c[1], c[2]}, {c[3], c[4], c[5]});
   const auto n = [](std::int32_t v) { return std::to_string(v); };
   if (!csv) {
     return "[" + n(c[0]) + "," + n(c[1]) + "," + n(c[2]) + "] => [" + n(c[3]) + "," + n(c[4]) +
@@ -93,17 +99,57 @@ void runAtOffsets(std::string_view input, bool csv, std::size_t jobs, Run& run) 
   run.status = stream.finish();
 }
 
-// The quicker reader the stream may call instead: a move exactly when the
-// reference finds one, with the same points.
+// Whether a move's line is its six numbers as std::to_string writes them,
+// joined by single spaces or commas and nothing else.
+bool copyable(std::string_view line, const reference::Line& want) {
+  if (want.kind != reference::LineKind::move) return false;
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < 6; ++k) {
+    const std::string text = std::to_string(want.coordinates[k]);
+    if (line.substr(at, text.size()) != text) return false;
+    at += text.size();
+    if (k == 5) break;
+    if (at >= line.size() || (line[at] != ' ' && line[at] != ',')) return false;
+    ++at;
+  }
+  return at == line.size();
+}
+
+// The quicker readers the stream may call instead: a move exactly when the
+// reference finds one, with the same points; readMoveText gives the texts
+// of exactly the copyable lines, and the lines written from them are those
+// built from the standard library's digits.
 void checkReadMove(const std::string& line, const reference::Line& want) {
   if (line.size() > angles::app::kMaxLineLength) return;  // the stream's own limit
+  const auto& c = want.coordinates;
+  const auto same = [&c](angles::Point start, angles::Point end) {
+    return start.x == c[0] && start.y == c[1] && start.z == c[2] && end.x == c[3] &&
+           end.y == c[4] && end.z == c[5];
+  };
   angles::Point start{}, end{};
   const bool move = angles::app::readMove(line, start, end);
   if (move != (want.kind == reference::LineKind::move)) std::abort();
-  if (!move) return;
-  const auto& c = want.coordinates;
-  if (start.x != c[0] || start.y != c[1] || start.z != c[2] || end.x != c[3] || end.y != c[4] ||
-      end.z != c[5]) {
+  if (move && !same(start, end)) std::abort();
+
+  // In a buffer of the line's own size, so that a read past it is caught.
+  const std::unique_ptr<char[]> bytes(new char[line.size() + 1]);
+  std::memcpy(bytes.get(), line.data(), line.size());
+  const std::string_view exact(bytes.get(), line.size());
+  angles::app::MoveText text{};
+  angles::Point textStart{}, textEnd{};
+  if (angles::app::readMoveText(exact, textStart, textEnd, text) != move) std::abort();
+  if (move && !same(textStart, textEnd)) std::abort();
+  if ((text.bytes != nullptr) != copyable(line, want)) std::abort();
+  if (text.bytes == nullptr) return;
+  const angles::Angles a{static_cast<std::int32_t>(line.size() % 361), 360};
+  char out[angles::app::kResultLineRoom];
+  if (std::string(out, angles::app::appendResultLineText(text, a.uX, a.uY, out)) !=
+      expectedLine(want, false, a)) {
+    std::abort();
+  }
+  char row[angles::app::kCsvRowRoom];
+  if (std::string(row, angles::app::appendCsvRowText(text, a, row)) !=
+      expectedLine(want, true, a)) {
     std::abort();
   }
 }
@@ -124,7 +170,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const reference::Line want = reference::readLine(line);
       checkReadMove(line, want);
       if (want.kind == reference::LineKind::rejected) ++rejected;
-      expected += expectedLine(want, csv);
+      angles::Angles a{};
+      if (want.kind == reference::LineKind::move) {
+        const auto& c = want.coordinates;
+        a = angles::computeAngles({c[0], c[1], c[2]}, {c[3], c[4], c[5]});
+      }
+      expected += expectedLine(want, csv, a);
     }
   }
   // One job, then three threads, which must give the same bytes on both

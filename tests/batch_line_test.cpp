@@ -2,6 +2,9 @@
 // their reasons, and random lines against a plain reference reading.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,6 +52,19 @@ TEST(BatchLine, Moves) {
        {{-1, 1, -2147483647 - 1, -2147483647 - 1, 2147483647, 12}}},
       {"%11111111111111111111111111111111 &37777777777 -0 +0 00 0", {{-1, -1, 0, 0, 0, 0}}},
       {longest + " 0 0 0 0 " + longest, {{7, 0, 0, 0, 0, 7}}},
+      // The quick form with fields of ten and eleven bytes, at the limits,
+      // with leading zeros, "-0", and the longest field last.
+      {"2147483647 -2147483648 1000000000 -1000000000 999999999 -99999999",
+       {{2147483647, -2147483647 - 1, 1000000000, -1000000000, 999999999, -99999999}}},
+      {"00000000001 -0000000001 0000000000 -000000000 02147483647 -2147483648",
+       {{1, -1, 0, 0, 2147483647, -2147483647 - 1}}},
+      {"-2147483648,-2147483648,-2147483648,-2147483648,-2147483648,-2147483648",
+       {{-2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1,
+         -2147483647 - 1}}},
+      {"-0 00 0 -00 01 -01", {{0, 0, 0, 0, 1, -1}}},
+      {"1 2 3 4 5 6", {{1, 2, 3, 4, 5, 6}}},
+      {"12 34 56 78 90 -1", {{12, 34, 56, 78, 90, -1}}},
+      {"000000000001 -00000000001 1 2 3 4", {{1, -1, 1, 2, 3, 4}}},  // past eleven bytes
       {std::string(4000, ' ') + "1 2 3 4 5 6", {{1, 2, 3, 4, 5, 6}}},
   };
   for (const Row& row : rows) {
@@ -58,6 +74,11 @@ TEST(BatchLine, Moves) {
     const std::int32_t values[] = {got.startPoint.x, got.startPoint.y, got.startPoint.z,
                                    got.endPoint.x,   got.endPoint.y,   got.endPoint.z};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(values[i], row.move.c[i]) << "field " << i + 1;
+    Point start{}, end{};
+    MoveText text{};
+    ASSERT_TRUE(readMoveText(row.line, start, end, text));
+    const std::int32_t quick[] = {start.x, start.y, start.z, end.x, end.y, end.z};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(quick[i], row.move.c[i]) << "field " << i + 1;
   }
 }
 
@@ -80,6 +101,13 @@ TEST(BatchLine, BlankAndRejected) {
       {"1,2,3,4,5, ", LineKind::badField, "field 6 is empty"},
       {"0 0 1.5 3 4 0", LineKind::badField, "field 3 \"1.5\" is not a coordinate"},
       {"0 0 0 3 4 2147483648", LineKind::badField, "field 6 \"2147483648\" is out of range"},
+      {"0 0 0 3 4 -2147483649", LineKind::badField, "field 6 \"-2147483649\" is out of range"},
+      {"0 0 0 3 99999999999 0", LineKind::badField, "field 5 \"99999999999\" is out of range"},
+      {"-9999999999 0 0 3 4 0", LineKind::badField, "field 1 \"-9999999999\" is out of range"},
+      {"0 0 0 3 4 4294967296", LineKind::badField, "field 6 \"4294967296\" is out of range"},
+      {"0 0 0 3 4 -", LineKind::badField, "field 6 \"-\" is not a coordinate"},
+      {"0 0 0 3 4 5-", LineKind::badField, "field 6 \"5-\" is not a coordinate"},
+      {"0 0 0 3 -4- 5", LineKind::badField, "field 5 \"-4-\" is not a coordinate"},
       {"0 0 0 3 $100000000 0", LineKind::badField, "field 5 \"$100000000\" is out of range"},
       {"0 + 0 3 4 0", LineKind::badField, "field 2 \"+\" is not a coordinate"},
       {"1e5 0 0 3 4 0", LineKind::badField, "field 1 \"1e5\" is not a coordinate"},
@@ -178,7 +206,7 @@ TEST(BatchLine, RandomLinesAgreeWithTheReference) {
 }
 
 // Lines near the common form that has its own quick reading (six fields of
-// at most eight bytes of digits, '-' first or not, one space or one comma
+// digits, '-' first or not, one space or one comma
 // between them): fields of 1 to 9 bytes, leading zeros, a '-' alone, in the
 // middle or twice, other signs and prefixes, doubled or other separators
 // and bytes below '-' in their place; lines from 11 bytes to past 53, and
@@ -254,6 +282,95 @@ TEST(BatchLine, NearlyPlainLinesAgreeWithTheReference) {
   }
   // Enough of the lines are moves for the comparison to mean something.
   EXPECT_GT(moves, 50000);
+}
+
+// Whether a move's line is its six numbers as std::to_string writes them,
+// joined by single spaces or commas and nothing else: then its texts may be
+// copied into the output.
+bool copyableByReference(std::string_view line, const reference::Line& want) {
+  if (want.kind != reference::LineKind::move) return false;
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < 6; ++k) {
+    const std::string text = std::to_string(want.coordinates[k]);
+    if (line.substr(at, text.size()) != text) return false;
+    at += text.size();
+    if (k == 5) break;
+    if (at >= line.size() || (line[at] != ' ' && line[at] != ',')) return false;
+    ++at;
+  }
+  return at == line.size();
+}
+
+// Lines of the quick form and near it with fields of every length up to
+// twelve bytes: values at and past the 32-bit limits, texts that are and
+// are not as the result line writes them (leading zeros, "-0"), odd bytes
+// and separators now and then. Each line sits in a buffer of its own size,
+// so that a read past it is caught by the sanitizers. readMoveText against
+// the reference reading, its texts against the reference's copyable lines,
+// and the lines written from them against lines built from std::to_string.
+TEST(BatchLine, QuickFormTextsAgreeWithTheReference) {
+  const std::int64_t edges[] = {0,          1,          9,          10,         99999999,
+                                100000000,  999999999,  1000000000, 2147483646, 2147483647,
+                                2147483648, 4294967295, 9999999999, 99999999999};
+  const std::vector<std::string> oddPieces = {"+", "$", "\t", "  ", ",,", "x", "\x80", "-", "."};
+  std::mt19937 random(20261223);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<std::size_t> edge(0, std::size(edges) - 1);
+  std::uniform_int_distribution<std::int64_t> any(-2147483648LL, 2147483647LL);
+  std::uniform_int_distribution<std::int32_t> angle(-2, 362);
+  const auto pick = [&random](const std::vector<std::string>& from) -> const std::string& {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  long copyable = 0, moves = 0;
+  for (int n = 0; n < 200000; ++n) {
+    std::string joined;
+    const int fields = percent(random) < 97 ? 6 : 7;
+    for (int f = 0; f < fields; ++f) {
+      if (f > 0) joined += percent(random) < 2 ? pick(oddPieces) : percent(random) < 70 ? " " : ",";
+      std::int64_t value = percent(random) < 50 ? any(random) : edges[edge(random)];
+      if (percent(random) < 40) value = -value;
+      std::string text = std::to_string(value < 0 ? -value : value);
+      const int form = percent(random);
+      if (form < 4) {
+        text.insert(0, static_cast<std::size_t>(1 + form % 2), '0');  // leading zeros
+      } else if (form < 5) {
+        text = "0";  // "-0" when negative
+      } else if (form < 7) {
+        text += pick(oddPieces);
+      }
+      joined += (value < 0 ? "-" : "") + text;
+    }
+    const std::unique_ptr<char[]> bytes(new char[joined.size()]);
+    std::memcpy(bytes.get(), joined.data(), joined.size());
+    const std::string_view line(bytes.get(), joined.size());
+    SCOPED_TRACE(shown(line));
+    const reference::Line want = reference::readLine(line);
+    Point start{}, end{};
+    MoveText text{};
+    const bool move = readMoveText(line, start, end, text);
+    ASSERT_EQ(move, want.kind == reference::LineKind::move);
+    const bool copy = copyableByReference(line, want);
+    ASSERT_EQ(text.bytes != nullptr, copy);
+    if (!move) continue;
+    ++moves;
+    const auto& c = want.coordinates;
+    const std::int32_t got[] = {start.x, start.y, start.z, end.x, end.y, end.z};
+    for (std::size_t i = 0; i < 6; ++i) ASSERT_EQ(got[i], c[i]) << "field " << i + 1;
+    if (!copy) continue;
+    ++copyable;
+    ASSERT_EQ(text.bytes, line.data());
+    ASSERT_EQ(text.ends[5], line.size());
+    const std::int32_t uX = angle(random), uY = angle(random);
+    const auto t = [&c](std::size_t k) { return std::to_string(c[k]); };
+    const std::string plain = "[" + t(0) + "," + t(1) + "," + t(2) + "] => [" + t(3) + "," + t(4) +
+                              "," + t(5) + "]: uX=" + std::to_string(uX) +
+                              " uY=" + std::to_string(uY) + "\r\n";
+    char out[kResultLineRoom];
+    ASSERT_EQ(std::string(out, appendResultLineText(text, uX, uY, out)), plain);
+  }
+  // Enough of the lines are moves, and copyable ones, to mean something.
+  EXPECT_GT(moves, 50000);
+  EXPECT_GT(copyable, 30000);
 }
 
 // readMove leaves the points alone on a line that is not a move.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -87,10 +88,14 @@ TEST(FormatDecimal, AgreesWithToString) {
 }
 
 // Straight into a buffer: the same bytes as formatResultLine and a CSV row
-// of the same numbers, and nothing written past the room each promises.
+// of the same numbers, and nothing written past the room each promises;
+// and so from the numbers' texts, joined by spaces or commas in a buffer of
+// their own size (so that a read past them is caught by the sanitizers),
+// copied instead of formatted.
 TEST(AppendResultLine, SameBytesWithinItsRoom) {
-  const std::int32_t samples[] = {0,       7,        -7,       10,         -99,       360,
-                                  8388607, -8388608, 99999999, -100000000, INT32_MAX, INT32_MIN};
+  const std::int32_t samples[] = {
+      0,  7,       -7,       10,       -99,        99,        100,        359,       360,      361,
+      -1, 8388607, -8388608, 99999999, -100000000, 999999999, 1000000000, INT32_MAX, INT32_MIN};
   std::mt19937 random(7);
   std::uniform_int_distribution<std::size_t> any(0, std::size(samples) - 1);
   for (int n = 0; n < 2000; ++n) {
@@ -116,6 +121,31 @@ TEST(AppendResultLine, SameBytesWithinItsRoom) {
     EXPECT_EQ(std::string(buffer + 0, end), csv);
     const CsvRow row = formatCsvRow(a, b, {c[6], c[7]});
     EXPECT_EQ(std::string(row.bytes, row.size), csv);
+    EXPECT_EQ(std::string(buffer + kCsvRowRoom, buffer + sizeof buffer),
+              std::string(sizeof buffer - kCsvRowRoom, '#'));
+
+    std::string joined;
+    MoveText text{};
+    for (std::size_t k = 0; k < 6; ++k) {
+      if (k > 0) joined += n % 3 == 0 ? ',' : ' ';
+      joined += std::to_string(c[k]);
+      text.ends[k] = static_cast<std::uint8_t>(joined.size());
+    }
+    const std::unique_ptr<char[]> line(new char[joined.size()]);
+    std::memcpy(line.get(), joined.data(), joined.size());
+    text.bytes = line.get();
+    SCOPED_TRACE(joined);
+    const auto t = [&c](int k) { return std::to_string(c[k]); };
+    const std::string plain = "[" + t(0) + "," + t(1) + "," + t(2) + "] => [" + t(3) + "," + t(4) +
+                              "," + t(5) + "]: uX=" + t(6) + " uY=" + t(7) + "\r\n";
+    std::memset(buffer, '#', sizeof buffer);
+    end = appendResultLineText(text, c[6], c[7], buffer);
+    EXPECT_EQ(std::string(buffer + 0, end), plain);
+    EXPECT_EQ(std::string(buffer + kResultLineRoom, buffer + sizeof buffer),
+              std::string(sizeof buffer - kResultLineRoom, '#'));
+    std::memset(buffer, '#', sizeof buffer);
+    end = appendCsvRowText(text, {c[6], c[7]}, buffer);
+    EXPECT_EQ(std::string(buffer + 0, end), csv);
     EXPECT_EQ(std::string(buffer + kCsvRowRoom, buffer + sizeof buffer),
               std::string(sizeof buffer - kCsvRowRoom, '#'));
   }

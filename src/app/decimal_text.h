@@ -8,6 +8,7 @@
 #ifndef ANGLES_APP_DECIMAL_TEXT_H
 #define ANGLES_APP_DECIMAL_TEXT_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -117,6 +118,66 @@ ANGLES_ALWAYS_INLINE char* appendDecimal(std::int32_t value, char* out) {
   const int leading = compiler::trailingZeros(digits | (std::uint64_t{1} << 56)) / 8;
   storeWord(out, (digits + kOnes * '0') >> (8 * leading));
   return out + (8 - leading);
+}
+
+// The text of each angle 0..360, at most three digits, and its length, in
+// four bytes that are stored whole.
+struct AngleText {
+  char digits[3];
+  std::uint8_t size;
+};
+
+struct AngleTexts {
+  static constexpr std::int32_t kLargest = 360;
+  AngleText of[kLargest + 1];
+  constexpr AngleTexts() : of() {
+    for (std::int32_t a = 0; a <= kLargest; ++a) {
+      AngleText& t = of[a];
+      const char hundreds = static_cast<char>('0' + a / 100);
+      const char tens = static_cast<char>('0' + a / 10 % 10);
+      const char ones = static_cast<char>('0' + a % 10);
+      if (a >= 100) {
+        t = {{hundreds, tens, ones}, 3};
+      } else if (a >= 10) {
+        t = {{tens, ones, '0'}, 2};
+      } else {
+        t = {{ones, '0', '0'}, 1};
+      }
+    }
+  }
+};
+inline constexpr AngleTexts kAngleTexts;
+
+// appendDecimal for an angle, looked up when it lies in 0..360 (as every
+// angle the computation gives does). The same bytes, the same room.
+ANGLES_ALWAYS_INLINE char* appendAngle(std::int32_t angle, char* out) {
+  if (static_cast<std::uint32_t>(angle) <= static_cast<std::uint32_t>(AngleTexts::kLargest)) {
+    const AngleText& text = kAngleTexts.of[angle];
+    std::memcpy(out, &text, sizeof text);
+    return out + text.size;
+  }
+  return appendDecimal(angle, out);
+}
+
+// `size` bytes (at most 80) from `from` to `to`, in a few moves of fixed
+// size that overlap where they must: no call, no loop, nothing read outside
+// from[0 .. size) and nothing written outside to[0 .. size).
+ANGLES_ALWAYS_INLINE void copyShort(char* to, const char* from, std::size_t size) {
+  if (size >= 16) {
+    std::memcpy(to, from, 16);
+    if (size > 32) std::memcpy(to + 16, from + 16, 16);
+    if (size > 48) std::memcpy(to + 32, from + 32, 16);
+    if (size > 64) std::memcpy(to + 48, from + 48, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+  }
 }
 
 }  // namespace angles::app::decimal

@@ -26,6 +26,14 @@ ANGLES_ALWAYS_INLINE char* appendPoint(Point p, char* out) {
   return decimal::appendDecimal(p.z, out);
 }
 
+ANGLES_ALWAYS_INLINE char* appendAngles(std::int32_t uX, std::int32_t uY, char* out) {
+  out = appendText("]: uX=", out);
+  out = decimal::appendAngle(uX, out);
+  out = appendText(" uY=", out);
+  out = decimal::appendAngle(uY, out);
+  return appendText("\r\n", out);
+}
+
 }  // namespace
 
 // Each number writes at most 11 bytes from where it starts, and each starts
@@ -38,11 +46,27 @@ char* appendResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::i
   out = appendPoint(startPoint, out);
   out = appendText("] => [", out);
   out = appendPoint(endPoint, out);
-  out = appendText("]: uX=", out);
-  out = decimal::appendDecimal(uX, out);
-  out = appendText(" uY=", out);
-  out = decimal::appendDecimal(uY, out);
-  return appendText("\r\n", out);
+  return appendAngles(uX, uY, out);
+}
+
+// The fields as they stand: the first three with their two separators in
+// one copy, the separators then made commas, and so for the last three.
+// The longest texts, 35 bytes each, end where the longest formatted points
+// end, and the angles are written alike, so no write passes
+// kResultLineRoom here either.
+char* appendResultLineText(const MoveText& text, std::int32_t uX, std::int32_t uY, char* out) {
+  const std::size_t e0 = text.ends[0], e1 = text.ends[1], e2 = text.ends[2], e3 = text.ends[3],
+                    e4 = text.ends[4], e5 = text.ends[5];
+  *out++ = '[';
+  decimal::copyShort(out, text.bytes, e2);
+  out[e0] = ',';
+  out[e1] = ',';
+  out = appendText("] => [", out + e2);
+  const std::size_t second = e5 - e2 - 1;
+  decimal::copyShort(out, text.bytes + e2 + 1, second);
+  out[e3 - e2 - 1] = ',';
+  out[e4 - e2 - 1] = ',';
+  return appendAngles(uX, uY, out + second);
 }
 
 ResultLine formatResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY) {

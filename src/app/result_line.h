@@ -34,6 +34,21 @@ std::size_t formatDecimal(std::int32_t value, char* out);
 char* appendResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY,
                        char* out);
 
+// The texts of a move's six numbers as they stand in a line of input: field
+// k ends at ends[k] (ends[5] is the line's size), and field k + 1 starts one
+// byte after field k ends (a separator, which is not copied). Each field is
+// 1..11 bytes.
+struct MoveText {
+  const char* bytes;
+  std::uint8_t ends[6];
+};
+
+// appendResultLine for a move given as its texts, when each of them is
+// exactly formatDecimal of its coordinate: the texts are copied instead of
+// formatted. The same bytes, within the same room, and nothing outside
+// the six fields of `text` is read.
+char* appendResultLineText(const MoveText& text, std::int32_t uX, std::int32_t uY, char* out);
+
 ResultLine formatResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY);
 
 // Formats the line and hands it to `out` in one piece; what the write gave

@@ -54,9 +54,10 @@ class ChunkConverter {
     if (ended && !text.empty() && text.back() == '\r') text.remove_suffix(1);
     if (text.size() > kMaxLineLength) return overlongLine();
     Move& move = moves_[moveCount_];
-    // The quick reader takes the plain lines; the full one says what the
-    // others are, and why one is rejected.
-    if (readMove(text, move.startPoint, move.endPoint)) {
+    // The quick reader takes the plain lines (and says where the texts of
+    // their fields lie, for copying); the full one says what the others
+    // are, and why one is rejected.
+    if (readMoveText(text, move.startPoint, move.endPoint, texts_[moveCount_])) {
       kinds_[count_] = LineKind::move;
       ++moveCount_;
     } else {
@@ -92,7 +93,7 @@ class ChunkConverter {
       switch (kinds_[i]) {
         case LineKind::move:
           if (move == converted) return fail();
-          writeMove(moves_[move], angles_[move]);
+          writeMove(moves_[move], texts_[move], angles_[move]);
           ++move;
           break;
         case LineKind::blank:
@@ -133,9 +134,17 @@ class ChunkConverter {
     return false;
   }
 
-  void writeMove(const Move& move, Angles angles) {
+  // A move whose fields are written as formatDecimal writes them has them
+  // copied from its line (which stays in the chunk until it is written).
+  void writeMove(const Move& move, const MoveText& text, Angles angles) {
     OutputBytes& out = result_.output;
-    if (csv_) {
+    if (text.bytes != nullptr) {
+      if (csv_) {
+        out.grown(appendCsvRowText(text, angles, out.reserve(kCsvRowRoom)));
+      } else {
+        out.grown(appendResultLineText(text, angles.uX, angles.uY, out.reserve(kResultLineRoom)));
+      }
+    } else if (csv_) {
       out.grown(appendCsvRow(move.startPoint, move.endPoint, angles, out.reserve(kCsvRowRoom)));
     } else {
       out.grown(appendResultLine(move.startPoint, move.endPoint, angles.uX, angles.uY,
@@ -168,6 +177,7 @@ class ChunkConverter {
   LineKind kinds_[kGroupLines];
   MoveLine read_[kGroupLines];  // for the lines the quick reader leaves
   Move moves_[kGroupLines];
+  MoveText texts_[kGroupLines];  // of each move, as readMoveText gives them
   Angles angles_[kGroupLines];
 };
 

@@ -24,6 +24,7 @@
 
 #include "angles/direction_angles.h"
 #include "app/coordinate.h"
+#include "app/result_line.h"
 
 namespace angles::app {
 
@@ -58,9 +59,19 @@ MoveLine readMoveLine(std::string_view line);
 // readMoveLine(line).kind is LineKind::move, with the same startPoint and
 // endPoint. The points are left as they are for any other line; readMoveLine
 // then tells its kind and why it was rejected. Quicker than readMoveLine for
-// the commonest moves (fields of plain digits, '-' allowed, one space or one
-// comma between them), and never slower than it by more than that check.
+// the commonest moves (fields of up to eleven bytes of plain digits, '-'
+// allowed first, one space or one comma between them), and never slower
+// than it by more than that check.
 bool readMove(std::string_view line, Point& startPoint, Point& endPoint);
+
+// readMove, and where the texts of the six fields lie when they can be
+// copied into the output as they are: when the line is six fields joined by
+// single spaces or commas, nothing before or after, each field exactly the
+// text formatDecimal writes for its value (plain digits, '-' only before a
+// value below 0, no leading zero but in "0"). Then `text` views the line
+// (text.bytes is line.data(), text.ends the ends of its fields); for every
+// other line, a move or not, text.bytes is null and text.ends unspecified.
+bool readMoveText(std::string_view line, Point& startPoint, Point& endPoint, MoveText& text);
 
 // Why a line was rejected, for the message after "FILE:LINE: ". Only for the
 // rejected kinds; a quoted field is shown up to 40 bytes, then "...".

@@ -14,6 +14,14 @@ ANGLES_ALWAYS_INLINE char* appendNumber(std::int32_t value, char after, char* ou
   return out + 1;
 }
 
+ANGLES_ALWAYS_INLINE char* appendAngles(Angles angles, char* out) {
+  out = decimal::appendAngle(angles.uX, out);
+  *out++ = ',';
+  out = decimal::appendAngle(angles.uY, out);
+  *out = '\n';
+  return out + 1;
+}
+
 }  // namespace
 
 // Number k starts at most 12 k bytes in and writes at most 11, its comma or
@@ -27,8 +35,22 @@ char* appendCsvRow(Point startPoint, Point endPoint, Angles angles, char* out) {
   out = appendNumber(endPoint.x, ',', out);
   out = appendNumber(endPoint.y, ',', out);
   out = appendNumber(endPoint.z, ',', out);
-  out = appendNumber(angles.uX, ',', out);
-  return appendNumber(angles.uY, '\n', out);
+  return appendAngles(angles, out);
+}
+
+// The six fields and their separators in one copy of at most 71 bytes, the
+// separators then made commas; the angles start no later than 72 bytes in,
+// so they end within kCsvRowRoom.
+char* appendCsvRowText(const MoveText& text, Angles angles, char* out) {
+  const std::size_t size = text.ends[5];
+  decimal::copyShort(out, text.bytes, size);
+  out[text.ends[0]] = ',';
+  out[text.ends[1]] = ',';
+  out[text.ends[2]] = ',';
+  out[text.ends[3]] = ',';
+  out[text.ends[4]] = ',';
+  out[size] = ',';
+  return appendAngles(angles, out + size + 1);
 }
 
 CsvRow formatCsvRow(Point startPoint, Point endPoint, Angles angles) {

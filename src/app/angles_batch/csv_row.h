@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "angles/direction_angles.h"
+#include "app/result_line.h"
 
 namespace angles::app {
 
@@ -23,6 +24,12 @@ struct CsvRow {
 // end up to there may be changed, their contents unspecified. formatCsvRow
 // gives the same bytes.
 char* appendCsvRow(Point startPoint, Point endPoint, Angles angles, char* out);
+
+// appendCsvRow for a move given as its texts, when each of them is exactly
+// formatDecimal of its coordinate: the line's bytes copied, its separators
+// made commas. The same bytes, within the same room, and nothing outside
+// the six fields of `text` is read.
+char* appendCsvRowText(const MoveText& text, Angles angles, char* out);
 
 CsvRow formatCsvRow(Point startPoint, Point endPoint, Angles angles);
 
