@@ -55,8 +55,12 @@ char* appendResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::i
 // end, and the angles are written alike, so no write passes
 // kResultLineRoom here either.
 char* appendResultLineText(const MoveText& text, std::int32_t uX, std::int32_t uY, char* out) {
-  const std::size_t e0 = text.ends[0], e1 = text.ends[1], e2 = text.ends[2], e3 = text.ends[3],
-                    e4 = text.ends[4], e5 = text.ends[5];
+  const std::size_t e0 = text.ends[0];
+  const std::size_t e1 = text.ends[1];
+  const std::size_t e2 = text.ends[2];
+  const std::size_t e3 = text.ends[3];
+  const std::size_t e4 = text.ends[4];
+  const std::size_t e5 = text.ends[5];
   *out++ = '[';
   decimal::copyShort(out, text.bytes, e2);
   out[e0] = ',';

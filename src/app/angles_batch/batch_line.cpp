@@ -20,6 +20,10 @@ namespace angles::app {
 
 namespace {
 
+// A comparison as a bit, for the checks that combine several without a
+// branch on each (whether a field fits is a coin toss on mixed input).
+constexpr unsigned bit(bool condition) { return condition ? 1u : 0u; }
+
 constexpr std::size_t kFieldCount = 6;
 constexpr std::size_t kShownFieldLength = 40;
 
@@ -315,8 +319,8 @@ bool readPlainMoveByWords(const char* bytes, std::size_t size, PlainMove& move) 
   // Lines whose fields all fit in a word (as those of a small domain do)
   // read each in one; the choice is made once a line, and goes the same way
   // for line after line of one kind.
-  const bool narrow = ((e0 <= 8) & (e1 - e0 <= 9) & (e2 - e1 <= 9) & (e3 - e2 <= 9) &
-                       (e4 - e3 <= 9) & (size - e4 <= 9)) != 0;
+  const bool narrow = (bit(e0 <= 8) & bit(e1 - e0 <= 9) & bit(e2 - e1 <= 9) & bit(e3 - e2 <= 9) &
+                       bit(e4 - e3 <= 9) & bit(size - e4 <= 9)) != 0;
   if (bad != 0) return false;
   std::uint64_t odd = 0;
   if (!(narrow ? plainFields<false>(bytes, size, e, move.values, odd)
@@ -443,7 +447,9 @@ bool readPlainMoveByVectors(const char* bytes, std::size_t size, PlainMove& move
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i minusSign = _mm_set1_epi8('-');
-  std::uint64_t zeros = 0, separators = 0, minus = 0;
+  std::uint64_t zeros = 0;
+  std::uint64_t separators = 0;
+  std::uint64_t minus = 0;
   __m128i valid = _mm_set1_epi8(-1);
   const auto classify = [&](__m128i v, std::uint64_t& separatorBits, std::uint64_t& minusBits) {
     const __m128i d = _mm_sub_epi8(v, zero);
@@ -455,9 +461,10 @@ bool readPlainMoveByVectors(const char* bytes, std::size_t size, PlainMove& move
     minusBits = maskOf(isMinus);
   };
   const auto gather = [&](std::size_t at) {
-    std::size_t from;
+    std::size_t from = 0;
     const __m128i v = vectorAt(bytes, size, at, from);
-    std::uint64_t separatorBits, minusBits;
+    std::uint64_t separatorBits = 0;
+    std::uint64_t minusBits = 0;
     classify(v, separatorBits, minusBits);
     separators |= separatorBits << from;
     minus |= minusBits << from;
@@ -468,7 +475,8 @@ bool readPlainMoveByVectors(const char* bytes, std::size_t size, PlainMove& move
   gather(32);
   gather(48);
   // The line's last sixteen bytes, for those from 64 on.
-  std::uint64_t lastSeparators, lastMinus;
+  std::uint64_t lastSeparators = 0;
+  std::uint64_t lastMinus = 0;
   classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + size - 16)), lastSeparators,
            lastMinus);
   if (_mm_movemask_epi8(valid) != 0xFFFF) return false;
@@ -483,12 +491,16 @@ bool readPlainMoveByVectors(const char* bytes, std::size_t size, PlainMove& move
   const auto at = [](std::uint64_t bits) {
     return static_cast<std::size_t>(compiler::trailingZeros(bits));
   };
-  const std::size_t e0 = at(separators), e1 = at(s1), e2 = at(s2), e3 = at(s3), e4 = at(s4);
+  const std::size_t e0 = at(separators);
+  const std::size_t e1 = at(s1);
+  const std::size_t e2 = at(s2);
+  const std::size_t e3 = at(s3);
+  const std::size_t e4 = at(s4);
   // Fields of 1..11 bytes; so the last starts at most 60 bytes in, and each
   // bit looked at below has the bit of the byte after it in the window.
   const std::size_t m = kLongestPlainField - 1;
-  if (((e0 - 1 > m) | (e1 - e0 - 2 > m) | (e2 - e1 - 2 > m) | (e3 - e2 - 2 > m) |
-       (e4 - e3 - 2 > m) | (size - e4 - 2 > m)) != 0) {
+  if ((bit(e0 - 1 > m) | bit(e1 - e0 - 2 > m) | bit(e2 - e1 - 2 > m) | bit(e3 - e2 - 2 > m) |
+       bit(e4 - e3 - 2 > m) | bit(size - e4 - 2 > m)) != 0) {
     return false;
   }
   // A '-' only first in its field, and a digit after it: a byte that is
@@ -503,8 +515,8 @@ bool readPlainMoveByVectors(const char* bytes, std::size_t size, PlainMove& move
   const std::uint64_t odd = (zeros & starts & ~beforeNoDigit) | (minus & (zeros >> 1));
 
   const std::size_t e[kFieldCount - 1] = {e0, e1, e2, e3, e4};
-  const bool narrow = ((e0 <= 8) & (e1 - e0 <= 9) & (e2 - e1 <= 9) & (e3 - e2 <= 9) &
-                       (e4 - e3 <= 9) & (size - e4 <= 9)) != 0;
+  const bool narrow = (bit(e0 <= 8) & bit(e1 - e0 <= 9) & bit(e2 - e1 <= 9) & bit(e3 - e2 <= 9) &
+                       bit(e4 - e3 <= 9) & bit(size - e4 <= 9)) != 0;
   if (!(narrow ? checkedValues<false>(bytes, size, e, move.values)
                : checkedValues<true>(bytes, size, e, move.values))) {
     return false;
