@@ -77,7 +77,8 @@ class StringAtOffsets final : public angles::app::PositionalInput {
   explicit StringAtOffsets(std::string_view bytes) : bytes_(bytes) {}
   bool readAt(std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got,
               std::string&) override {
-    got = offset >= bytes_.size() ? 0 : bytes_.copy(buffer, capacity, static_cast<std::size_t>(offset));
+    got = offset >= bytes_.size() ? 0
+                                  : bytes_.copy(buffer, capacity, static_cast<std::size_t>(offset));
     return true;
   }
 

@@ -104,7 +104,9 @@ class MemorySystem final : public BatchInputs, public PositionalInput {
       reason = "Input/output error";
       return false;
     }
-    got = offset >= current_.size() ? 0 : current_.copy(buffer, capacity, static_cast<std::size_t>(offset));
+    got = offset >= current_.size()
+              ? 0
+              : current_.copy(buffer, capacity, static_cast<std::size_t>(offset));
     return true;
   }
   void closeInput() override { current_.clear(); }
