@@ -60,7 +60,10 @@ if(ANGLES_BUILD_FUZZ)
 endif()
 
 if(ANGLES_COVERAGE)
-  add_compile_options(--coverage -O0)
+  # Atomic counters: angles-batch's worker threads run the same code at
+  # once, and plain counters lose and tear updates (gcov then reads
+  # negative counts).
+  add_compile_options(--coverage -O0 -fprofile-update=atomic)
   add_link_options(--coverage)
 endif()
 
