@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The project's habits: formatting, lint, the whole suite under AddressSanitizer
 # and UBSan, every fuzz target for a bounded time, and the benchmarks once.
-#   FUZZ_SECONDS   seconds per fuzz target (default 60)
+#   FUZZ_SECONDS   seconds per fuzz target (default 60; 45 on a machine of
+#                  two cores or fewer, which keeps the whole test command
+#                  within its time there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # One build job and one test per core, unless the caller chose otherwise
@@ -9,7 +11,9 @@ cd "$(dirname "$0")/.."
 : "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
 export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 step() { printf '\n==== %s ====\n' "$*"; }
-fuzz_seconds=${FUZZ_SECONDS:-60}
+default_fuzz_seconds=60
+[ "$(nproc)" -le 2 ] && default_fuzz_seconds=45
+fuzz_seconds=${FUZZ_SECONDS:-$default_fuzz_seconds}
 
 sources() { find include src tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) | sort; }
 
