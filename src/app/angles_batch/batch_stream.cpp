@@ -139,17 +139,21 @@ void BatchStream::submitChunk() {
   next.size = carried;
   chunk.size = lineStart_;
   lineStart_ = 0;
-  if (chunk.size > 0 || chunk.trailingOverlong) {
-    chunk.name = inputName_;
-    chunk.inputSerial = inputSerial_;
-    chunk.startsInput = inputStarts_;
-    chunk.withCsvHeader = headerPending_;
-    inputStarts_ = false;
-    headerPending_ = false;
-    pipeline_->submit();
-  }
+  if (chunk.size > 0 || chunk.trailingOverlong) submitFilling(chunk);
   // Whatever is converted already is written now, without waiting.
   writeConverted(false);
+}
+
+// The filling chunk, labelled with its input and whether it opens it (and
+// the output), goes to be converted.
+void BatchStream::submitFilling(ChunkSlot& chunk) {
+  chunk.name = inputName_;
+  chunk.inputSerial = inputSerial_;
+  chunk.startsInput = inputStarts_;
+  chunk.withCsvHeader = headerPending_;
+  inputStarts_ = false;
+  headerPending_ = false;
+  pipeline_->submit();
 }
 
 void BatchStream::readPositional(PositionalInput& input, std::uint64_t start, std::uint64_t size) {
@@ -161,13 +165,7 @@ void BatchStream::readPositional(PositionalInput& input, std::uint64_t start, st
     ChunkSlot& chunk = pipeline_->filling();
     chunk.positional = true;
     chunk.source = {&input, start, end, at, end - at > chunkSize ? at + chunkSize : end};
-    chunk.name = inputName_;
-    chunk.inputSerial = inputSerial_;
-    chunk.startsInput = inputStarts_;
-    chunk.withCsvHeader = headerPending_;
-    inputStarts_ = false;
-    headerPending_ = false;
-    pipeline_->submit();
+    submitFilling(chunk);
     writeConverted(false);
   }
   // The input is closed after this: no thread may still be reading it.

@@ -110,6 +110,7 @@ class BatchStream {
   void takeBytes(const char* bytes, std::size_t size);
   void tookBytes(std::size_t size);
   void submitChunk();
+  void submitFilling(ChunkSlot& chunk);
   void writeConverted(bool wait);
   void writeAllSubmitted();
   void writeChunk(const ChunkSlot& chunk);
