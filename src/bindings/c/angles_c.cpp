@@ -1,0 +1,137 @@
+// The C interface: each function is the C++ library's, wrapped in its own
+// FloatingPointScope (the caller's word and flags come back), with every
+// failure turned into a status, since nothing may unwind into C.
+#include "angles/angles.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "angles/direction_angles.h"
+#include "angles/extended_math.h"
+#include "angles/floating_point_scope.h"
+#include "angles/many_moves.h"
+#include "app/coordinate.h"
+#include "app/result_line.h"
+
+namespace {
+
+angles::Point pointOf(const int32_t coordinates[3]) {
+  return {coordinates[0], coordinates[1], coordinates[2]};
+}
+
+int statusOf(angles::app::ParseOutcome outcome) {
+  switch (outcome) {
+    case angles::app::ParseOutcome::accepted:
+      return ANGLES_OK;
+    case angles::app::ParseOutcome::tooLong:
+      return ANGLES_TOO_LONG;
+    case angles::app::ParseOutcome::noDigits:
+      return ANGLES_NO_DIGITS;
+    case angles::app::ParseOutcome::badDigit:
+      return ANGLES_BAD_DIGIT;
+    case angles::app::ParseOutcome::outOfRange:
+      return ANGLES_OUT_OF_RANGE;
+  }
+  return ANGLES_BAD_DIGIT;
+}
+
+}  // namespace
+
+extern "C" {
+
+int angles_compute(const int32_t start[3], const int32_t end[3], int32_t* ux, int32_t* uy) {
+  if (start == nullptr || end == nullptr || ux == nullptr || uy == nullptr) {
+    return ANGLES_NULL_ARGUMENT;
+  }
+  try {
+    const angles::FloatingPointScope scope;
+    const angles::Angles result = angles::computeAngles(pointOf(start), pointOf(end));
+    *ux = result.uX;
+    *uy = result.uY;
+    return ANGLES_OK;
+  } catch (const angles::Exception&) {
+    return ANGLES_NUMERIC_FAILURE;
+  }
+}
+
+int angles_compute_many(const int32_t* coordinates, size_t count, int32_t* angles_out,
+                        size_t* done) {
+  if (done != nullptr) *done = 0;
+  if (count == 0) return ANGLES_OK;
+  if (coordinates == nullptr || angles_out == nullptr) return ANGLES_NULL_ARGUMENT;
+  try {
+    // The engine opens its own scope.
+    angles::computeMany(coordinates, count, angles_out);
+    if (done != nullptr) *done = count;
+    return ANGLES_OK;
+  } catch (const angles::Exception&) {
+    // The engine writes the moves before the failing one; which that is, it
+    // does not say, so the prefix is found again move by move.
+    if (done != nullptr) {
+      size_t written = 0;
+      int32_t ux = 0;
+      int32_t uy = 0;
+      while (written < count &&
+             angles_compute(coordinates + 6 * written, coordinates + 6 * written + 3, &ux, &uy) ==
+                 ANGLES_OK) {
+        ++written;
+      }
+      *done = written;
+    }
+    return ANGLES_NUMERIC_FAILURE;
+  }
+}
+
+int angles_parse_coordinate(const char* text, size_t length, int32_t* value) {
+  if ((text == nullptr && length != 0) || value == nullptr) return ANGLES_NULL_ARGUMENT;
+  // Parsing is integer work alone: no scope is needed.
+  const angles::app::CoordinateParse parse =
+      angles::app::parseCoordinate(std::string_view(text == nullptr ? "" : text, length));
+  if (parse.accepted()) *value = parse.value;
+  return statusOf(parse.outcome);
+}
+
+int angles_result_line(const int32_t start[3], const int32_t end[3], char* buffer, size_t size,
+                       size_t* length) {
+  if (start == nullptr || end == nullptr || (buffer == nullptr && size != 0)) {
+    return ANGLES_NULL_ARGUMENT;
+  }
+  int32_t ux = 0;
+  int32_t uy = 0;
+  const int status = angles_compute(start, end, &ux, &uy);
+  if (status != ANGLES_OK) return status;
+  const angles::app::ResultLine line =
+      angles::app::formatResultLine(pointOf(start), pointOf(end), ux, uy);
+  if (length != nullptr) *length = line.size;
+  if (size < line.size + 1) return ANGLES_BUFFER_TOO_SMALL;
+  std::memcpy(buffer, line.bytes, line.size);
+  buffer[line.size] = '\0';
+  return ANGLES_OK;
+}
+
+const char* angles_status_text(int status) {
+  switch (status) {
+    case ANGLES_OK:
+      return "ok";
+    case ANGLES_NULL_ARGUMENT:
+      return "a required pointer is null";
+    case ANGLES_TOO_LONG:
+      return "too long (256 bytes or more)";
+    case ANGLES_NO_DIGITS:
+      return "no digits";
+    case ANGLES_BAD_DIGIT:
+      return "not a digit of its base";
+    case ANGLES_OUT_OF_RANGE:
+      return "out of range";
+    case ANGLES_BUFFER_TOO_SMALL:
+      return "buffer too small";
+    case ANGLES_NUMERIC_FAILURE:
+      return "numeric failure in the extended unit";
+    default:
+      return "unknown status";
+  }
+}
+
+const char* angles_version(void) { return ANGLES_VERSION; }
+
+}  // extern "C"
