@@ -79,3 +79,14 @@ function(angles_strict target)
     target_compile_options(${target} PRIVATE /W4 /WX /permissive-)
   endif()
 endfunction()
+
+# The libraries' objects go into the static archives, the shared C library and
+# the Python extension alike: position-independent (what Debian's compilers
+# already give executables, so nothing changes for the programs), and with
+# only what is marked for export visible outside the image that holds them.
+function(angles_library target)
+  angles_strict(${target})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON
+                                             CXX_VISIBILITY_PRESET hidden
+                                             VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
