@@ -8,7 +8,7 @@
 # mandoc -T lint without warnings. angles-batch is checked where it is built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-step() { printf '\n==== %s ====\n' "$*"; }
+. scripts/step.sh
 fail() {
   echo "FAILED: $*" >&2
   exit 1
