@@ -2,7 +2,7 @@
 # What the shared library of the C interface shows the loader: every function
 # of angles/angles.h, and no other symbol (nothing of the C++ library or of
 # the C++ runtime linked into it); on ELF also its SONAME.
-#   check_shared_symbols.sh elf <nm> <readelf> <libangles.so> <angles.h> <SONAME>
+#   check_shared_symbols.sh elf <readelf> <libangles.so> <angles.h> <SONAME>
 #   check_shared_symbols.sh pe  <objdump> <angles.dll> <angles.h>
 set -eu
 format=$1
@@ -12,10 +12,13 @@ trap 'rm -rf "$scratch"' EXIT
 
 case "$format" in
   elf)
-    nm=$1 readelf=$2 library=$3 header=$4 soname=$5
-    # Defined dynamic symbols, names only (version suffixes dropped).
-    "$nm" -D --defined-only "$library" | awk 'NF >= 3 { print $3 }' | sed 's/@.*//' |
-      sort -u >"$scratch/exported"
+    readelf=$1 library=$2 header=$3 soname=$4
+    # Defined dynamic symbols that another image can bind to (global, weak
+    # or unique; readelf reads every target's ELF), names only, version
+    # suffixes dropped: "Num: Value Size Type Bind Vis Ndx Name".
+    "$readelf" --dyn-syms -W "$library" |
+      awk '$1 ~ /^[0-9]+:$/ && NF >= 8 && $7 != "UND" && $5 != "LOCAL" { print $8 }' |
+      sed 's/@.*//' | sort -u >"$scratch/exported"
     said=$("$readelf" -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
     if [ "$said" != "$soname" ]; then
       echo "SONAME is '$said', not $soname" >&2
