@@ -9,6 +9,8 @@ format=$1
 shift
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/angles-symbols.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+# A list of lines as one line of words.
+words() { printf '%s\n' "$1" | paste -sd ' ' -; }
 
 case "$format" in
   elf)
@@ -33,8 +35,8 @@ case "$format" in
     sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' "$scratch/headers" |
       sed -n 's/^[[:space:]]*\[[[:space:]]*[0-9]*\][[:space:]]*//p' | sort -u >"$scratch/exported"
     # A DLL that needs no C++ runtime DLL: system DLLs only.
-    dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' "$scratch/headers" | tr 'A-Z' 'a-z' | sort -u)
-    echo "imports:" $dlls
+    dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' "$scratch/headers" | tr '[:upper:]' '[:lower:]' | sort -u)
+    echo "imports: $(words "$dlls")"
     for dll in $dlls; do
       case "$dll" in
         kernel32.dll | msvcrt.dll) ;;
@@ -55,18 +57,18 @@ sed -n 's/^ANGLES_C_API[^(]*[ *]\(angles_[a-z_]*\)(.*/\1/p' "$header" | sort -u 
 status=0
 unexpected=$(grep -v '^angles_' "$scratch/exported" || true)
 if [ -n "$unexpected" ]; then
-  echo "exported but not angles_*:" $unexpected >&2
+  echo "exported but not angles_*: $(words "$unexpected")" >&2
   status=1
 fi
 missing=$(comm -23 "$scratch/declared" "$scratch/exported")
 if [ -n "$missing" ]; then
-  echo "declared in $(basename "$header") but not exported:" $missing >&2
+  echo "declared in $(basename "$header") but not exported: $(words "$missing")" >&2
   status=1
 fi
 extra=$(comm -13 "$scratch/declared" "$scratch/exported")
 if [ -n "$extra" ]; then
-  echo "exported but not declared in $(basename "$header"):" $extra >&2
+  echo "exported but not declared in $(basename "$header"): $(words "$extra")" >&2
   status=1
 fi
-[ "$status" = 0 ] && echo "exports: $(paste -sd ' ' "$scratch/exported")"
+[ "$status" = 0 ] && echo "exports: $(words "$(cat "$scratch/exported")")"
 exit "$status"
