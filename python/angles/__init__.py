@@ -43,7 +43,8 @@ __version__ = _angles.__version__
 #: The columns compute_frame reads by default, in the order of a move.
 MOVE_COLUMNS = ("x1", "y1", "z1", "x2", "y2", "z2")
 
-_INT32 = numpy.iinfo(numpy.int32)
+_INT32_MIN = -(2**31)
+_INT32_MAX = 2**31 - 1
 _MAX_THREADS = 256
 
 
@@ -112,6 +113,13 @@ def compute_frame(frame, columns=MOVE_COLUMNS):
     names = list(columns)
     if len(names) != 6:
         raise ValueError(f"columns must name 6 columns, not {len(names)}")
+    # pandas clears floating-point exception flags as it goes; the caller
+    # gets its own back.
+    return _angles._keeping_floating_point_state(_frame_with_angles, frame, names)
+
+
+def _frame_with_angles(frame, names):
+    """compute_frame's work, once its columns are checked."""
     moves = frame.loc[:, names]
     result = frame.copy()
     if len(frame) == 0:
@@ -141,8 +149,12 @@ def _thread_count(threads):
 
 
 def _move_array(moves):
-    """moves as the C-contiguous native int32 array of shape (n, 6) the
-    extension takes, or the error it deserves."""
+    """moves as an integer array of shape (n, 6), or the error it deserves.
+
+    The values themselves (the 32-bit range) are checked by the extension as
+    it reads them: numpy's casts and comparisons would clear the caller's
+    floating-point exception flags.
+    """
     array = numpy.asarray(moves)
     if array.dtype.kind in "fcO" and not isinstance(moves, numpy.ndarray):
         # A list with an integer beyond 64 bits (object) or beyond the
@@ -156,28 +168,7 @@ def _move_array(moves):
         raise TypeError("moves must be integers, not bools")
     if kind not in "iu":
         raise TypeError(f"moves must be integers, not {array.dtype}")
-    if array.dtype.itemsize > 4 or (kind == "u" and array.dtype.itemsize == 4):
-        _check_range(array)
-    # A copy only when the array is not already that: another integer type,
-    # another byte order, or another layout.
-    return numpy.ascontiguousarray(array, dtype=numpy.int32)
-
-
-def _check_range(array):
-    """Raise OverflowError for the first value (in row order) outside the
-    32-bit range."""
-    if array.size == 0:
-        return
-    low = array.min()
-    high = array.max()
-    if low >= _INT32.min and high <= _INT32.max:
-        return
-    if array.dtype.kind == "u":
-        outside = array > numpy.uint64(_INT32.max)
-    else:
-        outside = (array < _INT32.min) | (array > _INT32.max)
-    row, column = numpy.argwhere(outside)[0]
-    _raise_overflow(row, column, array[row, column])
+    return array
 
 
 def _raise_for_wide_integers(moves):
@@ -195,7 +186,7 @@ def _raise_for_wide_integers(moves):
         for column, value in enumerate(row):
             if isinstance(value, bool) or not isinstance(value, int):
                 return
-            if not _INT32.min <= value <= _INT32.max:
+            if not _INT32_MIN <= value <= _INT32_MAX:
                 _raise_overflow(row_index, column, value)
 
 

@@ -2,18 +2,22 @@
 // the C interface runs in its own floating-point scope, so the interpreter's
 // control word and flags come back as they were; every status other than
 // ANGLES_OK becomes a Python exception. The array checks and conversions of
-// compute_many are the package's (python/angles/__init__.py): the module takes
-// exactly a C-contiguous native int32 array of shape (n, 6).
+// compute_many are shared: the package (python/angles/__init__.py) turns its
+// argument into an array and checks its type and shape, the module checks
+// and reads its values (move_array.h).
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <cfenv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "angles/angles.h"
 #include "floating_point_probe.h"
+#include "move_array.h"
 #include "move_slices.h"
 
 namespace py = pybind11;
@@ -170,27 +174,79 @@ std::int32_t parseCoordinate(py::handle text) {
   return value;
 }
 
-using MoveArray = py::array_t<std::int32_t, py::array::c_style>;
+using AngleArray = py::array_t<std::int32_t, py::array::c_style>;
 
-py::array computeMany(const MoveArray& moves, std::size_t threads) {
+// The view readMoveArray takes of an integer array of shape (n, 6).
+angles::python::MoveArrayView viewOf(const py::array& moves) {
+  const py::dtype type = moves.dtype();
+  return {static_cast<const char*>(moves.data()),
+          static_cast<std::size_t>(moves.shape(0)),
+          moves.strides(0),
+          moves.strides(1),
+          type.kind() == 'i',
+          static_cast<std::size_t>(type.itemsize()),
+          !type.attr("isnative").cast<bool>()};
+}
+
+[[noreturn]] void raiseOverflow(const angles::python::MoveArrayOutcome& outcome) {
+  const std::string message = "moves[" + std::to_string(outcome.row) + ", " +
+                              std::to_string(outcome.column) + "] = " + outcome.valueText +
+                              " is outside the 32-bit range";
+  PyErr_SetString(PyExc_OverflowError, message.c_str());
+  throw py::error_already_set();
+}
+
+py::array computeMany(const py::array& moves, std::size_t threads) {
   if (moves.ndim() != 2 || moves.shape(1) != 6) {
     throw py::value_error("moves must have shape (n, 6)");
+  }
+  const char kind = moves.dtype().kind();
+  if ((kind != 'i' && kind != 'u') || moves.dtype().itemsize() > 8) {
+    throw py::type_error("moves must be integers");
   }
   if (threads < 1 || threads > kMaxThreads) {
     throw py::value_error("threads must lie in 1.." + std::to_string(kMaxThreads));
   }
-  const auto count = static_cast<std::size_t>(moves.shape(0));
-  MoveArray angles({static_cast<py::ssize_t>(count), py::ssize_t{2}});
-  const std::int32_t* in = moves.data();
+  const angles::python::MoveArrayView view = viewOf(moves);
+  AngleArray angles({static_cast<py::ssize_t>(view.rows), py::ssize_t{2}});
   std::int32_t* out = angles.mutable_data();
-  const std::size_t parts = count < threads ? (count == 0 ? 1 : count) : threads;
+  const std::size_t parts = view.rows < threads ? (view.rows == 0 ? 1 : view.rows) : threads;
+  angles::python::MoveArrayOutcome read{true, 0, 0, {}};
   int status = ANGLES_OK;
   {
     const py::gil_scoped_release unlocked;
-    status = angles::python::computeOnThreads(in, count, out, parts);
+    // The flat form as it stands; anything else read into it first, all
+    // of it, so that a value out of range leaves nothing computed.
+    std::vector<std::int32_t> converted;
+    const std::int32_t* in = reinterpret_cast<const std::int32_t*>(view.data);
+    if (!angles::python::isFlatForm(view)) {
+      converted.resize(6 * view.rows);
+      read = angles::python::readMoveArray(view, converted.data());
+      in = converted.data();
+    }
+    if (read.complete) status = angles::python::computeOnThreads(in, view.rows, out, parts);
   }
+  if (!read.complete) raiseOverflow(read);
   if (status != ANGLES_OK) raiseStatus(status, "compute_many");
   return std::move(angles);
+}
+
+// Calls function(*args) and gives the calling thread back the whole
+// floating-point environment it had before (control words, flags, MXCSR),
+// also when the call raises: for package functions whose work is partly
+// numpy's or pandas', which clear exception flags as they go.
+py::object keepingFloatingPointState(const py::function& function, const py::args& args) {
+  std::fenv_t saved;
+  if (std::fegetenv(&saved) != 0) throw std::runtime_error("fegetenv failed");
+  struct Restore {
+    std::fenv_t* environment;
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+    Restore(Restore&&) = delete;
+    Restore& operator=(Restore&&) = delete;
+    ~Restore() { std::fesetenv(environment); }
+  } restore{&saved};
+  return function(*args);
 }
 
 // The bench's yardstick: a call with six integer arguments that does nothing.
@@ -200,7 +256,7 @@ void noOperation(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::in
 // FNV-1a (64-bit) over int32 values, each as its four bytes, low byte first,
 // from `seed` on: the digest the domain dump writes for the domain's moves,
 // for the package's test of the whole domain.
-std::uint64_t fnv1a(const MoveArray& values, std::uint64_t seed) {
+std::uint64_t fnv1a(const AngleArray& values, std::uint64_t seed) {
   std::uint64_t digest = seed;
   const std::int32_t* value = values.data();
   for (py::ssize_t i = 0; i < values.size(); ++i) {
@@ -255,9 +311,12 @@ PYBIND11_MODULE(_angles, module) {
              "naming the reason when the program would reject the text.");
   module.def("_compute_many", &computeMany, py::arg("moves").noconvert(), py::arg("threads"),
              "_compute_many(moves, threads)\n--\n\n"
-             "The angles of a C-contiguous int32 array of shape (n, 6) on threads\n"
-             "threads, without the GIL; angles.compute_many checks and converts\n"
-             "its argument first.");
+             "The angles of an integer array of shape (n, 6) on threads threads,\n"
+             "without the GIL; angles.compute_many checks its argument first.");
+  module.def("_keeping_floating_point_state", &keepingFloatingPointState, py::arg("function"),
+             "_keeping_floating_point_state(function, *args)\n--\n\n"
+             "Return function(*args), with the caller's floating-point environment\n"
+             "restored afterwards.");
   module.def("_noop6", &noOperation,
              "_noop6(a, b, c, d, e, f)\n--\n\nDo nothing with six integers (for the benchmark).");
   module.def("_fnv1a", &fnv1a, py::arg("values").noconvert(), py::arg("seed"),
