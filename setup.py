@@ -75,4 +75,6 @@ setup(
     version=project_version(),
     ext_modules=[CMakeExtension("angles._angles", target="angles_python")],
     cmdclass={"build_ext": CMakeBuild},
+    # Beside the CMake presets' build/NAME directories, not among them.
+    options={"build": {"build_base": "build/python-package"}},
 )
