@@ -57,7 +57,7 @@ struct CheckedCoordinate {
 // A numpy bool is no subclass of bool, and numpy need not be imported to
 // know one by its type's name.
 bool isBool(PyObject* item) {
-  return PyBool_Check(item) || std::string_view(Py_TYPE(item)->tp_name) == "numpy.bool_";
+  return PyBool_Check(item) != 0 || std::string_view(Py_TYPE(item)->tp_name) == "numpy.bool_";
 }
 
 // One coordinate: a Python integer (or anything with __index__, such as a
@@ -65,7 +65,7 @@ bool isBool(PyObject* item) {
 // coordinate is a mistake, not a 1.
 CheckedCoordinate checkCoordinate(PyObject* item) {
   py::object number;
-  if (!PyLong_CheckExact(item)) {
+  if (PyLong_CheckExact(item) == 0) {
     if (isBool(item)) return {CoordinateCheck::isBool, 0};
     number = py::reinterpret_steal<py::object>(PyNumber_Index(item));
     if (!number) {
@@ -104,8 +104,8 @@ struct PointArgument {
 
 // A point: any sequence of three coordinates (a tuple, a list, a numpy row).
 PointArgument pointOf(py::handle point, const char* name) {
-  if (!PySequence_Check(point.ptr()) || PyUnicode_Check(point.ptr()) ||
-      PyBytes_Check(point.ptr())) {
+  if (PySequence_Check(point.ptr()) == 0 || PyUnicode_Check(point.ptr()) != 0 ||
+      PyBytes_Check(point.ptr()) != 0) {
     throw py::type_error(std::string(name) + " must be a sequence of three integers, not " +
                          std::string(Py_TYPE(point.ptr())->tp_name));
   }
@@ -153,10 +153,10 @@ std::string resultLine(py::handle start, py::handle end) {
 std::int32_t parseCoordinate(py::handle text) {
   std::string_view bytes;
   py::bytes encoded;
-  if (PyUnicode_Check(text.ptr())) {
+  if (PyUnicode_Check(text.ptr()) != 0) {
     encoded = py::reinterpret_steal<py::bytes>(PyUnicode_AsUTF8String(text.ptr()));
     if (!encoded) throw py::error_already_set();
-  } else if (PyBytes_Check(text.ptr())) {
+  } else if (PyBytes_Check(text.ptr()) != 0) {
     encoded = py::reinterpret_borrow<py::bytes>(text);
   } else {
     throw py::type_error(std::string("text must be str or bytes, not ") +

@@ -24,6 +24,28 @@ T loadValue(const char* at, bool swapped) {
   return value;
 }
 
+// An int8 value from its byte: read through the unsigned byte and extended
+// by hand, since a signed char in arithmetic reads as a character misused.
+struct SignedByte {
+  std::uint8_t byte;
+};
+
+template <>
+SignedByte loadValue<SignedByte>(const char* at, bool /*swapped*/) {
+  SignedByte value{};
+  std::memcpy(&value.byte, at, 1);
+  return value;
+}
+
+std::int32_t widen(SignedByte value) {
+  return static_cast<std::int32_t>(value.byte) - ((value.byte & 0x80u) != 0 ? 256 : 0);
+}
+
+template <typename T>
+T widen(T value) {
+  return value;
+}
+
 template <typename T>
 bool fitsInt32(T value) {
   if constexpr (std::numeric_limits<T>::is_signed) {
@@ -39,8 +61,8 @@ MoveArrayOutcome readAs(const MoveArrayView& view, std::int32_t* out) {
   for (std::size_t row = 0; row < view.rows; ++row) {
     const char* rowStart = view.data + static_cast<std::ptrdiff_t>(row) * view.rowStride;
     for (std::size_t column = 0; column < 6; ++column) {
-      const T value = loadValue<T>(
-          rowStart + static_cast<std::ptrdiff_t>(column) * view.columnStride, view.swapped);
+      const auto value = widen(loadValue<T>(
+          rowStart + static_cast<std::ptrdiff_t>(column) * view.columnStride, view.swapped));
       if (!fitsInt32(value)) return {false, row, column, std::to_string(value)};
       out[6 * row + column] = static_cast<std::int32_t>(value);
     }
@@ -58,7 +80,7 @@ bool isFlatForm(const MoveArrayView& view) {
 MoveArrayOutcome readMoveArray(const MoveArrayView& view, std::int32_t* out) {
   switch (view.itemSize) {
     case 1:
-      return view.isSigned ? readAs<std::int8_t>(view, out) : readAs<std::uint8_t>(view, out);
+      return view.isSigned ? readAs<SignedByte>(view, out) : readAs<std::uint8_t>(view, out);
     case 2:
       return view.isSigned ? readAs<std::int16_t>(view, out) : readAs<std::uint16_t>(view, out);
     case 4:
