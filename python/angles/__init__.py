@@ -69,7 +69,9 @@ def compute_many(moves, threads=1):
     Raises
     ------
     TypeError
-        For an array that is not of integers (floats, objects, bools).
+        For an array that is not of integers (floats, objects, bools). A
+        list that mixes True or False with integers is made an integer
+        array by numpy before it is seen.
     ValueError
         For a shape other than (n, 6), or threads outside 1..256.
     OverflowError

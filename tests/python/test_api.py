@@ -2,6 +2,7 @@
 and on every input they refuse."""
 
 import array
+import doctest
 import importlib.metadata
 import re
 
@@ -27,6 +28,11 @@ KNOWN = [
 def test_version_is_the_projects(project_version):
     assert angles.__version__ == project_version
     assert importlib.metadata.version("angles") == project_version
+
+
+def test_the_package_docstring_examples():
+    failed, tried = doctest.testmod(angles)
+    assert tried > 0 and failed == 0
 
 
 @pytest.mark.parametrize("start, end, expected", KNOWN)
