@@ -1,6 +1,9 @@
 """compute_many on several threads, and every function called from many
 Python threads at once: the same results as one thread alone."""
 
+import sys
+import threading
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy
@@ -38,3 +41,40 @@ def test_many_python_threads_at_once(rng):
         assert numpy.array_equal(many, expected_many[index]), index
         assert single == expected_single, index
         assert lines == expected_lines, index
+
+
+def _steps_elsewhere_during(call):
+    """How many steps the main thread takes while another thread is inside
+    call(). The interpreter hands the GIL over only when a thread lets it go
+    (the switch interval is far longer than the call), so the count is 0
+    unless call releases the GIL."""
+    counter = [0]
+    done = threading.Event()
+    during = []
+
+    def run():
+        before = counter[0]
+        call()
+        during.append(counter[0] - before)
+        done.set()
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(2.0)
+    try:
+        worker = threading.Thread(target=run)
+        worker.start()
+        while not done.is_set():
+            counter[0] += 1
+            time.sleep(0)  # lets the GIL go, for the worker's return
+        worker.join()
+    finally:
+        sys.setswitchinterval(interval)
+    return during[0]
+
+
+def test_compute_many_releases_the_gil(rng):
+    moves = random_moves(rng, 400_000)
+    moves = numpy.ascontiguousarray(numpy.tile(moves[::4], (20, 1)), dtype=numpy.int32)
+    # The harness itself: a call that keeps the GIL lets nothing run.
+    assert _steps_elsewhere_during(lambda: angles._angles._fnv1a(moves.ravel(), 0)) == 0
+    assert _steps_elsewhere_during(lambda: angles.compute_many(moves)) > 0
