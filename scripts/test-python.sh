@@ -18,7 +18,7 @@ export PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1
 python=/usr/bin/python3
 venv=build/python-venv
 
-step() { printf '\n==== %s ====\n' "$*"; }
+. scripts/step.sh
 
 if [ -z "${ANGLES_PROGRAM:-}" ] || [ -z "${ANGLES_BATCH:-}" ]; then
   step "the native programs: build/release"
