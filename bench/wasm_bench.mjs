@@ -91,7 +91,10 @@ const library = bestRate(angles.computeMany, moves);
 const formula = bestRate(formulaMany, moves);
 let wrong = 0;
 for (let i = 0; i < count; ++i) {
-  if (library.result[2 * i] !== formula.result[2 * i] || library.result[2 * i + 1] !== formula.result[2 * i + 1]) {
+  if (
+    library.result[2 * i] !== formula.result[2 * i] ||
+    library.result[2 * i + 1] !== formula.result[2 * i + 1]
+  ) {
     ++wrong;
   }
 }
@@ -99,4 +102,6 @@ const millions = (rate) => `${(rate / 1e6).toFixed(2)} M moves/s`;
 console.log(`node ${process.version}, ${count} random in-domain moves, best of ${RUNS}`);
 console.log(`  computeMany (WebAssembly, exact digits)  ${millions(library.rate)}`);
 console.log(`  Math.acos formula (JavaScript doubles)   ${millions(formula.rate)}`);
-console.log(`  moves where the formula differs          ${wrong} (${((100 * wrong) / count).toFixed(2)} %)`);
+console.log(
+  `  moves where the formula differs          ${wrong} (${((100 * wrong) / count).toFixed(2)} %)`,
+);

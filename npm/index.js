@@ -101,7 +101,8 @@ function computationFailed(status) {
 }
 
 function describe(value) {
-  if (typeof value === 'string') return JSON.stringify(value.length > 40 ? `${value.slice(0, 40)}...` : value);
+  if (typeof value === 'string')
+    return JSON.stringify(value.length > 40 ? `${value.slice(0, 40)}...` : value);
   if (typeof value === 'bigint') return `${value}n`;
   if (typeof value === 'symbol') return value.toString();
   return String(value);
@@ -178,7 +179,8 @@ function computeMany(moves) {
       // returned.
       const heap = wasm.HEAP32;
       const at = (blockIn >> 2) - from;
-      for (let i = from; i < from + 6 * n; ++i) heap[at + i] = checkCoordinate(moves[i], `moves[${i}]`);
+      for (let i = from; i < from + 6 * n; ++i)
+        heap[at + i] = checkCoordinate(moves[i], `moves[${i}]`);
     }
     const status = wasm._angles_compute_many(blockIn, n, blockOut, 0);
     if (status !== OK) throw computationFailed(status);
@@ -192,7 +194,9 @@ function computeMany(moves) {
 function parseCoordinate(coordinate) {
   loaded();
   if (typeof coordinate !== 'string') {
-    throw new TypeError(`the coordinate is not a string: ${describe(coordinate)} (${typeof coordinate})`);
+    throw new TypeError(
+      `the coordinate is not a string: ${describe(coordinate)} (${typeof coordinate})`,
+    );
   }
   const bytes = encoder.encode(coordinate);
   const address = bytes.length <= TEXT_ROOM ? text : allocate(bytes.length);
@@ -221,7 +225,8 @@ function resultLine(start, end) {
 function inputBytes(bytes) {
   if (typeof bytes === 'string') return encoder.encode(bytes);
   if (bytes instanceof Uint8Array) return bytes;
-  if (ArrayBuffer.isView(bytes)) return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  if (ArrayBuffer.isView(bytes))
+    return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   if (bytes instanceof ArrayBuffer) return new Uint8Array(bytes);
   throw new TypeError('the input is not a Uint8Array, an ArrayBuffer or a string');
 }
@@ -305,7 +310,10 @@ class BatchConverter {
       if (wasm._angles_batch_feed(handle, blockIn, piece.length) !== 0) throw this._fail();
       this._drain(outputs, messages);
     }
-    return { output: joinBytes(outputs.length > 0 ? outputs : [new Uint8Array(0)]), messages: messages.join('') };
+    return {
+      output: joinBytes(outputs.length > 0 ? outputs : [new Uint8Array(0)]),
+      messages: messages.join(''),
+    };
   }
 
   // The end of the input: { output, messages, status }, the rest of both
@@ -319,7 +327,11 @@ class BatchConverter {
     const messages = [];
     this._drain(outputs, messages);
     this.close();
-    return { output: joinBytes(outputs.length > 0 ? outputs : [new Uint8Array(0)]), messages: messages.join(''), status };
+    return {
+      output: joinBytes(outputs.length > 0 ? outputs : [new Uint8Array(0)]),
+      messages: messages.join(''),
+      status,
+    };
   }
 
   // Frees the converter's memory without ending the input (end() does it

@@ -63,15 +63,24 @@ test('the examples: computeAngles, resultLine and computeMany agree', async () =
   });
   const many = angles.computeMany(flat);
   assert.ok(many instanceof Int32Array);
-  assert.deepEqual([...many], examples.flatMap(([, , uX, uY]) => [uX, uY]));
+  assert.deepEqual(
+    [...many],
+    examples.flatMap(([, , uX, uY]) => [uX, uY]),
+  );
   assert.deepEqual(angles.computeMany(Int32Array.from(flat)), many);
   assert.deepEqual(angles.computeMany([]), new Int32Array(0));
 });
 
 test('points and moves take array-likes and -0 as 0', async () => {
   const angles = await loadAngles();
-  assert.deepEqual(angles.computeAngles(Int32Array.of(0, 0, 0), Float64Array.of(3, 4, -0)), { uX: 45, uY: 90 });
-  assert.deepEqual(angles.computeAngles({ length: 3, 0: 0, 1: 0, 2: 0 }, [3, 4, 0]), { uX: 45, uY: 90 });
+  assert.deepEqual(angles.computeAngles(Int32Array.of(0, 0, 0), Float64Array.of(3, 4, -0)), {
+    uX: 45,
+    uY: 90,
+  });
+  assert.deepEqual(angles.computeAngles({ length: 3, 0: 0, 1: 0, 2: 0 }, [3, 4, 0]), {
+    uX: 45,
+    uY: 90,
+  });
   assert.equal(angles.resultLine([-0, 0, 0], [3, 4, 0]), '[0,0,0] => [3,4,0]: uX=45 uY=90');
   assert.deepEqual([...angles.computeMany(Float64Array.of(0, 0, 0, 3, 4, 0))], [45, 90]);
 });
@@ -171,12 +180,15 @@ test('parseCoordinate: values, and a SyntaxError with the reason', async () => {
     ['1'.repeat(100000), /too long/],
   ];
   for (const [text, reason] of rejected) {
-    assert.throws(() => angles.parseCoordinate(text), (error) => {
-      assert.ok(error instanceof SyntaxError, `${text.slice(0, 20)}: ${error}`);
-      assert.match(error.message, reason);
-      assert.match(error.message, /is not a coordinate/);
-      return true;
-    });
+    assert.throws(
+      () => angles.parseCoordinate(text),
+      (error) => {
+        assert.ok(error instanceof SyntaxError, `${text.slice(0, 20)}: ${error}`);
+        assert.match(error.message, reason);
+        assert.match(error.message, /is not a coordinate/);
+        return true;
+      },
+    );
   }
   for (const value of [1, null, undefined, ['1'], 1n]) {
     assert.throws(() => angles.parseCoordinate(value), TypeError);

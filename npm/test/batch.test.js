@@ -32,7 +32,10 @@ function generatedInput(seed, lines) {
     () => randomMove(random, 'domain').join(','),
     () => randomMove(random, 'domain').join(' , '),
     () => `\t ${randomMove(random, 'widened').map(hex).join('\t')}  `,
-    () => randomMove(random, 'domain').map((v) => (v >= 0 ? `+${v}` : `${v}`)).join('  '),
+    () =>
+      randomMove(random, 'domain')
+        .map((v) => (v >= 0 ? `+${v}` : `${v}`))
+        .join('  '),
     () => '',
     () => '   \t ',
     () => randomMove(random, 'domain').slice(0, 5).join(' '),
@@ -108,7 +111,11 @@ function convertInPieces(angles, pieces, options) {
   }
   const last = converter.end();
   outputs.push(Buffer.from(last.output));
-  return { output: Buffer.concat(outputs), messages: messages + last.messages, status: last.status };
+  return {
+    output: Buffer.concat(outputs),
+    messages: messages + last.messages,
+    status: last.status,
+  };
 }
 
 function assertSame(got, expected, what) {
@@ -118,8 +125,10 @@ function assertSame(got, expected, what) {
     const a = Buffer.from(got.output);
     let i = 0;
     while (i < a.length && i < expected.output.length && a[i] === expected.output[i]) ++i;
-    assert.fail(`${what}: output differs from byte ${i} on: ${JSON.stringify(a.subarray(i, i + 60).toString('latin1'))}, ` +
-      `angles-batch: ${JSON.stringify(expected.output.subarray(i, i + 60).toString('latin1'))}`);
+    assert.fail(
+      `${what}: output differs from byte ${i} on: ${JSON.stringify(a.subarray(i, i + 60).toString('latin1'))}, ` +
+        `angles-batch: ${JSON.stringify(expected.output.subarray(i, i + 60).toString('latin1'))}`,
+    );
   }
 }
 
@@ -140,7 +149,11 @@ for (const csv of [false, true]) {
     const atLineEnds = piecesAtLineEnds(input, random);
     assert.ok(atLineEnds.length > 3);
     assertSame(convertInPieces(angles, atLineEnds, { csv }), expected, 'at line ends');
-    assertSame(convertInPieces(angles, piecesAnywhere(input, random), { csv }), expected, 'anywhere');
+    assertSame(
+      convertInPieces(angles, piecesAnywhere(input, random), { csv }),
+      expected,
+      'anywhere',
+    );
   });
 
   test(`${label}: a named file gives its name in the messages`, async () => {
@@ -159,15 +172,31 @@ for (const csv of [false, true]) {
 
   test(`${label}: small inputs`, async () => {
     const angles = await loadAngles();
-    const inputs = ['', '\ufeff', '\ufeff\ufeff0 0 0 3 4 0\n', '\xef\xbb', '\n', '\r\n', '\r', '0 0 0 3 4 0',
-      '0 0 0 3 4 0\r', '0 0 0 3 4 0\r\n\r\n', ' 0 0 0 3 4 0 \n1 2\n', '0 0 0 3 4 0\n\n\n'];
+    const inputs = [
+      '',
+      '\ufeff',
+      '\ufeff\ufeff0 0 0 3 4 0\n',
+      '\xef\xbb',
+      '\n',
+      '\r\n',
+      '\r',
+      '0 0 0 3 4 0',
+      '0 0 0 3 4 0\r',
+      '0 0 0 3 4 0\r\n\r\n',
+      ' 0 0 0 3 4 0 \n1 2\n',
+      '0 0 0 3 4 0\n\n\n',
+    ];
     for (const text of inputs) {
       const bytes = Buffer.from(text, text.startsWith('\xef') ? 'latin1' : 'utf8');
       const expected = runNative(bytes, args);
       assertSame(angles.convertLines(bytes, { csv }), expected, JSON.stringify(text));
       // Byte by byte, every piece a single byte.
       const bytewise = [...bytes].map((b) => Uint8Array.of(b));
-      assertSame(convertInPieces(angles, bytewise, { csv }), expected, `${JSON.stringify(text)} bytewise`);
+      assertSame(
+        convertInPieces(angles, bytewise, { csv }),
+        expected,
+        `${JSON.stringify(text)} bytewise`,
+      );
     }
   });
 }

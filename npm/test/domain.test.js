@@ -12,7 +12,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { root, loadAngles } = require('./helpers.js');
 
-const digests = process.env.ANGLES_DOMAIN_DIGESTS || path.join(root, 'tests', 'data', 'domain_dump.sha256');
+const digests =
+  process.env.ANGLES_DOMAIN_DIGESTS || path.join(root, 'tests', 'data', 'domain_dump.sha256');
 
 const MAX_SQUARE = 32767;
 const MAX_DIFFERENCE = 181;
@@ -64,7 +65,7 @@ test('the FNV-1a digest: the published values for short inputs', () => {
   }
 });
 
-test('every move of the domain through computeMany: the native builds\' digest', async () => {
+test("every move of the domain through computeMany: the native builds' digest", async () => {
   const angles = await loadAngles();
   const expected = /^tail (.*)$/m.exec(fs.readFileSync(digests, 'utf8'));
   assert.ok(expected, `${digests} has no tail line`);

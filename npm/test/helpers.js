@@ -69,7 +69,10 @@ function randomMove(random, kind) {
   if (kind === 'extremes') {
     const ends = [INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX];
     return Array.from({ length: 6 }, () =>
-      random.next() & 1 ? ends[random.between(0, ends.length - 1)] : random.between(INT32_MIN, INT32_MAX));
+      random.next() & 1
+        ? ends[random.between(0, ends.length - 1)]
+        : random.between(INT32_MIN, INT32_MAX),
+    );
   }
   return Array.from({ length: 6 }, () => random.between(INT32_MIN, INT32_MAX));
 }

@@ -13,7 +13,8 @@ function nativeLine(args) {
   return execFileSync(nativeProgram('ANGLES_PROGRAM'), args.map(String), { encoding: 'latin1' });
 }
 
-const lineShape = /^\[(-?\d+),(-?\d+),(-?\d+)\] => \[(-?\d+),(-?\d+),(-?\d+)\]: uX=(\d+) uY=(\d+)\r\n$/;
+const lineShape =
+  /^\[(-?\d+),(-?\d+),(-?\d+)\] => \[(-?\d+),(-?\d+),(-?\d+)\]: uX=(\d+) uY=(\d+)\r\n$/;
 
 for (const [index, kind] of moveKinds.entries()) {
   test(`${MOVES_PER_KIND} ${kind} moves: the native program's line and angles`, async () => {
@@ -49,15 +50,21 @@ test('computeMany over several blocks equals computeAngles move by move', async 
   const random = generator(0xb10c);
   const count = 200003;
   const moves = new Int32Array(6 * count);
-  for (let i = 0; i < count; ++i) moves.set(randomMove(random, moveKinds[i % moveKinds.length]), 6 * i);
+  for (let i = 0; i < count; ++i)
+    moves.set(randomMove(random, moveKinds[i % moveKinds.length]), 6 * i);
   const many = angles.computeMany(moves);
   assert.equal(many.length, 2 * count);
   const plain = angles.computeMany(Array.from(moves.subarray(0, 6 * 70001)));
   assert.deepEqual(plain, many.subarray(0, 2 * 70001));
   for (let i = 0; i < count; ++i) {
-    const { uX, uY } = angles.computeAngles(moves.subarray(6 * i, 6 * i + 3), moves.subarray(6 * i + 3, 6 * i + 6));
+    const { uX, uY } = angles.computeAngles(
+      moves.subarray(6 * i, 6 * i + 3),
+      moves.subarray(6 * i + 3, 6 * i + 6),
+    );
     if (many[2 * i] !== uX || many[2 * i + 1] !== uY) {
-      assert.fail(`move ${i} ${moves.subarray(6 * i, 6 * i + 6).join(' ')}: computeMany ${many[2 * i]} ${many[2 * i + 1]}, computeAngles ${uX} ${uY}`);
+      assert.fail(
+        `move ${i} ${moves.subarray(6 * i, 6 * i + 6).join(' ')}: computeMany ${many[2 * i]} ${many[2 * i + 1]}, computeAngles ${uX} ${uY}`,
+      );
     }
   }
 });
@@ -67,10 +74,38 @@ test('computeMany over several blocks equals computeAngles move by move', async 
 test('parseCoordinate accepts what the native program accepts, with its value', async () => {
   const angles = await loadAngles();
   const random = generator(0x7e47);
-  const texts = ['0x', '$', '%', '&', '+', '-', '+-1', '--1', ' 1', '\t-1', '1 ', '0b1', '0o7',
-    '$fFfFfFfF', '-$80000000', '-$80000001', '%' + '1'.repeat(32), '%1' + '0'.repeat(32),
-    '&37777777777', '&40000000000', '4294967295', '-2147483648', '2147483648', '00000000002147483647',
-    '0'.repeat(254) + '7', '0'.repeat(255) + '7', 'x7fffffff', 'X80000000', '0X', '1_000'];
+  const texts = [
+    '0x',
+    '$',
+    '%',
+    '&',
+    '+',
+    '-',
+    '+-1',
+    '--1',
+    ' 1',
+    '\t-1',
+    '1 ',
+    '0b1',
+    '0o7',
+    '$fFfFfFfF',
+    '-$80000000',
+    '-$80000001',
+    '%' + '1'.repeat(32),
+    '%1' + '0'.repeat(32),
+    '&37777777777',
+    '&40000000000',
+    '4294967295',
+    '-2147483648',
+    '2147483648',
+    '00000000002147483647',
+    '0'.repeat(254) + '7',
+    '0'.repeat(255) + '7',
+    'x7fffffff',
+    'X80000000',
+    '0X',
+    '1_000',
+  ];
   const alphabet = '0123456789abcdefABCDEFxX$%&+- \t.,';
   for (let i = 0; i < 120; ++i) {
     const length = random.between(1, 12);
@@ -85,10 +120,16 @@ test('parseCoordinate accepts what the native program accepts, with its value', 
       value = angles.parseCoordinate(text);
     } catch (error) {
       assert.ok(error instanceof SyntaxError, String(error));
-      assert.equal(printed, '', `the program accepts ${JSON.stringify(text)}, the package does not`);
+      assert.equal(
+        printed,
+        '',
+        `the program accepts ${JSON.stringify(text)}, the package does not`,
+      );
       continue;
     }
-    assert.ok(printed.startsWith(`[${value},0,0] => [0,0,0]: uX=`),
-      `${JSON.stringify(text)}: the package reads ${value}, the program wrote ${JSON.stringify(printed)}`);
+    assert.ok(
+      printed.startsWith(`[${value},0,0] => [0,0,0]: uX=`),
+      `${JSON.stringify(text)}: the package reads ${value}, the program wrote ${JSON.stringify(printed)}`,
+    );
   }
 });

@@ -23,7 +23,9 @@ function readmeExamples() {
 }
 
 test('the tarball holds the package files and nothing else', () => {
-  const listing = execFileSync('tar', ['-tzf', tarball()], { encoding: 'utf8' }).split('\n').filter(Boolean);
+  const listing = execFileSync('tar', ['-tzf', tarball()], { encoding: 'utf8' })
+    .split('\n')
+    .filter(Boolean);
   assert.deepEqual(listing.sort(), [
     'package/LICENSE',
     'package/README.md',
@@ -38,18 +40,26 @@ test('the tarball holds the package files and nothing else', () => {
 test('installed from the tarball, the README examples print what they say', () => {
   const project = fs.mkdtempSync(path.join(os.tmpdir(), 'angles-npm-'));
   try {
-    fs.writeFileSync(path.join(project, 'package.json'), '{ "name": "scratch", "private": true }\n');
-    execFileSync('npm', ['install', '--offline', '--no-audit', '--no-fund', '--loglevel=error', tarball()], {
-      cwd: project,
-      stdio: ['ignore', 'ignore', 'inherit'],
-    });
+    fs.writeFileSync(
+      path.join(project, 'package.json'),
+      '{ "name": "scratch", "private": true }\n',
+    );
+    execFileSync(
+      'npm',
+      ['install', '--offline', '--no-audit', '--no-fund', '--loglevel=error', tarball()],
+      {
+        cwd: project,
+        stdio: ['ignore', 'ignore', 'inherit'],
+      },
+    );
     const [commonjs, esModule] = readmeExamples();
     const manifest = JSON.parse(fs.readFileSync(path.join(packageDir, 'package.json'), 'utf8'));
     assert.ok(commonjs.includes("require('angles')"), 'the first example requires the package');
     assert.ok(esModule.includes("from 'angles'"), 'the second imports it');
     fs.writeFileSync(path.join(project, 'example.cjs'), commonjs);
     fs.writeFileSync(path.join(project, 'example.mjs'), esModule);
-    const run = (file) => execFileSync(process.execPath, [file], { cwd: project, encoding: 'utf8', stdio: 'pipe' });
+    const run = (file) =>
+      execFileSync(process.execPath, [file], { cwd: project, encoding: 'utf8', stdio: 'pipe' });
     assert.equal(
       run('example.cjs'),
       [
@@ -66,14 +76,17 @@ test('installed from the tarball, the README examples print what they say', () =
     );
     assert.equal(run('example.mjs'), '{ uX: 36, uY: 225 }\n');
     // The ES module entry shares the CommonJS one's loaded module.
-    fs.writeFileSync(path.join(project, 'both.mjs'), [
-      "import { createRequire } from 'node:module';",
-      "import { init, computeAngles } from 'angles';",
-      "const required = createRequire(import.meta.url)('angles');",
-      'await required.init();',
-      'console.log(computeAngles === required.computeAngles, computeAngles([0, 0, 0], [1, 1, 1]).uX);',
-      'await init();',
-    ].join('\n'));
+    fs.writeFileSync(
+      path.join(project, 'both.mjs'),
+      [
+        "import { createRequire } from 'node:module';",
+        "import { init, computeAngles } from 'angles';",
+        "const required = createRequire(import.meta.url)('angles');",
+        'await required.init();',
+        'console.log(computeAngles === required.computeAngles, computeAngles([0, 0, 0], [1, 1, 1]).uX);',
+        'await init();',
+      ].join('\n'),
+    );
     assert.equal(run('both.mjs'), 'true 44\n');
   } finally {
     fs.rmSync(project, { recursive: true, force: true });
