@@ -6,6 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
+const { execFileSync } = require('node:child_process');
 const { packageDir, loadAngles, INT32_MIN, INT32_MAX } = require('./helpers.js');
 
 // First in the file: the module is not loaded yet in this process.
@@ -212,4 +213,29 @@ test('BatchConverter: refuses bad options and input, and every call after its en
   assert.throws(() => converter.write('0 0 0 3 4 0\n'), /ended/);
   assert.throws(() => converter.end(), /ended/);
   converter.close(); // a second close does nothing
+});
+
+// A converter dropped without end() holds two chunks of the stream in the
+// module; a thousand of them would hold some 570 MB unless each is closed
+// when it is collected.
+test('BatchConverter: dropped converters give their memory back when collected', () => {
+  const script = `
+    const angles = require(${JSON.stringify(packageDir)});
+    (async () => {
+      await angles.init();
+      const piece = Buffer.from('0 0 0 3 4 0\\n'.repeat(10000));
+      const before = process.memoryUsage().rss;
+      for (let i = 0; i < 1000; ++i) {
+        new angles.BatchConverter().write(piece);
+        if (i % 50 === 0) {
+          global.gc();
+          await new Promise((resolve) => setTimeout(resolve, 0));
+        }
+      }
+      console.log(process.memoryUsage().rss - before);
+    })();`;
+  const grown = Number(
+    execFileSync(process.execPath, ['--expose-gc', '-e', script], { encoding: 'utf8' }),
+  );
+  assert.ok(grown < 250e6, `the process grew by ${(grown / 1e6).toFixed(0)} MB`);
 });
