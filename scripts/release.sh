@@ -6,6 +6,7 @@
 #   angles_VERSION_i386.deb                                        from build/m32
 #   angles-VERSION-win32.zip                                       from build/mingw
 #   angles-VERSION-cp3XX-...-linux_x86_64.whl  the Python package, for Debian's python3
+#   angles-VERSION.tgz                           the npm package, from build/wasm
 # Usage: scripts/release.sh [DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +37,7 @@ packages=(
 mkdir -p "$out"
 # Only this version's packages, freshly made, stand beside SHA256SUMS.
 rm -f "$out"/angles[-_]*.tar.gz "$out"/angles[-_]*.deb "$out"/angles[-_]*.zip \
-  "$out"/angles-*.whl "$out"/SHA256SUMS
+  "$out"/angles-*.whl "$out"/angles-*.tgz "$out"/SHA256SUMS
 for preset in release m32 mingw; do
   rm -rf "build/$preset/packages"
   (cd "build/$preset" && cpack >/dev/null)
@@ -66,6 +67,16 @@ if [ ! -f "${wheels[0]}" ]; then
   exit 1
 fi
 names+=("${wheels[0]##*/}")
+
+# The npm package: the wasm preset's module and the package's files, packed
+# by npm (the same bytes for the same tree).
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm --target angles_wasm >/dev/null
+npm_tarball=angles-$version.tgz
+rm -f "build/wasm/$npm_tarball"
+(cd build/wasm/npm && npm pack --pack-destination .. --loglevel=warn >/dev/null)
+cp "build/wasm/$npm_tarball" "$out/"
+names+=("$npm_tarball")
 
 (cd "$out" && sha256sum "${names[@]}" >SHA256SUMS)
 

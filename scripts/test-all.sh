@@ -44,12 +44,21 @@ log=build/test-all.log
 
   bash scripts/test-platforms.sh
   bash scripts/test-cross.sh
+  # The interfaces for other languages, each against the native programs;
+  # before the packages, which take the wheel and the npm package from their
+  # builds.
+  bash scripts/test-python.sh
+  bash scripts/test-wasm.sh
+  bash scripts/test-web.sh
   bash scripts/test-packages.sh
   bash scripts/test-quality.sh
 } 2>&1 | tee "$log"
 
-# Every suite passed (any failure stops the run above); count their tests.
-passed=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log" |
+# Every suite passed (any failure stops the run above); count their tests:
+# CTest's, pytest's and Node's test runner's closing lines.
+passed=$(sed -n -e 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' \
+  -e 's/^\([0-9][0-9]*\) passed[, ].*$/\1/p' \
+  -e 's/^ℹ pass \([0-9][0-9]*\)$/\1/p' "$log" |
   awk '{ sum += $1 } END { print sum + 0 }')
 step "all suites passed"
 echo "tests: ${passed} passed, 0 failed"

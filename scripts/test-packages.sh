@@ -219,5 +219,29 @@ assert checked >= 4, checked
 print(f"wheel: angles {version} from the venv, {checked} examples as angles prints them")
 EOF_PY
 
+step "npm: angles-$version.tgz"
+# Its contents are what the package's own tests install into a scratch
+# project and run (scripts/test-wasm.sh); here, that it holds those files and
+# no others, and that an offline install of it loads and gives the example.
+npm_tarball=$dist/angles-$version.tgz
+[ -f "$npm_tarball" ] || fail "no angles-$version.tgz in $dist"
+tar -tzf "$npm_tarball" | sort >"$scratch/npm-files"
+printf '%s\n' package/LICENSE package/README.md package/angles_wasm.js package/index.d.ts \
+  package/index.js package/index.mjs package/package.json | sort | diff - "$scratch/npm-files" ||
+  fail "npm: the tarball's file list"
+npm_project=$scratch/npm-project
+mkdir -p "$npm_project"
+npm_tarball_path=$(cd "$dist" && pwd)/angles-$version.tgz
+(cd "$npm_project" && npm init -y >/dev/null &&
+  npm install --offline --no-audit --no-fund --loglevel=warn "$npm_tarball_path" >/dev/null)
+line=$(cd "$npm_project" && node -e "
+const angles = require('angles');
+angles.init().then(() => {
+  if (angles.version !== process.argv[1]) throw new Error('version ' + angles.version);
+  process.stdout.write(angles.resultLine([0, 0, 0], [3, 4, 0]));
+});" "$version")
+[ "$line" = "[0,0,0] => [3,4,0]: uX=45 uY=90" ] || fail "npm: the example gave '$line'"
+echo "npm: $(stat -c %s "$npm_tarball") bytes, the files of the package, installed offline: $line"
+
 step "packages of angles $version: all checked"
-(cd "$dist" && stat -c '%n %s' ./*.tar.gz ./*.deb ./*.zip ./*.whl | awk '{ printf "  %-44s %9d bytes\n", substr($1, 3), $2 }')
+(cd "$dist" && stat -c '%n %s' ./*.tar.gz ./*.deb ./*.zip ./*.whl ./*.tgz | awk '{ printf "  %-44s %9d bytes\n", substr($1, 3), $2 }')
