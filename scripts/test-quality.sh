@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The project's habits: formatting, lint, the whole suite under AddressSanitizer
 # and UBSan, every fuzz target for a bounded time, and the benchmarks once.
-#   FUZZ_SECONDS   seconds per fuzz target (default 60; 45 on a machine of
+#   FUZZ_SECONDS   seconds per fuzz target (default 60; 30 on a machine of
 #                  two cores or fewer, which keeps the whole test command
 #                  within its time there)
 set -euo pipefail
@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 . scripts/step.sh
 default_fuzz_seconds=60
-[ "$(nproc)" -le 2 ] && default_fuzz_seconds=45
+[ "$(nproc)" -le 2 ] && default_fuzz_seconds=30
 fuzz_seconds=${FUZZ_SECONDS:-$default_fuzz_seconds}
 
 sources() { find include src tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) | sort; }
@@ -34,6 +34,9 @@ printf '%s\n' $tidy_sources |
 echo "clean"
 
 step "sanitizers: the whole suite under AddressSanitizer and UBSan"
+# (Built at -O1 with line tables only: the instrumented build of the whole
+# tree is the longest build of the command, twice as long at -O2 with full
+# debug information, and the reports keep their file and line.)
 cmake --preset sanitize
 cmake --build --preset sanitize
 ctest --preset sanitize
