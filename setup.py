@@ -58,6 +58,8 @@ class CMakeBuild(build_ext):
             "-B", str(build_dir),
             "-DCMAKE_BUILD_TYPE=Release",
             "-DANGLES_BUILD_PYTHON=ON",
+            # For clang-tidy in the quality step.
+            "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
             "-DANGLES_BUILD_TESTS=OFF",
             "-DANGLES_STATIC_PROGRAM=OFF",
             f"-DPython3_EXECUTABLE={sys.executable}",

@@ -23,12 +23,26 @@ echo "formatted"
 
 step "clang-tidy on src/"
 cmake --preset release >/dev/null
-tidy_sources=$(find src -name '*.cpp' ! -name '*windows*' | sort)
+# Each file with the compile commands of a build that compiles it: the
+# release build for most, and for the bindings the builds their suites made
+# before this step (the Python extension's by pip, the WebAssembly module's).
+python_db=$(find build/python-package -path '*/cmake/compile_commands.json' -printf '%h\n' | head -n 1)
+[ -n "$python_db" ] && [ -f build/wasm/compile_commands.json ] || {
+  echo "clang-tidy needs the builds of scripts/test-python.sh and scripts/test-wasm.sh" >&2
+  exit 1
+}
+tidy_jobs=build/tidy-jobs.txt
+find src -name '*.cpp' ! -name '*windows*' | sort | while read -r source; do
+  case $source in
+    src/bindings/python/*) printf '%s %s\n' "$python_db" "$source" ;;
+    src/bindings/wasm/*) printf '%s %s\n' build/wasm "$source" ;;
+    *) printf '%s %s\n' build/release "$source" ;;
+  esac
+done >"$tidy_jobs"
 # One pass, a file per job on every core; xargs fails if any file does.
 tidy_status=0
-printf '%s\n' $tidy_sources |
-  xargs -P "$CMAKE_BUILD_PARALLEL_LEVEL" -n 1 clang-tidy -p build/release --quiet \
-    >build/tidy.log 2>&1 || tidy_status=$?
+xargs -P "$CMAKE_BUILD_PARALLEL_LEVEL" -L 1 sh -c 'clang-tidy -p "$0" --quiet "$1"' \
+  <"$tidy_jobs" >build/tidy.log 2>&1 || tidy_status=$?
 { grep -v 'warnings generated' build/tidy.log || true; }
 [ "$tidy_status" -eq 0 ]
 echo "clean"
