@@ -61,12 +61,19 @@
 // as a std::uintptr_t; 0 where the compiler cannot tell. A macro, because it
 // must be expanded in the function whose caller it names (an ANGLES_NOINLINE
 // one, or the address may lie further out).
-#if ANGLES_EXTENSIONS_GNU
+//
+// WebAssembly has no return address a program can read: emscripten's builtin
+// walks the JavaScript stack trace instead, and aborts unless the module
+// carries a table of code offsets for it. Such a build takes the fallback.
+#if ANGLES_EXTENSIONS_GNU && !defined(__EMSCRIPTEN__)
+#define ANGLES_HAVE_RETURN_ADDRESS 1
 #define ANGLES_RETURN_ADDRESS() \
   (reinterpret_cast<std::uintptr_t>(__builtin_extract_return_addr(__builtin_return_address(0))))
 #elif ANGLES_EXTENSIONS_MSVC
+#define ANGLES_HAVE_RETURN_ADDRESS 1
 #define ANGLES_RETURN_ADDRESS() (reinterpret_cast<std::uintptr_t>(_ReturnAddress()))
 #else
+#define ANGLES_HAVE_RETURN_ADDRESS 0
 #define ANGLES_RETURN_ADDRESS() (std::uintptr_t{0})
 #endif
 
@@ -80,7 +87,7 @@
 namespace angles::compiler {
 
 // Whether ANGLES_RETURN_ADDRESS() names a real address in this build.
-inline constexpr bool kHasReturnAddress = !ANGLES_EXTENSIONS_NONE;
+inline constexpr bool kHasReturnAddress = ANGLES_HAVE_RETURN_ADDRESS != 0;
 
 #if ANGLES_HAVE_INT128
 __extension__ typedef unsigned __int128 NativeUInt128;

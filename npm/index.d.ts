@@ -1,0 +1,96 @@
+// The angles of moves between points of the integer grid, with the digits of
+// the angles program. Load once with `await init()`; every other function is
+// synchronous and throws an Error if called before that.
+
+/** Three 32-bit integers: x, y, z. */
+export type Point = readonly [number, number, number] | ArrayLike<number>;
+
+export interface Angles {
+  /** Pitch: rotation about the X axis, 0..360. */
+  uX: number;
+  /** Heading: rotation about the Y axis, 0..360. */
+  uY: number;
+}
+
+/** Loads the WebAssembly module; every call returns the same promise. */
+export function init(): Promise<void>;
+
+/**
+ * uX and uY of the move from start to end.
+ * @throws TypeError for a point that is not an array, or a coordinate that is not an integer number
+ * @throws RangeError for a point without exactly three coordinates, or a coordinate outside the 32-bit range
+ */
+export function computeAngles(start: Point, end: Point): Angles;
+
+/**
+ * The angles of n moves on the bulk engine: 6n coordinates (x1, y1, z1, x2,
+ * y2, z2 of each move) in, 2n angles (uX, uY of each move) out.
+ * @throws TypeError as computeAngles, for any element
+ * @throws RangeError for a length that is not a multiple of 6, or an element outside the 32-bit range
+ */
+export function computeMany(moves: Int32Array | ArrayLike<number>): Int32Array;
+
+/**
+ * The value of a coordinate written as the angles program reads its
+ * arguments ("0x1f", "$FFFFFFFF", "%101", "&17", " -12"), the text taken as
+ * its UTF-8 bytes.
+ * @throws SyntaxError for a rejected text; the message gives the reason
+ * @throws TypeError for anything but a string
+ */
+export function parseCoordinate(text: string): number;
+
+/** The line the angles program prints for the move, without its CR LF. */
+export function resultLine(start: Point, end: Point): string;
+
+export interface BatchOptions {
+  /** Rows of `angles-batch --csv` (a header, then eight numbers per line). Default false. */
+  csv?: boolean;
+  /** The input's name in messages; "-" (the default) is standard input's. */
+  name?: string;
+}
+
+export interface BatchPiece {
+  /** Bytes angles-batch writes to standard output (result lines end in CR LF, CSV rows in LF). */
+  output: Uint8Array;
+  /** What angles-batch writes to standard error: one "angles-batch: NAME:LINE: reason\n" per rejected line. */
+  messages: string;
+}
+
+export interface BatchResult extends BatchPiece {
+  /** angles-batch's exit status: 0 when every line gave a result, 1 when some line was rejected. */
+  status: number;
+}
+
+/** The input: bytes, or a string taken as its UTF-8 bytes. */
+export type BatchInput = Uint8Array | ArrayBuffer | ArrayBufferView | string;
+
+/**
+ * One run of angles-batch over one input fed in pieces, which may be cut
+ * anywhere: each write() returns the next part of the program's output.
+ */
+export class BatchConverter {
+  constructor(options?: BatchOptions);
+  write(bytes: BatchInput): BatchPiece;
+  /** The end of the input; closes the converter. */
+  end(): BatchResult;
+  /** Frees the converter without ending its input. */
+  close(): void;
+}
+
+/** What angles-batch (or angles-batch --csv) writes for the whole input at once. */
+export function convertLines(bytes: BatchInput, options?: BatchOptions): BatchResult;
+
+/** The package's and the library's version, "major.minor.patch". */
+export const version: string;
+
+declare const angles: {
+  init: typeof init;
+  computeAngles: typeof computeAngles;
+  computeMany: typeof computeMany;
+  parseCoordinate: typeof parseCoordinate;
+  resultLine: typeof resultLine;
+  convertLines: typeof convertLines;
+  BatchConverter: typeof BatchConverter;
+  version: typeof version;
+};
+export default angles;
