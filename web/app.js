@@ -1,21 +1,14 @@
 // The page: one move from the form, with its picture and steps, and files
 // of moves converted in a worker.
 //
-// The package reaches the page as module text (vendor/angles-package.js,
-// written by build.mjs from the package's built module) and is imported
-// from a blob URL. That works alike for a page opened as a file, where
-// Chromium loads no module script from a file URL and starts no module
-// worker, and for one served over HTTP.
+// The package comes as vendor/angles-package.js (written by build.mjs from
+// the built package): a classic script defining anglesPackageFactory. The
+// page calls it, and the worker is started from a blob of its text and of
+// anglesWorkerMain, so that the page works alike opened as a file (where
+// Chromium loads no module script or worker script from a file URL) and
+// served over HTTP.
 
 const FIELDS = ['x1', 'y1', 'z1', 'x2', 'y2', 'z2'];
-
-function importPackage(source) {
-  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-  return import(url).then(async (pkg) => {
-    await pkg.ready;
-    return pkg;
-  });
-}
 
 // The fields' texts read through parseCoordinate: {values} with all six, or
 // {errors} naming the rejected fields and why.
@@ -34,10 +27,7 @@ function readFields(parseCoordinate, texts) {
 }
 
 function pointsOf(values) {
-  return {
-    start: { x: values.x1, y: values.y1, z: values.z1 },
-    end: { x: values.x2, y: values.y2, z: values.z2 },
-  };
+  return { start: [values.x1, values.y1, values.z1], end: [values.x2, values.y2, values.z2] };
 }
 
 // The fields of a move given in the address's fragment, as
@@ -87,18 +77,21 @@ function showMove(pkg, texts) {
   drawPlane(document.getElementById('plane-xz'), {
     title: 'x-z plane: heading uY',
     sideAxis: 'X',
-    side: end.x - start.x,
-    z: end.z - start.z,
-    arcs: [{ degrees: result.uY, role: 'heading', label: `uY=${result.uY}` }],
+    side: end[0] - start[0],
+    z: end[2] - start[2],
+    arcs: [{ degrees: result.uY, role: 'heading', legend: `uY = ${result.uY}\u00b0, the heading` }],
   });
-  const pitchArcs = [{ degrees: pitch, role: 'plane-pitch', label: `${pitch}\u00b0` }];
-  if (result.uX !== pitch) pitchArcs.push({ degrees: result.uX, role: 'pitch', label: `uX=${result.uX}` });
-  else pitchArcs[0].label = `uX=${result.uX}`;
+  // The y-z plane angle is drawn apart from uX only where the fold or a
+  // special case changed it.
+  const pitchArcs = [{ degrees: result.uX, role: 'pitch', legend: `uX = ${result.uX}\u00b0, the pitch` }];
+  if (result.uX !== pitch) {
+    pitchArcs.unshift({ degrees: pitch, role: 'plane-pitch', legend: `${pitch}\u00b0 in the plane, unfolded` });
+  }
   drawPlane(document.getElementById('plane-yz'), {
     title: 'y-z plane: pitch uX',
     sideAxis: 'Y',
-    side: end.y - start.y,
-    z: end.z - start.z,
+    side: end[1] - start[1],
+    z: end[2] - start[2],
     arcs: pitchArcs,
   });
   steps.dataset.fold = String(described.fold);
@@ -118,7 +111,7 @@ function fieldTexts() {
 }
 
 function startWorker() {
-  const source = `(${anglesWorkerMain})(self);`;
+  const source = `${anglesPackageFactory}\n(${anglesWorkerMain})(self, anglesPackageFactory);\n`;
   return new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
 }
 
@@ -128,7 +121,30 @@ function csvName(name) {
   return `${base}-angles.csv`;
 }
 
-function setupBatch(packageSource) {
+// The rows of a CSV output, less its header line: one per input line.
+function countRows(pieces) {
+  let lineEnds = 0;
+  for (const piece of pieces) {
+    for (let at = piece.indexOf(10); at >= 0; at = piece.indexOf(10, at + 1)) ++lineEnds;
+  }
+  return lineEnds - 1;
+}
+
+// The number of rejected lines in angles-batch's messages: one message per
+// line, or past the hundredth a closing one that gives the whole count.
+function countRejected(messages) {
+  const closing = /rejected lines not shown \((\d+) rejected in all\)\n$/.exec(messages);
+  if (closing) return Number(closing[1]);
+  return messages.split('\n').length - 1;
+}
+
+function batchSummary(name, rows, rejected, seconds) {
+  const lines = `${rows.toLocaleString('en')} ${rows === 1 ? 'line' : 'lines'}`;
+  const refused = rejected === 0 ? 'none rejected' : `${rejected.toLocaleString('en')} rejected`;
+  return `${name}: ${lines}, ${refused}, in ${seconds.toFixed(2)} s.`;
+}
+
+function setupBatch() {
   const worker = startWorker();
   const progress = document.getElementById('progress');
   const status = document.getElementById('batch-status');
@@ -137,13 +153,14 @@ function setupBatch(packageSource) {
   let startedAt = 0;
   let running = null;
 
+  function finish(state, text) {
+    running = null;
+    status.textContent = text;
+    status.dataset.state = state;
+  }
+
   function begin(name, bytes) {
-    if (running) {
-      status.textContent = `Still converting ${running}; wait for it to finish.`;
-      return;
-    }
     running = name;
-    startedAt = performance.now();
     if (download.href) URL.revokeObjectURL(download.href);
     download.hidden = true;
     download.removeAttribute('href');
@@ -152,7 +169,23 @@ function setupBatch(packageSource) {
     progress.max = Math.max(bytes.byteLength, 1);
     status.textContent = `Converting ${name}\u2026`;
     status.dataset.state = 'running';
-    worker.postMessage({ type: 'convert', source: packageSource, bytes, name }, [bytes]);
+    worker.postMessage({ type: 'convert', bytes, name }, [bytes]);
+  }
+
+  // `read` gives the input's bytes (an ArrayBuffer); the clock starts here,
+  // when the person hands the input over.
+  async function accept(name, read) {
+    if (running) {
+      status.textContent = `Still converting ${running}; wait for it to finish.`;
+      return;
+    }
+    startedAt = performance.now();
+    running = name;
+    try {
+      begin(name, await read());
+    } catch (error) {
+      finish('failed', `Could not read ${name}: ${error.message}`);
+    }
   }
 
   worker.onmessage = (event) => {
@@ -163,34 +196,22 @@ function setupBatch(packageSource) {
       return;
     }
     const name = running;
-    running = null;
     if (reply.type === 'error') {
-      status.textContent = `Could not convert ${name}: ${reply.message}`;
-      status.dataset.state = 'failed';
+      finish('failed', `Could not convert ${name}: ${reply.message}`);
       return;
     }
-    const seconds = (performance.now() - startedAt) / 1000;
     const blob = new Blob(reply.pieces, { type: 'text/csv' });
     download.href = URL.createObjectURL(blob);
     download.download = csvName(name);
     download.textContent = `Download ${download.download} (${blob.size.toLocaleString('en')} bytes)`;
     download.hidden = false;
     progress.value = progress.max;
-    messages.textContent = reply.messages.join('\n');
-    const rejected = reply.rejected === 0 ? 'none rejected' : `${reply.rejected.toLocaleString('en')} rejected`;
-    status.textContent = `${name}: ${reply.lines.toLocaleString('en')} lines, ${rejected}, in ${seconds.toFixed(2)} s.`;
-    status.dataset.state = 'done';
+    messages.textContent = reply.messages;
+    const seconds = (performance.now() - startedAt) / 1000;
     status.dataset.seconds = String(seconds);
+    finish('done', batchSummary(name, countRows(reply.pieces), countRejected(reply.messages), seconds));
   };
-  worker.onerror = (event) => {
-    running = null;
-    status.textContent = `The worker failed: ${event.message}`;
-    status.dataset.state = 'failed';
-  };
-
-  async function beginFile(file) {
-    begin(file.name, await file.arrayBuffer());
-  }
+  worker.onerror = (event) => finish('failed', `The worker failed: ${event.message}`);
 
   const zone = document.getElementById('drop-zone');
   zone.addEventListener('dragover', (event) => {
@@ -202,35 +223,35 @@ function setupBatch(packageSource) {
     event.preventDefault();
     zone.classList.remove('dragging');
     const file = event.dataTransfer.files[0];
-    if (file) beginFile(file);
+    if (file) accept(file.name, () => file.arrayBuffer());
   });
   document.getElementById('file-input').addEventListener('change', (event) => {
     const file = event.target.files[0];
-    if (file) beginFile(file);
+    if (file) accept(file.name, () => file.arrayBuffer());
     event.target.value = '';
   });
   document.getElementById('paste-compute').addEventListener('click', () => {
     // Pasted text is named as angles-batch names its standard input.
-    begin('-', new TextEncoder().encode(document.getElementById('paste').value).buffer);
+    const text = document.getElementById('paste').value;
+    accept('-', async () => new TextEncoder().encode(text).buffer);
   });
 }
 
 async function main() {
   const failure = document.getElementById('load-failure');
-  if (typeof globalThis.anglesPackageSource !== 'string') {
-    failure.textContent = 'The angles package is not built into this page: run "node web/build.mjs" first.';
-    failure.hidden = false;
-    return;
-  }
   let pkg;
   try {
-    pkg = await importPackage(globalThis.anglesPackageSource);
+    if (typeof anglesPackageFactory !== 'function') {
+      throw new Error('it is not built into this page: run "node web/build.mjs" first');
+    }
+    pkg = anglesPackageFactory();
+    await pkg.init();
   } catch (error) {
     failure.textContent = `The angles package did not load: ${error.message}`;
     failure.hidden = false;
     return;
   }
-  document.getElementById('package-version').textContent = `angles ${pkg.version}`;
+  document.getElementById('package-version').textContent = `(Computed here by the angles library ${pkg.version}.)`;
   const linked = fieldsFromFragment(location.hash);
   if (linked) for (const name of FIELDS) document.getElementById(name).value = linked[name];
   const form = document.getElementById('move-form');
@@ -241,7 +262,7 @@ async function main() {
     update();
   });
   update();
-  setupBatch(globalThis.anglesPackageSource);
+  setupBatch();
   document.body.dataset.ready = 'true';
 }
 

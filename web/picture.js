@@ -61,9 +61,10 @@ function svgText(x, y, text, className) {
 }
 
 // One plane of the picture inside `group`: its axes, the move's arrow, and
-// one arc per entry of `arcs` ({degrees, role, label}), innermost first.
+// one arc per entry of `arcs` ({degrees, role, legend}), innermost first,
+// each named in a legend below the plane.
 function drawPlane(group, plane) {
-  const centre = { x: 120, y: 125 };
+  const centre = { x: 120, y: 130 };
   const axis = 95;
   group.replaceChildren();
   group.append(
@@ -75,22 +76,6 @@ function drawPlane(group, plane) {
     svgText(centre.x + 6, centre.y + axis, '\u2212Z', 'axis-label'),
     svgText(8, 18, plane.title, 'plane-title'),
   );
-  plane.arcs.forEach((arc, index) => {
-    const radius = 38 + index * 18;
-    const end = pointAtAngle(centre, radius, arc.degrees);
-    const path = svgElement('path', {
-      d: arcPath(centre, radius, arc.degrees),
-      class: `arc arc-${arc.role}`,
-      'data-role': arc.role,
-      'data-angle': arc.degrees,
-      'data-cx': centre.x,
-      'data-cy': centre.y,
-      'data-r': radius,
-    });
-    group.append(path, svgElement('circle', { cx: formatNumber(end.x), cy: formatNumber(end.y), r: 3, class: `arc-end arc-${arc.role}` }));
-    const labelAt = pointAtAngle(centre, radius + 9, arc.degrees / 2);
-    group.append(svgText(formatNumber(labelAt.x), formatNumber(labelAt.y), arc.label, `arc-label arc-${arc.role}`));
-  });
   const direction = screenDirection(plane.side, plane.z);
   if (direction) {
     group.append(
@@ -106,4 +91,25 @@ function drawPlane(group, plane) {
   } else {
     group.append(svgElement('circle', { cx: centre.x, cy: centre.y, r: 4, class: 'no-move' }));
   }
+  plane.arcs.forEach((arc, index) => {
+    const radius = 36 + index * 20;
+    const end = pointAtAngle(centre, radius, arc.degrees);
+    group.append(
+      svgElement('path', {
+        d: arcPath(centre, radius, arc.degrees),
+        class: `arc arc-${arc.role}`,
+        'data-role': arc.role,
+        'data-angle': arc.degrees,
+        'data-cx': centre.x,
+        'data-cy': centre.y,
+        'data-r': radius,
+      }),
+      svgElement('circle', { cx: formatNumber(end.x), cy: formatNumber(end.y), r: 3.5, class: `arc-end arc-${arc.role}` }),
+    );
+    const legendY = centre.y + axis + 22 + index * 17;
+    group.append(
+      svgElement('line', { x1: 10, y1: legendY - 4, x2: 34, y2: legendY - 4, class: `arc arc-${arc.role}` }),
+      svgText(40, legendY, arc.legend, `legend arc-${arc.role}`),
+    );
+  });
 }

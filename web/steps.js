@@ -15,10 +15,11 @@ const LARGEST_COORDINATE = 2147483647;
 // dZ >= 0 that is no x difference (a heading of 0); with dZ < 0 an x
 // difference as long as |dZ|, at most 2^31 - 1, which puts the heading
 // between 134 and 154 degrees. dZ of two 32-bit values is exact in a double.
+// Points are [x, y, z], as the package takes them.
 function pitchPlaneAngle(computeAngles, start, end) {
-  const dz = end.z - start.z;
+  const dz = end[2] - start[2];
   const x = dz >= 0 ? 0 : Math.min(-dz, LARGEST_COORDINATE);
-  return computeAngles({ x: 0, y: start.y, z: start.z }, { x, y: end.y, z: end.z }).uX;
+  return computeAngles([0, start[1], start[2]], [x, end[1], end[2]]).uX;
 }
 
 // Which steps applied between the y-z plane angle `pitch` and the library's

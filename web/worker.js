@@ -2,101 +2,67 @@
 // stays responsive and can show progress.
 //
 // The page starts the worker from a blob holding the text of
-// anglesWorkerMain (a page opened as a file may not start a worker from a
-// script URL, nor a module worker at all), so this function must use nothing
-// from outside itself. It receives the package's module text with each job
-// and imports it from a blob URL of its own, once.
+// anglesPackageFactory and of this function (a page opened as a file may
+// not start a worker from a script URL, nor a module worker at all), so
+// this function uses nothing from outside itself but the factory it is
+// given.
 //
-// Messages in:  {type: 'convert', source, bytes (ArrayBuffer), name}
+// The conversion is angles-batch's own stream in the package
+// (BatchConverter): it numbers the lines, skips a byte-order mark, writes
+// the CSV header once and counts the messages past the hundredth, so the
+// bytes are the program's. The input is fed to it in pieces only so that
+// progress can show between them.
+//
+// Messages in:  {type: 'convert', bytes (ArrayBuffer), name}
 // Messages out: {type: 'progress', done, total}
-//               {type: 'done', pieces (Uint8Array[]), messages (string[]), lines, rejected}
+//               {type: 'done', pieces (Uint8Array[]), messages (string), status}
 //               {type: 'error', message}
-function anglesWorkerMain(scope) {
-  // Lines are handed to the package in pieces of about this many bytes, each
-  // ended by a line end, so that progress shows between them.
+function anglesWorkerMain(scope, packageFactory) {
   const PIECE_SIZE = 1 << 20;
-  // As angles-batch: the first 100 rejected lines are named, the rest counted.
-  const SHOWN_MESSAGES = 100;
-  const LF = 10;
-  const BYTE_ORDER_MARK = [0xef, 0xbb, 0xbf];
-  const CSV_HEADER = 'x1,y1,z1,x2,y2,z2,uX,uY\n';
 
   let loading = null;
 
-  function loadPackage(source) {
+  function loadPackage() {
     if (!loading) {
-      const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-      loading = import(url).then(async (pkg) => {
-        await pkg.ready;
-        return pkg;
-      });
+      const pkg = packageFactory();
+      loading = pkg.init().then(() => pkg);
     }
     return loading;
   }
 
-  // The start of the lines: past a UTF-8 byte-order mark at the very start,
-  // which angles-batch skips too.
-  function linesStart(bytes) {
-    const marked = BYTE_ORDER_MARK.every((byte, index) => bytes[index] === byte);
-    return marked ? BYTE_ORDER_MARK.length : 0;
-  }
-
-  // The end of the piece that starts at `from`: just past the last LF within
-  // PIECE_SIZE bytes, or past the first LF after them when a single line is
-  // longer, or the end of the input.
-  function pieceEnd(bytes, from) {
-    const limit = from + PIECE_SIZE;
-    if (limit >= bytes.length) return bytes.length;
-    const last = bytes.lastIndexOf(LF, limit - 1);
-    if (last >= from) return last + 1;
-    const next = bytes.indexOf(LF, limit);
-    return next < 0 ? bytes.length : next + 1;
-  }
-
-  function messageLine(name, line, reason) {
-    return `angles-batch: ${name}:${line}: ${reason}`;
-  }
-
   function convert(pkg, bytes, name, onProgress) {
-    const pieces = [new TextEncoder().encode(CSV_HEADER)];
+    const converter = new pkg.BatchConverter({ csv: true, name });
+    const pieces = [];
     const messages = [];
-    let lines = 0;
-    let rejected = 0;
-    let from = linesStart(bytes);
-    while (from < bytes.length) {
-      const end = pieceEnd(bytes, from);
-      const result = pkg.convertLines(bytes.subarray(from, end), { csv: true, firstLine: lines + 1 });
-      pieces.push(result.output);
-      for (const rejection of result.messages) {
-        if (messages.length === SHOWN_MESSAGES) break;
-        messages.push(messageLine(name, rejection.line, rejection.reason));
+    try {
+      for (let from = 0; from < bytes.length; from += PIECE_SIZE) {
+        const end = Math.min(bytes.length, from + PIECE_SIZE);
+        const written = converter.write(bytes.subarray(from, end));
+        pieces.push(written.output);
+        messages.push(written.messages);
+        onProgress(end, bytes.length);
       }
-      lines += result.lines;
-      rejected += result.rejected;
-      from = end;
-      onProgress(from, bytes.length);
+      const last = converter.end();
+      pieces.push(last.output);
+      messages.push(last.messages);
+      return { pieces, messages: messages.join(''), status: last.status };
+    } finally {
+      converter.close();
     }
-    if (rejected > SHOWN_MESSAGES) {
-      messages.push(
-        `angles-batch: ${rejected - SHOWN_MESSAGES} more rejected lines not shown (${rejected} rejected in all)`,
-      );
-    }
-    return { pieces, messages, lines, rejected };
   }
 
   scope.onmessage = async (event) => {
     const job = event.data;
     if (job.type !== 'convert') return;
     try {
-      const pkg = await loadPackage(job.source);
-      const bytes = new Uint8Array(job.bytes);
-      const result = convert(pkg, bytes, job.name, (done, total) =>
+      const pkg = await loadPackage();
+      const result = convert(pkg, new Uint8Array(job.bytes), job.name, (done, total) =>
         scope.postMessage({ type: 'progress', done, total }),
       );
-      scope.postMessage(
-        { type: 'done', ...result },
-        result.pieces.map((piece) => piece.buffer),
-      );
+      // Each piece is a copy out of the module's memory, with a buffer of
+      // its own, so it can be handed over rather than copied again.
+      const buffers = result.pieces.filter((piece) => piece.length > 0).map((piece) => piece.buffer);
+      scope.postMessage({ type: 'done', ...result }, buffers);
     } catch (error) {
       scope.postMessage({ type: 'error', message: String(error && error.message ? error.message : error) });
     }
