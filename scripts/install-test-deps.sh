@@ -2,8 +2,8 @@
 # Installs, with apt-get and only when missing, what the test suites need on
 # Debian 12: the MPFR oracle, the 32-bit and Windows cross toolchains, Wine,
 # clang's fuzzing runtime, the formatting/lint tools, the benchmark library,
-# the ARM64 and s390x runtimes with qemu-user, and the tools that check the
-# release packages.
+# the ARM64 and s390x runtimes with qemu-user, the tools that check the
+# release packages, and Chromium for the web page's test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,6 +36,12 @@ packages+=(libstdc++-12-dev-arm64-cross binutils-aarch64-linux-gnu)
 packages+=(libstdc++-12-dev-s390x-cross binutils-s390x-linux-gnu)
 packages+=(qemu-user)
 packages+=(libmpfr-dev:arm64 libgmp-dev:arm64)
+# The web page's test (scripts/test-web.sh): headless Chromium, driven by
+# puppeteer-core from npm, which downloads no browser of its own. Node and
+# npm may come from elsewhere (a newer Node than Debian's): Debian's are
+# installed only when there is no node at all.
+packages+=(chromium)
+if ! command -v node >/dev/null; then packages+=(nodejs npm); fi
 architectures=(i386 arm64 s390x)
 # The s390x MPFR and GMP are unpacked, not installed: their libc6:s390x may
 # lag the host's libc6 (security updates reach fewer architectures), and
