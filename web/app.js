@@ -115,27 +115,16 @@ function startWorker() {
   return new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
 }
 
+// One worker per core the browser reports, at most 8: beyond that the page's
+// own thread, which cuts and joins, sets the pace.
+function workerCount() {
+  return Math.max(1, Math.min(8, navigator.hardwareConcurrency || 2));
+}
+
 // The name of the CSV download for an input named `name`.
 function csvName(name) {
   const base = name === '-' ? 'pasted' : name.replace(/\.[^.]*$/, '');
   return `${base}-angles.csv`;
-}
-
-// The rows of a CSV output, less its header line: one per input line.
-function countRows(pieces) {
-  let lineEnds = 0;
-  for (const piece of pieces) {
-    for (let at = piece.indexOf(10); at >= 0; at = piece.indexOf(10, at + 1)) ++lineEnds;
-  }
-  return lineEnds - 1;
-}
-
-// The number of rejected lines in angles-batch's messages: one message per
-// line, or past the hundredth a closing one that gives the whole count.
-function countRejected(messages) {
-  const closing = /rejected lines not shown \((\d+) rejected in all\)\n$/.exec(messages);
-  if (closing) return Number(closing[1]);
-  return messages.split('\n').length - 1;
 }
 
 function batchSummary(name, rows, rejected, seconds) {
@@ -144,74 +133,104 @@ function batchSummary(name, rows, rejected, seconds) {
   return `${name}: ${lines}, ${refused}, in ${seconds.toFixed(2)} s.`;
 }
 
+// Converts the pieces of `bytes` on the workers, each taking the next piece
+// when it is free; resolves to the results in input order, with the lines
+// before each piece (batch.js's joinPieces takes them so).
+function convertPieces(workers, bytes, onProgress) {
+  const ranges = pieceRanges(bytes);
+  const results = new Array(ranges.length);
+  let linesBefore = 0;
+  const jobs = ranges.map((range, index) => {
+    const job = { index, range, linesBefore };
+    linesBefore += countLineFeeds(bytes.subarray(range[0], range[1]));
+    return job;
+  });
+  let next = 0;
+  let finished = 0;
+  let done = 0;
+  return new Promise((resolve, reject) => {
+    const give = (worker) => {
+      if (next === jobs.length) return;
+      const job = jobs[next++];
+      const input = pieceInput(bytes, job.range);
+      worker.onmessage = (event) => {
+        const reply = event.data;
+        if (reply.error !== undefined) {
+          reject(new Error(reply.error));
+          return;
+        }
+        results[job.index] = { output: reply.output, messages: reply.messages, linesBefore: job.linesBefore };
+        done += job.range[1] - job.range[0];
+        onProgress(done, bytes.length);
+        if (++finished === jobs.length) resolve(results);
+        else give(worker);
+      };
+      worker.onerror = (event) => reject(new Error(event.message));
+      worker.postMessage({ id: job.index, bytes: input.buffer }, [input.buffer]);
+    };
+    workers.forEach(give);
+  });
+}
+
 function setupBatch() {
-  const worker = startWorker();
+  let workers = Array.from({ length: workerCount() }, startWorker);
   const progress = document.getElementById('progress');
   const status = document.getElementById('batch-status');
   const download = document.getElementById('download');
   const messages = document.getElementById('messages');
-  let startedAt = 0;
   let running = null;
 
-  function finish(state, text) {
-    running = null;
-    status.textContent = text;
-    status.dataset.state = state;
-  }
-
-  function begin(name, bytes) {
-    running = name;
+  function showStart(name, size) {
     if (download.href) URL.revokeObjectURL(download.href);
     download.hidden = true;
     download.removeAttribute('href');
     messages.textContent = '';
     progress.value = 0;
-    progress.max = Math.max(bytes.byteLength, 1);
+    progress.max = Math.max(size, 1);
     status.textContent = `Converting ${name}\u2026`;
     status.dataset.state = 'running';
-    worker.postMessage({ type: 'convert', bytes, name }, [bytes]);
   }
 
-  // `read` gives the input's bytes (an ArrayBuffer); the clock starts here,
-  // when the person hands the input over.
-  async function accept(name, read) {
-    if (running) {
-      status.textContent = `Still converting ${running}; wait for it to finish.`;
-      return;
-    }
-    startedAt = performance.now();
-    running = name;
-    try {
-      begin(name, await read());
-    } catch (error) {
-      finish('failed', `Could not read ${name}: ${error.message}`);
-    }
-  }
-
-  worker.onmessage = (event) => {
-    const reply = event.data;
-    if (reply.type === 'progress') {
-      progress.max = Math.max(reply.total, 1);
-      progress.value = reply.done;
-      return;
-    }
-    const name = running;
-    if (reply.type === 'error') {
-      finish('failed', `Could not convert ${name}: ${reply.message}`);
-      return;
-    }
-    const blob = new Blob(reply.pieces, { type: 'text/csv' });
+  function showResult(name, joined, seconds) {
+    const blob = new Blob(joined.pieces, { type: 'text/csv' });
     download.href = URL.createObjectURL(blob);
     download.download = csvName(name);
     download.textContent = `Download ${download.download} (${blob.size.toLocaleString('en')} bytes)`;
     download.hidden = false;
     progress.value = progress.max;
-    messages.textContent = reply.messages;
-    const seconds = (performance.now() - startedAt) / 1000;
+    messages.textContent = joined.messages;
     status.dataset.seconds = String(seconds);
-    finish('done', batchSummary(name, countRows(reply.pieces), countRejected(reply.messages), seconds));
-  };
-  worker.onerror = (event) => finish('failed', `The worker failed: ${event.message}`);
+    status.textContent = batchSummary(name, joined.rows, joined.rejected, seconds);
+    status.dataset.state = 'done';
+  }
+
+  // `read` gives the input's bytes (an ArrayBuffer); the clock starts when
+  // the person hands the input over.
+  async function accept(name, read) {
+    if (running) {
+      status.textContent = `Still converting ${running}; wait for it to finish.`;
+      return;
+    }
+    const startedAt = performance.now();
+    running = name;
+    try {
+      const bytes = new Uint8Array(await read());
+      showStart(name, bytes.length);
+      const results = await convertPieces(workers, bytes, (done, total) => {
+        progress.max = Math.max(total, 1);
+        progress.value = done;
+      });
+      showResult(name, joinPieces(name, results), (performance.now() - startedAt) / 1000);
+    } catch (error) {
+      status.textContent = `Could not convert ${name}: ${error.message}`;
+      status.dataset.state = 'failed';
+      // Pieces still being converted would answer the next input's jobs.
+      workers.forEach((worker) => worker.terminate());
+      workers = Array.from({ length: workers.length }, startWorker);
+    } finally {
+      running = null;
+    }
+  }
 
   const zone = document.getElementById('drop-zone');
   zone.addEventListener('dragover', (event) => {

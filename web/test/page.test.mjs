@@ -374,6 +374,54 @@ describe('files of moves', () => {
   });
 });
 
+// The page's cutting and joining (batch.js) with pieces of every size, down
+// to one line each: the joined output and messages must be angles-batch's
+// for the whole file, whatever the cuts (a cut before a byte-order mark
+// that is not at the start, the hundredth message in one piece and the
+// rest in others, a line longer than 4096 bytes).
+describe('pieces of a file', () => {
+  let page;
+  before(async () => {
+    page = await openPage(browser, `${server.url}/index.html`);
+  });
+  after(() => page?.close());
+
+  const name = 'pieces.txt';
+  const text = `\ufeff${movesText(3000, 7, { rejectedEvery: 17 })}`;
+  for (const size of [1, 100, 4096, 65536]) {
+    test(`pieces of ${size} bytes`, async () => {
+      writeFileSync(join(scratch, name), text);
+      const native = nativeBatch(scratch, name);
+      const joined = await page.evaluate(
+        async (content, pieceSize, fileName) => {
+          const pkg = anglesPackageFactory();
+          await pkg.init();
+          const bytes = new TextEncoder().encode(content);
+          const ranges = pieceRanges(bytes, pieceSize);
+          let linesBefore = 0;
+          const results = ranges.map((range) => {
+            const { output, messages } = pkg.convertLines(pieceInput(bytes, range), { csv: true, name: '-' });
+            const result = { output, messages, linesBefore };
+            linesBefore += countLineFeeds(bytes.subarray(range[0], range[1]));
+            return result;
+          });
+          const { pieces, messages, rejected, rows } = joinPieces(fileName, results);
+          const csv = new Uint8Array(await new Blob(pieces).arrayBuffer());
+          return { csv: Array.from(csv, (byte) => String.fromCharCode(byte)).join(''), messages, rejected, rows, count: ranges.length };
+        },
+        text,
+        size,
+        name,
+      );
+      assert.ok(joined.count > (size === 65536 ? 1 : 2), `${joined.count} pieces`);
+      assert.equal(joined.csv, native.stdout.toString('latin1'));
+      assert.equal(joined.messages, native.stderr);
+      assert.equal(joined.rows, 3000);
+      assert.equal(joined.rejected, Number(/\((\d+) rejected in all\)\n$/.exec(native.stderr)[1]));
+    });
+  }
+});
+
 describe('the page opened as a file', () => {
   test('computes a move and converts pasted lines in its worker', async () => {
     const page = await openPage(browser, `${pathToFileURL(join(webDir, 'index.html')).href}#move=0,0,0,-1,-1,52`);

@@ -145,7 +145,19 @@ export function movesText(count, seed, { rejectedEvery = 0 } = {}) {
         return String(value);
     }
   };
-  const rejected = ['0 0 0 1.5 0 0', '1 2 3 4 5', '1 2 3 4 5 6 7', '0 0 0 0 0 2147483648', '0x 1 2 3 4 5', '1,,2,3,4,5'];
+  // Rejected lines: a point, too few and too many fields, out of range, a
+  // prefix alone, an empty field, a byte-order mark that is not at the
+  // input's start, a line longer than 4096 bytes.
+  const rejected = [
+    '0 0 0 1.5 0 0',
+    '1 2 3 4 5',
+    '1 2 3 4 5 6 7',
+    '0 0 0 0 0 2147483648',
+    '0x 1 2 3 4 5',
+    '1,,2,3,4,5',
+    '\ufeff0 0 0 1 1 1',
+    `0 0 0 1 1 ${'1'.repeat(5000)}`,
+  ];
   const lines = [];
   for (let i = 0; i < count; ++i) {
     if (rejectedEvery > 0 && i % rejectedEvery === rejectedEvery - 1) {
