@@ -111,7 +111,8 @@ function fieldTexts() {
 }
 
 function startWorker() {
-  const source = `${anglesPackageFactory}\n(${anglesWorkerMain})(self, anglesPackageFactory);\n`;
+  const source =
+    `${anglesPackageFactory}\n${countLineFeeds}\n(${anglesWorkerMain})(self, anglesPackageFactory, countLineFeeds);\n`;
   return new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
 }
 
@@ -134,39 +135,34 @@ function batchSummary(name, rows, rejected, seconds) {
 }
 
 // Converts the pieces of `bytes` on the workers, each taking the next piece
-// when it is free; resolves to the results in input order, with the lines
-// before each piece (batch.js's joinPieces takes them so).
+// when it is free; resolves to the results in input order, as batch.js's
+// joinPieces takes them.
 function convertPieces(workers, bytes, onProgress) {
   const ranges = pieceRanges(bytes);
   const results = new Array(ranges.length);
-  let linesBefore = 0;
-  const jobs = ranges.map((range, index) => {
-    const job = { index, range, linesBefore };
-    linesBefore += countLineFeeds(bytes.subarray(range[0], range[1]));
-    return job;
-  });
   let next = 0;
   let finished = 0;
   let done = 0;
   return new Promise((resolve, reject) => {
     const give = (worker) => {
-      if (next === jobs.length) return;
-      const job = jobs[next++];
-      const input = pieceInput(bytes, job.range);
+      if (next === ranges.length) return;
+      const index = next++;
+      const range = ranges[index];
+      const input = pieceInput(bytes, range);
       worker.onmessage = (event) => {
         const reply = event.data;
         if (reply.error !== undefined) {
           reject(new Error(reply.error));
           return;
         }
-        results[job.index] = { output: reply.output, messages: reply.messages, linesBefore: job.linesBefore };
-        done += job.range[1] - job.range[0];
+        results[index] = reply;
+        done += range[1] - range[0];
         onProgress(done, bytes.length);
-        if (++finished === jobs.length) resolve(results);
+        if (++finished === ranges.length) resolve(results);
         else give(worker);
       };
       worker.onerror = (event) => reject(new Error(event.message));
-      worker.postMessage({ id: job.index, bytes: input.buffer }, [input.buffer]);
+      worker.postMessage({ id: index, bytes: input.buffer }, [input.buffer]);
     };
     workers.forEach(give);
   });

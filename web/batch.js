@@ -56,10 +56,11 @@ function pieceInput(bytes, range) {
   return input;
 }
 
-// The number of lines that end in `bytes` (its LFs).
+// The number of lines that end in `bytes` (its LFs). The workers run it on
+// their pieces too, from its text, so it names no constant of this file.
 function countLineFeeds(bytes) {
   let count = 0;
-  for (let at = bytes.indexOf(LINE_FEED); at >= 0; at = bytes.indexOf(LINE_FEED, at + 1)) ++count;
+  for (let at = 0; at < bytes.length; ++at) count += bytes[at] === 10 ? 1 : 0;
   return count;
 }
 
@@ -90,33 +91,33 @@ function readMessages(text) {
 
 // What angles-batch --csv writes for the input named `name`, from the
 // results of its pieces, in order: each {output (Uint8Array), messages
-// (string)} as the package converted pieceInput(bytes, range), with
-// `linesBefore`, the lines of the input before the piece.
+// (string), inputLineFeeds, outputLineFeeds} as a worker converted
+// pieceInput(bytes, range), with the LFs counted in its input and output.
 // Gives {pieces (Uint8Array[]), messages (string), rejected, rows}.
 function joinPieces(name, results) {
   const pieces = [];
   const shown = [];
   let rejected = 0;
   let rows = 0;
+  let linesBefore = 0;
   let header = null;
   results.forEach((result, index) => {
-    const output = index === 0 ? result.output : dropLines(result.output, 2);
-    if (index === 0) {
-      header = new TextDecoder().decode(result.output.subarray(0, result.output.indexOf(LINE_FEED) + 1));
-    } else {
-      const dropped = new TextDecoder().decode(result.output.subarray(0, result.output.length - output.length));
-      if (dropped !== header + BLANK_ROW) throw new Error(`a piece began with ${JSON.stringify(dropped)}`);
-    }
-    pieces.push(output);
-    rows += countLineFeeds(output) - (index === 0 ? 1 : 0);
+    // A piece after the first begins with the LF that pieceInput put there:
+    // line 1 of its messages, and the header and a blank row of its output.
+    const lead = index === 0 ? 0 : 1;
+    const output = dropLines(result.output, 1 + lead);
+    const dropped = new TextDecoder().decode(result.output.subarray(0, result.output.length - output.length));
+    if (index === 0) header = dropped;
+    else if (dropped !== header + BLANK_ROW) throw new Error(`a piece began with ${JSON.stringify(dropped)}`);
+    pieces.push(index === 0 ? result.output : output);
+    rows += result.outputLineFeeds - 1 - lead;
     const messages = readMessages(result.messages);
-    // A piece after the first counts its leading LF as its line 1.
-    const offset = result.linesBefore - (index === 0 ? 0 : 1);
     for (const { line, reason } of messages.lines) {
       if (shown.length === SHOWN_MESSAGES) break;
-      shown.push(`angles-batch: ${name}:${line + offset}: ${reason}\n`);
+      shown.push(`angles-batch: ${name}:${linesBefore + line - lead}: ${reason}\n`);
     }
     rejected += messages.rejected;
+    linesBefore += result.inputLineFeeds - lead;
   });
   if (rejected > SHOWN_MESSAGES) {
     shown.push(`angles-batch: ${rejected - SHOWN_MESSAGES} more rejected lines not shown (${rejected} rejected in all)\n`);

@@ -398,12 +398,10 @@ describe('pieces of a file', () => {
           await pkg.init();
           const bytes = new TextEncoder().encode(content);
           const ranges = pieceRanges(bytes, pieceSize);
-          let linesBefore = 0;
           const results = ranges.map((range) => {
-            const { output, messages } = pkg.convertLines(pieceInput(bytes, range), { csv: true, name: '-' });
-            const result = { output, messages, linesBefore };
-            linesBefore += countLineFeeds(bytes.subarray(range[0], range[1]));
-            return result;
+            const input = pieceInput(bytes, range);
+            const { output, messages } = pkg.convertLines(input, { csv: true, name: '-' });
+            return { output, messages, inputLineFeeds: countLineFeeds(input), outputLineFeeds: countLineFeeds(output) };
           });
           const { pieces, messages, rejected, rows } = joinPieces(fileName, results);
           const csv = new Uint8Array(await new Blob(pieces).arrayBuffer());
