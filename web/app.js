@@ -85,7 +85,7 @@ function showMove(pkg, texts) {
   // special case changed it.
   const pitchArcs = [{ degrees: result.uX, role: 'pitch', legend: `uX = ${result.uX}\u00b0, the pitch` }];
   if (result.uX !== pitch) {
-    pitchArcs.unshift({ degrees: pitch, role: 'plane-pitch', legend: `${pitch}\u00b0 in the plane, unfolded` });
+    pitchArcs.unshift({ degrees: pitch, role: 'plane-pitch', legend: `${pitch}\u00b0 in the y-z plane` });
   }
   drawPlane(document.getElementById('plane-yz'), {
     title: 'y-z plane: pitch uX',
@@ -129,9 +129,10 @@ function csvName(name) {
 }
 
 function batchSummary(name, rows, rejected, seconds) {
+  const input = name === '-' ? 'The pasted lines' : name;
   const lines = `${rows.toLocaleString('en')} ${rows === 1 ? 'line' : 'lines'}`;
   const refused = rejected === 0 ? 'none rejected' : `${rejected.toLocaleString('en')} rejected`;
-  return `${name}: ${lines}, ${refused}, in ${seconds.toFixed(2)} s.`;
+  return `${input}: ${lines}, ${refused}, in ${seconds.toFixed(2)} s.`;
 }
 
 // Converts the pieces of `bytes` on the workers, each taking the next piece

@@ -336,6 +336,7 @@ describe('files of moves', () => {
     {
       how: 'dropped',
       name: 'small.csv',
+      status: 'small\\.csv',
       give: (text) =>
         page.evaluate((content) => {
           const transfer = new DataTransfer();
@@ -348,6 +349,7 @@ describe('files of moves', () => {
     {
       how: 'pasted',
       name: '-',
+      status: 'The pasted lines',
       give: async (text) => {
         await page.$eval('#paste', (area, content) => {
           area.value = content;
@@ -365,7 +367,7 @@ describe('files of moves', () => {
       const csv = await downloadCsv(page);
       assert.equal(csv.bytes.toString('latin1'), native.stdout.toString('latin1'));
       assert.equal(shown.messages, way.name === '-' ? native.stderr : native.stderr.replaceAll('-:', `${way.name}:`));
-      assert.match(shown.status, new RegExp(`^${way.name.replace('.', '\\.')}: 8 lines, 3 rejected, in `));
+      assert.match(shown.status, new RegExp(`^${way.status}: 8 lines, 3 rejected, in `));
     });
   }
 
