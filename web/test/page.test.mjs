@@ -23,6 +23,12 @@ import {
 
 const FIELDS = ['x1', 'y1', 'z1', 'x2', 'y2', 'z2'];
 
+// The page works without a network: it asks only for its own files, and
+// for the blobs and data it makes itself.
+function isOwnRequest(url, base) {
+  return url.startsWith(`${base}/`) || url.startsWith('blob:') || url.startsWith('data:');
+}
+
 let server;
 let browser;
 let scratch;
@@ -169,8 +175,10 @@ describe('the form', () => {
     });
   }
 
-  test('the page raised no error', () => {
+  test('the page raised no error and asked for nothing but its own files', () => {
     assert.deepEqual(page.errors, []);
+    assert.ok(page.requests.some((url) => url.endsWith('/style.css')), 'requests are recorded');
+    assert.deepEqual(page.requests.filter((url) => !isOwnRequest(url, server.url)), []);
   });
 });
 
@@ -436,6 +444,7 @@ describe('the page opened as a file', () => {
       const csv = await downloadCsv(page);
       assert.ok(csv.bytes.equals(nativeBatch(scratch, '-', SMALL_INPUT).stdout));
       assert.deepEqual(page.errors, []);
+      assert.deepEqual(page.requests.filter((url) => !isOwnRequest(url, pathToFileURL(webDir).href)), []);
     } finally {
       await page.close();
     }

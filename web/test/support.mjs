@@ -93,10 +93,13 @@ export function launchBrowser() {
 }
 
 // Opens `url` in a new page and waits until the package has loaded; any
-// error the page raises is collected in page.errors.
+// error the page raises is collected in page.errors, and the address of
+// every request it makes in page.requests.
 export async function openPage(browser, url) {
   const page = await browser.newPage();
   page.errors = [];
+  page.requests = [];
+  page.on('request', (request) => page.requests.push(request.url()));
   page.on('pageerror', (error) => page.errors.push(error.message));
   page.on('console', (message) => {
     if (message.type() === 'error') page.errors.push(message.text());
