@@ -19,8 +19,10 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions")
 # shorter build (each test executable is optimised again when it is linked).
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-O2")
-# The tests and the package's module grow their memory as they need it.
-string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -sALLOW_MEMORY_GROWTH=1")
+# Every program carries its module inside its JavaScript file: emscripten
+# 3.1.6 loads a separate .wasm file with a fetch() of its path, which Node's
+# own fetch refuses. Each grows its memory as it needs.
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1")
 # emscripten's JavaScript optimiser, run when a module is linked, needs
 # acorn: Debian's node-acorn, which Node finds only under /usr/share/nodejs.
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)

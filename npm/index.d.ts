@@ -18,7 +18,8 @@ export function init(): Promise<void>;
 /**
  * uX and uY of the move from start to end.
  * @throws TypeError for a point that is not an array, or a coordinate that is not an integer number
- * @throws RangeError for a point without exactly three coordinates, or a coordinate outside the 32-bit range
+ * @throws RangeError for a point without exactly three coordinates, or a coordinate outside
+ *   the 32-bit range
  */
 export function computeAngles(start: Point, end: Point): Angles;
 
@@ -26,7 +27,8 @@ export function computeAngles(start: Point, end: Point): Angles;
  * The angles of n moves on the bulk engine: 6n coordinates (x1, y1, z1, x2,
  * y2, z2 of each move) in, 2n angles (uX, uY of each move) out.
  * @throws TypeError as computeAngles, for any element
- * @throws RangeError for a length that is not a multiple of 6, or an element outside the 32-bit range
+ * @throws RangeError for a length that is not a multiple of 6, or an element outside the
+ *   32-bit range
  */
 export function computeMany(moves: Int32Array | ArrayLike<number>): Int32Array;
 
@@ -52,7 +54,10 @@ export interface BatchOptions {
 export interface BatchPiece {
   /** Bytes angles-batch writes to standard output (result lines end in CR LF, CSV rows in LF). */
   output: Uint8Array;
-  /** What angles-batch writes to standard error: one "angles-batch: NAME:LINE: reason\n" per rejected line. */
+  /**
+   * What angles-batch writes to standard error: "angles-batch: NAME:LINE: reason\n" for each
+   * rejected line (the first 100, then one line counting the rest).
+   */
   messages: string;
 }
 

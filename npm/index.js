@@ -1,4 +1,3 @@
-'use strict';
 // The angles of moves between points of the integer grid, with the digits of
 // the angles program: its library, compiled to WebAssembly (angles_wasm.js,
 // from the C interface include/angles/angles.h and angles-batch's own
@@ -7,353 +6,389 @@
 // The module is loaded once, asynchronously (`await init()`); every call
 // after that is synchronous. Arguments are checked before anything is
 // computed, so a call either returns its whole result or throws.
-
-const createAnglesModule = require('./angles_wasm.js');
-const { version } = require('./package.json');
-
-// The statuses of angles.h.
-const OK = 0;
-
-const INT32_MIN = -2147483648;
-const INT32_MAX = 2147483647;
-
-// Moves per call of the bulk engine: the coordinates of a block are copied
-// into the module's memory, and its angles out, so that memory stays the
-// same for any number of moves (1.5 MiB of coordinates, 0.5 MiB of angles).
-const BLOCK_MOVES = 65536;
-const BLOCK_BYTES = BLOCK_MOVES * 6 * 4;
-// Room for the result line (ANGLES_RESULT_LINE_SIZE) and for a coordinate
-// text of the longest accepted length (255 bytes) and more.
-const LINE_ROOM = 112;
-const TEXT_ROOM = 256;
-
-const encoder = new TextEncoder();
-const decoder = new TextDecoder('utf-8');
-
-let wasm = null; // the loaded module
-let loading = null; // the promise of init()
-// Addresses in the module's memory, allocated once.
-let points = 0; // 6 coordinates, then uX and uY, then a length and a value
-let line = 0;
-let text = 0;
-let blockIn = 0;
-let blockOut = 0;
-const statusTexts = new Map();
-
-function cString(address) {
-  const heap = wasm.HEAPU8;
-  let end = address;
-  while (heap[end] !== 0) ++end;
-  return decoder.decode(heap.subarray(address, end));
-}
-
-function allocate(size) {
-  const address = wasm._malloc(size);
-  if (address === 0) throw new Error('angles: the WebAssembly module has no memory left');
-  return address;
-}
-
-function bind(module) {
-  wasm = module;
-  const library = cString(wasm._angles_version());
-  if (library !== version) {
-    wasm = null;
-    throw new Error(`angles: the WebAssembly module is version ${library}, the package ${version}`);
+//
+// In Node this is a CommonJS module (index.mjs is its ES module entry). In a
+// page, loaded as a plain script after angles_wasm.js, it defines the global
+// `angles` from the global `createAnglesModule`.
+(function (root, define) {
+  if (typeof module === 'object' && module.exports) {
+    module.exports = define(require('./angles_wasm.js'));
+  } else {
+    root.angles = define(root.createAnglesModule);
   }
-  points = allocate(48);
-  line = allocate(LINE_ROOM);
-  text = allocate(TEXT_ROOM);
-  blockIn = allocate(BLOCK_BYTES);
-  blockOut = allocate(BLOCK_MOVES * 2 * 4);
-}
+})(typeof globalThis === 'object' ? globalThis : this, function (createAnglesModule) {
+  'use strict';
 
-// Loads the module; resolves once every other function may be called. Every
-// call returns the same promise (a failed load may be tried again).
-function init() {
-  if (loading === null) {
-    loading = Promise.resolve()
-      .then(() => createAnglesModule())
-      .then(bind)
-      .catch((error) => {
-        loading = null;
-        throw error;
-      });
+  // The version the module was built as (the project's, which the build
+  // checks package.json against).
+  const version = createAnglesModule.version;
+
+  // The statuses of angles.h.
+  const OK = 0;
+
+  const INT32_MIN = -2147483648;
+  const INT32_MAX = 2147483647;
+
+  // Moves per call of the bulk engine: the coordinates of a block are copied
+  // into the module's memory, and its angles out, so that memory stays the
+  // same for any number of moves (1.5 MiB of coordinates, 0.5 MiB of angles).
+  const BLOCK_MOVES = 65536;
+  const BLOCK_BYTES = BLOCK_MOVES * 6 * 4;
+  // Room for the result line (ANGLES_RESULT_LINE_SIZE) and for a coordinate
+  // text of the longest accepted length (255 bytes) and more.
+  const LINE_ROOM = 112;
+  const TEXT_ROOM = 256;
+
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder('utf-8');
+
+  let wasm = null; // the loaded module
+  let loading = null; // the promise of init()
+  // Addresses in the module's memory, allocated once.
+  let points = 0; // 6 coordinates, then uX and uY, then a length and a value
+  let line = 0;
+  let text = 0;
+  let blockIn = 0;
+  let blockOut = 0;
+  const statusTexts = new Map();
+  // A converter dropped without end() or close() (a page whose reading was
+  // cancelled) gives its memory in the module back once it is collected.
+  const unclosedConverters = new FinalizationRegistry((handle) => wasm._angles_batch_close(handle));
+
+  function cString(address) {
+    const heap = wasm.HEAPU8;
+    let end = address;
+    while (heap[end] !== 0) ++end;
+    return decoder.decode(heap.subarray(address, end));
   }
-  return loading;
-}
 
-function loaded() {
-  if (wasm === null) {
-    throw new Error('angles: the WebAssembly module is not loaded: call and await init() first');
+  function allocate(size) {
+    const address = wasm._malloc(size);
+    if (address === 0) throw new Error('angles: the WebAssembly module has no memory left');
+    return address;
   }
-  return wasm;
-}
 
-function statusText(status) {
-  if (!statusTexts.has(status)) statusTexts.set(status, cString(wasm._angles_status_text(status)));
-  return statusTexts.get(status);
-}
-
-// A status other than OK from a computation: none is possible for 32-bit
-// coordinates, but the library may report one, and it is not hidden.
-function computationFailed(status) {
-  return new Error(`angles: ${statusText(status)} (status ${status})`);
-}
-
-function describe(value) {
-  if (typeof value === 'string') return JSON.stringify(value.length > 40 ? `${value.slice(0, 40)}...` : value);
-  if (typeof value === 'bigint') return `${value}n`;
-  if (typeof value === 'symbol') return value.toString();
-  return String(value);
-}
-
-// A 32-bit integer, or why not: TypeError for anything that is not an
-// integer number, RangeError for an integer outside the 32-bit range.
-function checkCoordinate(value, where) {
-  if (typeof value !== 'number') {
-    throw new TypeError(`${where} is not a number: ${describe(value)} (${typeof value})`);
-  }
-  if (!Number.isInteger(value)) throw new TypeError(`${where} is not an integer: ${value}`);
-  if (value < INT32_MIN || value > INT32_MAX) {
-    throw new RangeError(`${where} is outside the 32-bit range: ${value}`);
-  }
-  return value;
-}
-
-function isArrayLike(value) {
-  return value !== null && typeof value === 'object' && typeof value.length === 'number';
-}
-
-function checkPoint(point, name) {
-  if (!isArrayLike(point)) throw new TypeError(`${name} is not an array of three integers`);
-  if (point.length !== 3) {
-    throw new RangeError(`${name} has ${point.length} coordinates where 3 are expected`);
-  }
-  for (let i = 0; i < 3; ++i) checkCoordinate(point[i], `${name}[${i}]`);
-}
-
-// The two points at `points`, as the C interface takes them.
-function storePoints(start, end) {
-  checkPoint(start, 'start');
-  checkPoint(end, 'end');
-  const heap = wasm.HEAP32;
-  const at = points >> 2;
-  for (let i = 0; i < 3; ++i) {
-    heap[at + i] = start[i];
-    heap[at + 3 + i] = end[i];
-  }
-}
-
-// uX and uY of the move from start = [x1, y1, z1] to end = [x2, y2, z2].
-function computeAngles(start, end) {
-  loaded();
-  storePoints(start, end);
-  const status = wasm._angles_compute(points, points + 12, points + 24, points + 28);
-  if (status !== OK) throw computationFailed(status);
-  const heap = wasm.HEAP32;
-  return { uX: heap[(points >> 2) + 6], uY: heap[(points >> 2) + 7] };
-}
-
-// The angles of n moves: moves holds 6n coordinates (x1, y1, z1, x2, y2, z2
-// of each move), an Int32Array or any array of integers; the result is an
-// Int32Array of 2n angles (uX, uY of each move).
-function computeMany(moves) {
-  loaded();
-  if (!isArrayLike(moves)) {
-    throw new TypeError('moves is not an Int32Array or an array of integers');
-  }
-  if (moves.length % 6 !== 0) {
-    throw new RangeError(`moves has ${moves.length} coordinates, not a multiple of 6`);
-  }
-  const count = moves.length / 6;
-  const angles = new Int32Array(2 * count);
-  const checked = moves instanceof Int32Array;
-  for (let first = 0; first < count; first += BLOCK_MOVES) {
-    const n = Math.min(BLOCK_MOVES, count - first);
-    const from = 6 * first;
-    if (checked) {
-      wasm.HEAP32.set(moves.subarray(from, from + 6 * n), blockIn >> 2);
-    } else {
-      // Checked as they are copied: a bad value throws before any angle is
-      // returned.
-      const heap = wasm.HEAP32;
-      const at = (blockIn >> 2) - from;
-      for (let i = from; i < from + 6 * n; ++i) heap[at + i] = checkCoordinate(moves[i], `moves[${i}]`);
+  function bind(module) {
+    wasm = module;
+    const library = cString(wasm._angles_version());
+    if (library !== version) {
+      wasm = null;
+      throw new Error(
+        `angles: the WebAssembly module is version ${library}, the package ${version}`,
+      );
     }
-    const status = wasm._angles_compute_many(blockIn, n, blockOut, 0);
-    if (status !== OK) throw computationFailed(status);
-    angles.set(wasm.HEAP32.subarray(blockOut >> 2, (blockOut >> 2) + 2 * n), 2 * first);
+    points = allocate(48);
+    line = allocate(LINE_ROOM);
+    text = allocate(TEXT_ROOM);
+    blockIn = allocate(BLOCK_BYTES);
+    blockOut = allocate(BLOCK_MOVES * 2 * 4);
   }
-  return angles;
-}
 
-// The value of a coordinate written as angles reads its arguments (the text
-// is taken as its UTF-8 bytes); a SyntaxError saying why for any other text.
-function parseCoordinate(coordinate) {
-  loaded();
-  if (typeof coordinate !== 'string') {
-    throw new TypeError(`the coordinate is not a string: ${describe(coordinate)} (${typeof coordinate})`);
+  // Loads the module; resolves once every other function may be called. Every
+  // call returns the same promise (a failed load may be tried again).
+  function init() {
+    if (loading === null) {
+      loading = Promise.resolve()
+        .then(() => createAnglesModule())
+        .then(bind)
+        .catch((error) => {
+          loading = null;
+          throw error;
+        });
+    }
+    return loading;
   }
-  const bytes = encoder.encode(coordinate);
-  const address = bytes.length <= TEXT_ROOM ? text : allocate(bytes.length);
-  let status;
-  try {
-    wasm.HEAPU8.set(bytes, address);
-    status = wasm._angles_parse_coordinate(address, bytes.length, points + 36);
-  } finally {
-    if (address !== text) wasm._free(address);
+
+  function loaded() {
+    if (wasm === null) {
+      throw new Error('angles: the WebAssembly module is not loaded: call and await init() first');
+    }
+    return wasm;
   }
-  if (status === OK) return wasm.HEAP32[(points + 36) >> 2];
-  throw new SyntaxError(`${describe(coordinate)} is not a coordinate: ${statusText(status)}`);
-}
 
-// The line angles prints for the move, without its CR LF.
-function resultLine(start, end) {
-  loaded();
-  storePoints(start, end);
-  const status = wasm._angles_result_line(points, points + 12, line, LINE_ROOM, points + 32);
-  if (status !== OK) throw computationFailed(status);
-  const length = wasm.HEAPU32[(points + 32) >> 2];
-  // The line ends in CR LF, which the caller's line handling adds.
-  return decoder.decode(wasm.HEAPU8.subarray(line, line + length - 2));
-}
-
-function inputBytes(bytes) {
-  if (typeof bytes === 'string') return encoder.encode(bytes);
-  if (bytes instanceof Uint8Array) return bytes;
-  if (ArrayBuffer.isView(bytes)) return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  if (bytes instanceof ArrayBuffer) return new Uint8Array(bytes);
-  throw new TypeError('the input is not a Uint8Array, an ArrayBuffer or a string');
-}
-
-function joinBytes(pieces) {
-  if (pieces.length === 1) return pieces[0];
-  let size = 0;
-  for (const piece of pieces) size += piece.length;
-  const joined = new Uint8Array(size);
-  let at = 0;
-  for (const piece of pieces) {
-    joined.set(piece, at);
-    at += piece.length;
+  function statusText(status) {
+    if (!statusTexts.has(status))
+      statusTexts.set(status, cString(wasm._angles_status_text(status)));
+    return statusTexts.get(status);
   }
-  return joined;
-}
 
-// One run of `angles-batch` (or `angles-batch --csv`) over one input, fed in
-// pieces: each piece may end anywhere (in a line, in a byte-order mark), and
-// each call returns what angles-batch has written by then, so that the
-// output of every piece is the next part of the program's. Lines are
-// numbered from the input's start, the CSV header comes once, and after 100
-// messages the rest are counted in one closing message, all as the program
-// does it: the conversion is the program's own, in the module.
-class BatchConverter {
-  constructor(options = {}) {
+  // A status other than OK from a computation: none is possible for 32-bit
+  // coordinates, but the library may report one, and it is not hidden.
+  function computationFailed(status) {
+    return new Error(`angles: ${statusText(status)} (status ${status})`);
+  }
+
+  function describe(value) {
+    if (typeof value === 'string')
+      return JSON.stringify(value.length > 40 ? `${value.slice(0, 40)}...` : value);
+    if (typeof value === 'bigint') return `${value}n`;
+    if (typeof value === 'symbol') return value.toString();
+    return String(value);
+  }
+
+  // A 32-bit integer, or why not: TypeError for anything that is not an
+  // integer number, RangeError for an integer outside the 32-bit range.
+  function checkCoordinate(value, where) {
+    if (typeof value !== 'number') {
+      throw new TypeError(`${where} is not a number: ${describe(value)} (${typeof value})`);
+    }
+    if (!Number.isInteger(value)) throw new TypeError(`${where} is not an integer: ${value}`);
+    if (value < INT32_MIN || value > INT32_MAX) {
+      throw new RangeError(`${where} is outside the 32-bit range: ${value}`);
+    }
+    return value;
+  }
+
+  function isArrayLike(value) {
+    return value !== null && typeof value === 'object' && typeof value.length === 'number';
+  }
+
+  function checkPoint(point, name) {
+    if (!isArrayLike(point)) throw new TypeError(`${name} is not an array of three integers`);
+    if (point.length !== 3) {
+      throw new RangeError(`${name} has ${point.length} coordinates where 3 are expected`);
+    }
+    for (let i = 0; i < 3; ++i) checkCoordinate(point[i], `${name}[${i}]`);
+  }
+
+  // The two points at `points`, as the C interface takes them.
+  function storePoints(start, end) {
+    checkPoint(start, 'start');
+    checkPoint(end, 'end');
+    const heap = wasm.HEAP32;
+    const at = points >> 2;
+    for (let i = 0; i < 3; ++i) {
+      heap[at + i] = start[i];
+      heap[at + 3 + i] = end[i];
+    }
+  }
+
+  // uX and uY of the move from start = [x1, y1, z1] to end = [x2, y2, z2].
+  function computeAngles(start, end) {
     loaded();
-    this._handle = 0;
-    const { csv = false, name = '-' } = options;
-    if (typeof csv !== 'boolean') throw new TypeError('options.csv is not a boolean');
-    if (typeof name !== 'string') throw new TypeError('options.name is not a string');
-    const nameBytes = encoder.encode(name);
-    const address = allocate(nameBytes.length + 1);
+    storePoints(start, end);
+    const status = wasm._angles_compute(points, points + 12, points + 24, points + 28);
+    if (status !== OK) throw computationFailed(status);
+    const heap = wasm.HEAP32;
+    return { uX: heap[(points >> 2) + 6], uY: heap[(points >> 2) + 7] };
+  }
+
+  // The angles of n moves: moves holds 6n coordinates (x1, y1, z1, x2, y2, z2
+  // of each move), an Int32Array or any array of integers; the result is an
+  // Int32Array of 2n angles (uX, uY of each move).
+  function computeMany(moves) {
+    loaded();
+    if (!isArrayLike(moves)) {
+      throw new TypeError('moves is not an Int32Array or an array of integers');
+    }
+    if (moves.length % 6 !== 0) {
+      throw new RangeError(`moves has ${moves.length} coordinates, not a multiple of 6`);
+    }
+    const count = moves.length / 6;
+    const angles = new Int32Array(2 * count);
+    const checked = moves instanceof Int32Array;
+    for (let first = 0; first < count; first += BLOCK_MOVES) {
+      const n = Math.min(BLOCK_MOVES, count - first);
+      const from = 6 * first;
+      if (checked) {
+        wasm.HEAP32.set(moves.subarray(from, from + 6 * n), blockIn >> 2);
+      } else {
+        // Checked as they are copied: a bad value throws before any angle is
+        // returned.
+        const heap = wasm.HEAP32;
+        const at = (blockIn >> 2) - from;
+        for (let i = from; i < from + 6 * n; ++i)
+          heap[at + i] = checkCoordinate(moves[i], `moves[${i}]`);
+      }
+      const status = wasm._angles_compute_many(blockIn, n, blockOut, 0);
+      if (status !== OK) throw computationFailed(status);
+      angles.set(wasm.HEAP32.subarray(blockOut >> 2, (blockOut >> 2) + 2 * n), 2 * first);
+    }
+    return angles;
+  }
+
+  // The value of a coordinate written as angles reads its arguments (the text
+  // is taken as its UTF-8 bytes); a SyntaxError saying why for any other text.
+  function parseCoordinate(coordinate) {
+    loaded();
+    if (typeof coordinate !== 'string') {
+      throw new TypeError(
+        `the coordinate is not a string: ${describe(coordinate)} (${typeof coordinate})`,
+      );
+    }
+    const bytes = encoder.encode(coordinate);
+    const address = bytes.length <= TEXT_ROOM ? text : allocate(bytes.length);
+    let status;
     try {
-      wasm.HEAPU8.set(nameBytes, address);
-      this._handle = wasm._angles_batch_open(csv ? 1 : 0, address, nameBytes.length);
+      wasm.HEAPU8.set(bytes, address);
+      status = wasm._angles_parse_coordinate(address, bytes.length, points + 36);
     } finally {
-      wasm._free(address);
+      if (address !== text) wasm._free(address);
     }
-    if (this._handle === 0) throw new Error('angles: the WebAssembly module has no memory left');
+    if (status === OK) return wasm.HEAP32[(points + 36) >> 2];
+    throw new SyntaxError(`${describe(coordinate)} is not a coordinate: ${statusText(status)}`);
   }
 
-  _open() {
-    if (this._handle === 0) throw new Error('angles: this converter has ended');
-    return this._handle;
+  // The line angles prints for the move, without its CR LF.
+  function resultLine(start, end) {
+    loaded();
+    storePoints(start, end);
+    const status = wasm._angles_result_line(points, points + 12, line, LINE_ROOM, points + 32);
+    if (status !== OK) throw computationFailed(status);
+    const length = wasm.HEAPU32[(points + 32) >> 2];
+    // The line ends in CR LF, which the caller's line handling adds.
+    return decoder.decode(wasm.HEAPU8.subarray(line, line + length - 2));
   }
 
-  // What the module has written since the last drain.
-  _drain(outputs, messages) {
-    const handle = this._handle;
-    const outputSize = wasm._angles_batch_output_size(handle);
-    if (outputSize > 0) {
-      const at = wasm._angles_batch_output(handle);
-      outputs.push(wasm.HEAPU8.slice(at, at + outputSize));
+  function inputBytes(bytes) {
+    if (typeof bytes === 'string') return encoder.encode(bytes);
+    if (bytes instanceof Uint8Array) return bytes;
+    if (ArrayBuffer.isView(bytes))
+      return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    if (bytes instanceof ArrayBuffer) return new Uint8Array(bytes);
+    throw new TypeError('the input is not a Uint8Array, an ArrayBuffer or a string');
+  }
+
+  function joinBytes(pieces) {
+    if (pieces.length === 1) return pieces[0];
+    let size = 0;
+    for (const piece of pieces) size += piece.length;
+    const joined = new Uint8Array(size);
+    let at = 0;
+    for (const piece of pieces) {
+      joined.set(piece, at);
+      at += piece.length;
     }
-    const messagesSize = wasm._angles_batch_messages_size(handle);
-    if (messagesSize > 0) {
-      const at = wasm._angles_batch_messages(handle);
-      messages.push(decoder.decode(wasm.HEAPU8.subarray(at, at + messagesSize)));
+    return joined;
+  }
+
+  // One run of `angles-batch` (or `angles-batch --csv`) over one input, fed in
+  // pieces: each piece may end anywhere (in a line, in a byte-order mark), and
+  // each call returns what angles-batch has written by then, so that the
+  // output of every piece is the next part of the program's. Lines are
+  // numbered from the input's start, the CSV header comes once, and after 100
+  // messages the rest are counted in one closing message, all as the program
+  // does it: the conversion is the program's own, in the module.
+  class BatchConverter {
+    constructor(options = {}) {
+      loaded();
+      this._handle = 0;
+      const { csv = false, name = '-' } = options;
+      if (typeof csv !== 'boolean') throw new TypeError('options.csv is not a boolean');
+      if (typeof name !== 'string') throw new TypeError('options.name is not a string');
+      const nameBytes = encoder.encode(name);
+      const address = allocate(nameBytes.length + 1);
+      try {
+        wasm.HEAPU8.set(nameBytes, address);
+        this._handle = wasm._angles_batch_open(csv ? 1 : 0, address, nameBytes.length);
+      } finally {
+        wasm._free(address);
+      }
+      if (this._handle === 0) throw new Error('angles: the WebAssembly module has no memory left');
+      unclosedConverters.register(this, this._handle, this);
     }
-    wasm._angles_batch_drain(handle);
-  }
 
-  _fail() {
-    this.close();
-    return new Error('angles: the WebAssembly module has no memory left');
-  }
+    _open() {
+      if (this._handle === 0) throw new Error('angles: this converter has ended');
+      return this._handle;
+    }
 
-  // The next bytes of the input (a Uint8Array, an ArrayBuffer or a view of
-  // one, or a string, taken as UTF-8): { output, messages }, the bytes
-  // written to standard output since the last call and the text written to
-  // standard error.
-  write(bytes) {
-    const handle = this._open();
-    const input = inputBytes(bytes);
-    const outputs = [];
-    const messages = [];
-    for (let at = 0; at < input.length; at += BLOCK_BYTES) {
-      const piece = input.subarray(at, Math.min(input.length, at + BLOCK_BYTES));
-      wasm.HEAPU8.set(piece, blockIn);
-      if (wasm._angles_batch_feed(handle, blockIn, piece.length) !== 0) throw this._fail();
+    // What the module has written since the last drain.
+    _drain(outputs, messages) {
+      const handle = this._handle;
+      const outputSize = wasm._angles_batch_output_size(handle);
+      if (outputSize > 0) {
+        const at = wasm._angles_batch_output(handle);
+        outputs.push(wasm.HEAPU8.slice(at, at + outputSize));
+      }
+      const messagesSize = wasm._angles_batch_messages_size(handle);
+      if (messagesSize > 0) {
+        const at = wasm._angles_batch_messages(handle);
+        messages.push(decoder.decode(wasm.HEAPU8.subarray(at, at + messagesSize)));
+      }
+      wasm._angles_batch_drain(handle);
+    }
+
+    _fail() {
+      this.close();
+      return new Error('angles: the WebAssembly module has no memory left');
+    }
+
+    // The next bytes of the input (a Uint8Array, an ArrayBuffer or a view of
+    // one, or a string, taken as UTF-8): { output, messages }, the bytes
+    // written to standard output since the last call and the text written to
+    // standard error.
+    write(bytes) {
+      const handle = this._open();
+      const input = inputBytes(bytes);
+      const outputs = [];
+      const messages = [];
+      for (let at = 0; at < input.length; at += BLOCK_BYTES) {
+        const piece = input.subarray(at, Math.min(input.length, at + BLOCK_BYTES));
+        wasm.HEAPU8.set(piece, blockIn);
+        if (wasm._angles_batch_feed(handle, blockIn, piece.length) !== 0) throw this._fail();
+        this._drain(outputs, messages);
+      }
+      return {
+        output: joinBytes(outputs.length > 0 ? outputs : [new Uint8Array(0)]),
+        messages: messages.join(''),
+      };
+    }
+
+    // The end of the input: { output, messages, status }, the rest of both
+    // streams and the exit status angles-batch ends with (0: every line gave a
+    // result, 1: some line was rejected). The converter is closed.
+    end() {
+      const handle = this._open();
+      const status = wasm._angles_batch_finish(handle);
+      if (status < 0) throw this._fail();
+      const outputs = [];
+      const messages = [];
       this._drain(outputs, messages);
+      this.close();
+      return {
+        output: joinBytes(outputs.length > 0 ? outputs : [new Uint8Array(0)]),
+        messages: messages.join(''),
+        status,
+      };
     }
-    return { output: joinBytes(outputs.length > 0 ? outputs : [new Uint8Array(0)]), messages: messages.join('') };
+
+    // Frees the converter's memory without ending the input (end() does it
+    // too); nothing may be written after it.
+    close() {
+      if (this._handle !== 0) {
+        unclosedConverters.unregister(this);
+        wasm._angles_batch_close(this._handle);
+      }
+      this._handle = 0;
+    }
   }
 
-  // The end of the input: { output, messages, status }, the rest of both
-  // streams and the exit status angles-batch ends with (0: every line gave a
-  // result, 1: some line was rejected). The converter is closed.
-  end() {
-    const handle = this._open();
-    const status = wasm._angles_batch_finish(handle);
-    if (status < 0) throw this._fail();
-    const outputs = [];
-    const messages = [];
-    this._drain(outputs, messages);
-    this.close();
-    return { output: joinBytes(outputs.length > 0 ? outputs : [new Uint8Array(0)]), messages: messages.join(''), status };
+  // All of an input at once: { output, messages, status } as BatchConverter's
+  // write() and end() give them together.
+  function convertLines(bytes, options = {}) {
+    const converter = new BatchConverter(options);
+    try {
+      const first = converter.write(bytes);
+      const last = converter.end();
+      return {
+        output: joinBytes([first.output, last.output]),
+        messages: first.messages + last.messages,
+        status: last.status,
+      };
+    } finally {
+      converter.close();
+    }
   }
 
-  // Frees the converter's memory without ending the input (end() does it
-  // too); nothing may be written after it.
-  close() {
-    if (this._handle !== 0) wasm._angles_batch_close(this._handle);
-    this._handle = 0;
-  }
-}
-
-// All of an input at once: { output, messages, status } as BatchConverter's
-// write() and end() give them together.
-function convertLines(bytes, options = {}) {
-  const converter = new BatchConverter(options);
-  try {
-    const first = converter.write(bytes);
-    const last = converter.end();
-    return {
-      output: joinBytes([first.output, last.output]),
-      messages: first.messages + last.messages,
-      status: last.status,
-    };
-  } finally {
-    converter.close();
-  }
-}
-
-module.exports = {
-  init,
-  computeAngles,
-  computeMany,
-  parseCoordinate,
-  resultLine,
-  convertLines,
-  BatchConverter,
-  version,
-};
+  return {
+    init,
+    computeAngles,
+    computeMany,
+    parseCoordinate,
+    resultLine,
+    convertLines,
+    BatchConverter,
+    version,
+  };
+});

@@ -36,12 +36,15 @@ packages+=(libstdc++-12-dev-arm64-cross binutils-aarch64-linux-gnu)
 packages+=(libstdc++-12-dev-s390x-cross binutils-s390x-linux-gnu)
 packages+=(qemu-user)
 packages+=(libmpfr-dev:arm64 libgmp-dev:arm64)
+# The WebAssembly build and the npm package's tests: emscripten, and acorn
+# for its JavaScript optimiser. Node and npm only where none is installed
+# (they may come from elsewhere, and Debian's nodejs would fight that one).
+packages+=(emscripten node-acorn)
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 # The web page's test (scripts/test-web.sh): headless Chromium, driven by
-# puppeteer-core from npm, which downloads no browser of its own. Node and
-# npm may come from elsewhere (a newer Node than Debian's): Debian's are
-# installed only when there is no node at all.
+# puppeteer-core from npm, which downloads no browser of its own.
 packages+=(chromium)
-if ! command -v node >/dev/null; then packages+=(nodejs npm); fi
 architectures=(i386 arm64 s390x)
 # The s390x MPFR and GMP are unpacked, not installed: their libc6:s390x may
 # lag the host's libc6 (security updates reach fewer architectures), and

@@ -1,0 +1,241 @@
+'use strict';
+// The package's functions on their own: what a call before init() does,
+// the arguments each one refuses and how, the coordinate texts, and the
+// results the README shows.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { packageDir, loadAngles, INT32_MIN, INT32_MAX } = require('./helpers.js');
+
+// First in the file: the module is not loaded yet in this process.
+test('every call before init() throws, saying to call init()', () => {
+  const angles = require(packageDir);
+  const calls = {
+    computeAngles: () => angles.computeAngles([0, 0, 0], [3, 4, 0]),
+    computeMany: () => angles.computeMany(new Int32Array(6)),
+    parseCoordinate: () => angles.parseCoordinate('1'),
+    resultLine: () => angles.resultLine([0, 0, 0], [3, 4, 0]),
+    convertLines: () => angles.convertLines('0 0 0 3 4 0\n'),
+    BatchConverter: () => new angles.BatchConverter(),
+  };
+  for (const [name, call] of Object.entries(calls)) {
+    assert.throws(call, { name: 'Error', message: /init\(\)/ }, name);
+  }
+});
+
+test('init() resolves once, with the same promise on every call', async () => {
+  const angles = require(packageDir);
+  const first = angles.init();
+  assert.equal(angles.init(), first);
+  await first;
+  assert.deepEqual(angles.computeAngles([0, 0, 0], [3, 4, 0]), { uX: 45, uY: 90 });
+});
+
+test('version is the package.json version, which the module was built with', async () => {
+  const angles = await loadAngles();
+  const manifest = JSON.parse(fs.readFileSync(path.join(packageDir, 'package.json'), 'utf8'));
+  assert.equal(angles.version, manifest.version);
+  assert.match(angles.version, /^\d+\.\d+\.\d+$/);
+});
+
+// The examples of the angles program's README, through each function.
+test('the examples: computeAngles, resultLine and computeMany agree', async () => {
+  const angles = await loadAngles();
+  const examples = [
+    [[0, 0, 0], [3, 4, 0], 45, 90],
+    [[1, 2, 3], [1, 2, 3], 0, 0],
+    [[0, 0, 0], [1, 1, 1], 44, 44],
+    [[1, 2, 3], [-1, 2, 7], 0, 334],
+    [[0, 0, 0], [-1, 0, 52], 0, 360],
+    [[10, -3, 7], [7, 1, 4], 36, 225],
+    [[0, 0, 0], [-1, -1, 52], 180, 360],
+    [[0, 0, 0], [200, 0, 0], 0, 90],
+    [[0, 0, 0], [1351, 0, 780], 0, 60],
+    [[INT32_MIN, INT32_MIN, INT32_MIN], [INT32_MAX, INT32_MAX, INT32_MAX], 44, 44],
+    [[INT32_MAX, INT32_MIN, INT32_MAX], [INT32_MIN, INT32_MAX, INT32_MIN], 45, 225],
+  ];
+  const flat = [];
+  examples.forEach(([start, end, uX, uY]) => {
+    assert.deepEqual(angles.computeAngles(start, end), { uX, uY }, `${start} => ${end}`);
+    assert.equal(angles.resultLine(start, end), `[${start}] => [${end}]: uX=${uX} uY=${uY}`);
+    flat.push(...start, ...end);
+  });
+  const many = angles.computeMany(flat);
+  assert.ok(many instanceof Int32Array);
+  assert.deepEqual(
+    [...many],
+    examples.flatMap(([, , uX, uY]) => [uX, uY]),
+  );
+  assert.deepEqual(angles.computeMany(Int32Array.from(flat)), many);
+  assert.deepEqual(angles.computeMany([]), new Int32Array(0));
+});
+
+test('points and moves take array-likes and -0 as 0', async () => {
+  const angles = await loadAngles();
+  assert.deepEqual(angles.computeAngles(Int32Array.of(0, 0, 0), Float64Array.of(3, 4, -0)), {
+    uX: 45,
+    uY: 90,
+  });
+  assert.deepEqual(angles.computeAngles({ length: 3, 0: 0, 1: 0, 2: 0 }, [3, 4, 0]), {
+    uX: 45,
+    uY: 90,
+  });
+  assert.equal(angles.resultLine([-0, 0, 0], [3, 4, 0]), '[0,0,0] => [3,4,0]: uX=45 uY=90');
+  assert.deepEqual([...angles.computeMany(Float64Array.of(0, 0, 0, 3, 4, 0))], [45, 90]);
+});
+
+// Each bad argument, the error it gives, and for computeMany that no
+// result comes back even when the bad value lies past the first block.
+test('bad arguments throw TypeError or RangeError before anything is computed', async () => {
+  const angles = await loadAngles();
+  const ok = [0, 0, 0];
+  const badValues = [
+    [1.5, TypeError],
+    [NaN, TypeError],
+    [Infinity, TypeError],
+    [-Infinity, TypeError],
+    ['1', TypeError],
+    [null, TypeError],
+    [undefined, TypeError],
+    [1n, TypeError],
+    [{}, TypeError],
+    [true, TypeError],
+    [2147483648, RangeError],
+    [-2147483649, RangeError],
+    [2 ** 53, RangeError],
+  ];
+  for (const [value, error] of badValues) {
+    const shown = typeof value === 'bigint' ? `${value}n` : String(value);
+    for (const at of [0, 1, 2]) {
+      const point = [0, 0, 0];
+      point[at] = value;
+      assert.throws(() => angles.computeAngles(point, ok), error, `start[${at}] = ${shown}`);
+      assert.throws(() => angles.computeAngles(ok, point), error, `end[${at}] = ${shown}`);
+      assert.throws(() => angles.resultLine(ok, point), error, `resultLine end[${at}] = ${shown}`);
+    }
+    const moves = new Array(6 * 70000).fill(0);
+    moves[moves.length - 1] = value;
+    assert.throws(() => angles.computeMany(moves), error, `computeMany ... ${shown}`);
+  }
+  const badShapes = [
+    [[0, 0], RangeError],
+    [[0, 0, 0, 0], RangeError],
+    [[], RangeError],
+    [null, TypeError],
+    [undefined, TypeError],
+    ['000', TypeError],
+    [7, TypeError],
+  ];
+  for (const [point, error] of badShapes) {
+    assert.throws(() => angles.computeAngles(point, ok), error, `start ${JSON.stringify(point)}`);
+    assert.throws(() => angles.resultLine(ok, point), error, `end ${JSON.stringify(point)}`);
+  }
+  for (const moves of [[0], new Int32Array(5), new Int32Array(7), new Array(13).fill(0)]) {
+    assert.throws(() => angles.computeMany(moves), RangeError, `${moves.length} coordinates`);
+  }
+  for (const moves of [null, undefined, 6, 'abcdef', {}]) {
+    assert.throws(() => angles.computeMany(moves), TypeError, String(moves));
+  }
+});
+
+// Texts as the angles program's arguments: accepted ones with their values,
+// rejected ones with the reason in the message.
+test('parseCoordinate: values, and a SyntaxError with the reason', async () => {
+  const angles = await loadAngles();
+  const accepted = [
+    ['012', 12],
+    ['0x1f', 31],
+    ['$1F', 31],
+    ['X1f', 31],
+    ['%101', 5],
+    ['&17', 15],
+    ['+1', 1],
+    ['-0', 0],
+    [' \t-12', -12],
+    ['-2147483648', INT32_MIN],
+    ['2147483647', INT32_MAX],
+    ['$FFFFFFFF', -1],
+    ['-$FFFFFFFF', 1],
+    ['$80000000', INT32_MIN],
+    ['0'.repeat(254) + '1', 1],
+  ];
+  for (const [text, value] of accepted) assert.equal(angles.parseCoordinate(text), value, text);
+  const rejected = [
+    ['', /no digits/],
+    ['   ', /no digits/],
+    ['-', /no digits/],
+    ['0x', /no digits/],
+    ['1.5', /not a digit of its base/],
+    ['12 ', /not a digit of its base/],
+    ['1e3', /not a digit of its base/],
+    ['%102', /not a digit of its base/],
+    ['\u00e9', /not a digit of its base/],
+    ['2147483648', /out of range/],
+    ['-2147483649', /out of range/],
+    ['$100000000', /out of range/],
+    ['0'.repeat(255) + '1', /too long/],
+    // 128 two-byte characters: 256 bytes, too long although 128 characters
+    ['\u00e9'.repeat(128), /too long/],
+    ['1'.repeat(100000), /too long/],
+  ];
+  for (const [text, reason] of rejected) {
+    assert.throws(
+      () => angles.parseCoordinate(text),
+      (error) => {
+        assert.ok(error instanceof SyntaxError, `${text.slice(0, 20)}: ${error}`);
+        assert.match(error.message, reason);
+        assert.match(error.message, /is not a coordinate/);
+        return true;
+      },
+    );
+  }
+  for (const value of [1, null, undefined, ['1'], 1n]) {
+    assert.throws(() => angles.parseCoordinate(value), TypeError);
+  }
+});
+
+test('BatchConverter: refuses bad options and input, and every call after its end', async () => {
+  const angles = await loadAngles();
+  assert.throws(() => new angles.BatchConverter({ csv: 'yes' }), TypeError);
+  assert.throws(() => new angles.BatchConverter({ name: 7 }), TypeError);
+  const converter = new angles.BatchConverter();
+  assert.throws(() => converter.write(12), TypeError);
+  assert.throws(() => converter.write([48, 10]), TypeError);
+  // The stream converts a chunk of 64 KiB at a time: a short input's line
+  // comes with the end.
+  const first = converter.write(Buffer.from('0 0 0 3 4 0\n'));
+  const last = converter.end();
+  const output = Buffer.concat([first.output, last.output]).toString('latin1');
+  assert.equal(output, '[0,0,0] => [3,4,0]: uX=45 uY=90\r\n');
+  assert.equal(last.status, 0);
+  assert.throws(() => converter.write('0 0 0 3 4 0\n'), /ended/);
+  assert.throws(() => converter.end(), /ended/);
+  converter.close(); // a second close does nothing
+});
+
+// A converter dropped without end() holds two chunks of the stream in the
+// module; a thousand of them would hold some 570 MB unless each is closed
+// when it is collected.
+test('BatchConverter: dropped converters give their memory back when collected', () => {
+  const script = `
+    const angles = require(${JSON.stringify(packageDir)});
+    (async () => {
+      await angles.init();
+      const piece = Buffer.from('0 0 0 3 4 0\\n'.repeat(10000));
+      const before = process.memoryUsage().rss;
+      for (let i = 0; i < 1000; ++i) {
+        new angles.BatchConverter().write(piece);
+        if (i % 50 === 0) {
+          global.gc();
+          await new Promise((resolve) => setTimeout(resolve, 0));
+        }
+      }
+      console.log(process.memoryUsage().rss - before);
+    })();`;
+  const grown = Number(
+    execFileSync(process.execPath, ['--expose-gc', '-e', script], { encoding: 'utf8' }),
+  );
+  assert.ok(grown < 250e6, `the process grew by ${(grown / 1e6).toFixed(0)} MB`);
+});

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# WebAssembly (emscripten, software unit): the wasm preset's suite under Node
+# through CTest's emulator (the replayed unit vectors, the angles' tables
+# through the library, the whole domain dump against the committed digest),
+# then the npm package: `npm pack`, and its tests with Node's test runner
+# against the native angles and angles-batch (built here if missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# One build job and one test per core, unless the caller chose otherwise
+# (the presets name no job count: CMake 3.25 reads these two variables).
+: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
+step() { printf '\n==== %s ====\n' "$*"; }
+
+step "WebAssembly (software unit, under Node): build and test"
+cmake --preset wasm
+cmake --build --preset wasm
+ctest --preset wasm
+
+step "the native programs the package is compared with"
+if [ ! -x build/release/angles ] || [ ! -x build/release/angles-batch ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target angles angles-batch
+fi
+
+step "the npm package: pack"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/wasm/CMakeCache.txt)
+tarball=build/wasm/angles-$version.tgz
+rm -f "$tarball"
+(cd build/wasm/npm && npm pack --pack-destination .. --loglevel=warn >/dev/null)
+echo "$tarball: $(stat -c %s "$tarball") bytes"
+
+step "the npm package: node --test"
+ANGLES_NPM_DIR=$PWD/build/wasm/npm \
+  ANGLES_NPM_TARBALL=$PWD/$tarball \
+  ANGLES_PROGRAM=$PWD/build/release/angles \
+  ANGLES_BATCH_PROGRAM=$PWD/build/release/angles-batch \
+  node --test --test-reporter=spec npm/test/*.test.js
