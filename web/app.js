@@ -1,5 +1,5 @@
 // The page: one move from the form, with its picture and steps, and files
-// of moves converted in a worker.
+// of moves converted in workers.
 //
 // The package comes as vendor/angles-package.js (written by build.mjs from
 // the built package): a classic script defining anglesPackageFactory. The
@@ -51,29 +51,19 @@ function showFieldErrors(errors) {
   }
 }
 
-function showMove(pkg, texts) {
-  const read = readFields(pkg.parseCoordinate, texts);
-  showFieldErrors(read.errors || {});
+function showRejected(count) {
   const resultLine = document.getElementById('result-line');
-  const steps = document.getElementById('steps');
-  const figure = document.getElementById('move-figure');
-  if (read.errors) {
-    const count = Object.keys(read.errors).length;
-    resultLine.textContent = '';
-    resultLine.dataset.state = 'rejected';
-    document.getElementById('result-note').textContent =
-      `No result: ${count === 1 ? 'one field is' : `${count} fields are`} not a coordinate (angles would print nothing).`;
-    figure.hidden = true;
-    return;
-  }
-  const { start, end } = pointsOf(read.values);
-  const result = pkg.computeAngles(start, end);
-  const pitch = pitchPlaneAngle(pkg.computeAngles, start, end);
-  const described = describeSteps(pitch, result);
-  resultLine.textContent = pkg.resultLine(start, end);
-  resultLine.dataset.state = 'computed';
-  document.getElementById('result-note').textContent = '';
-  figure.hidden = false;
+  resultLine.textContent = '';
+  resultLine.dataset.state = 'rejected';
+  document.getElementById('result-note').textContent =
+    `No result: ${count === 1 ? 'one field is' : `${count} fields are`} not a coordinate (angles would print nothing).`;
+  document.getElementById('move-figure').hidden = true;
+}
+
+// Both planes of the move, with the library's angles: uY in the x-z plane;
+// in the y-z plane uX, and the plane's own angle apart from it where the
+// fold or a special case changed it.
+function drawMove(start, end, result, pitch) {
   drawPlane(document.getElementById('plane-xz'), {
     title: 'x-z plane: heading uY',
     sideAxis: 'X',
@@ -81,8 +71,6 @@ function showMove(pkg, texts) {
     z: end[2] - start[2],
     arcs: [{ degrees: result.uY, role: 'heading', legend: `uY = ${result.uY}\u00b0, the heading` }],
   });
-  // The y-z plane angle is drawn apart from uX only where the fold or a
-  // special case changed it.
   const pitchArcs = [{ degrees: result.uX, role: 'pitch', legend: `uX = ${result.uX}\u00b0, the pitch` }];
   if (result.uX !== pitch) {
     pitchArcs.unshift({ degrees: pitch, role: 'plane-pitch', legend: `${pitch}\u00b0 in the y-z plane` });
@@ -94,6 +82,11 @@ function showMove(pkg, texts) {
     z: end[2] - start[2],
     arcs: pitchArcs,
   });
+}
+
+// The steps in words, and which applied as data-* attributes for the test.
+function showSteps(described) {
+  const steps = document.getElementById('steps');
   steps.dataset.fold = String(described.fold);
   steps.dataset.special = described.special;
   steps.dataset.explained = String(described.explained);
@@ -104,6 +97,25 @@ function showMove(pkg, texts) {
       return item;
     }),
   );
+}
+
+function showMove(pkg, texts) {
+  const read = readFields(pkg.parseCoordinate, texts);
+  showFieldErrors(read.errors || {});
+  if (read.errors) {
+    showRejected(Object.keys(read.errors).length);
+    return;
+  }
+  const { start, end } = pointsOf(read.values);
+  const result = pkg.computeAngles(start, end);
+  const pitch = pitchPlaneAngle(pkg.computeAngles, start, end);
+  const resultLine = document.getElementById('result-line');
+  resultLine.textContent = pkg.resultLine(start, end);
+  resultLine.dataset.state = 'computed';
+  document.getElementById('result-note').textContent = '';
+  document.getElementById('move-figure').hidden = false;
+  drawMove(start, end, result, pitch);
+  showSteps(describeSteps(pitch, result));
 }
 
 function fieldTexts() {
@@ -163,7 +175,7 @@ function convertPieces(workers, bytes, onProgress) {
         else give(worker);
       };
       worker.onerror = (event) => reject(new Error(event.message));
-      worker.postMessage({ id: index, bytes: input.buffer }, [input.buffer]);
+      worker.postMessage({ bytes: input.buffer }, [input.buffer]);
     };
     workers.forEach(give);
   });

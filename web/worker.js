@@ -11,9 +11,9 @@
 // The conversion is angles-batch's own stream in the package
 // (convertLines with csv), on the piece as an input of its own named "-".
 //
-// Messages in:  {id, bytes (ArrayBuffer)}
-// Messages out: {id, output (Uint8Array), messages (string),
-//                inputLineFeeds, outputLineFeeds} or {id, error}
+// Messages in:  {bytes (ArrayBuffer)}, one piece at a time
+// Messages out: {output (Uint8Array), messages (string), inputLineFeeds,
+//                outputLineFeeds} or {error}
 // The LFs are counted here, on as many threads as there are workers, for
 // the numbering and the count of rows that joinPieces works out.
 function anglesWorkerMain(scope, packageFactory, countLineFeeds) {
@@ -28,7 +28,7 @@ function anglesWorkerMain(scope, packageFactory, countLineFeeds) {
   }
 
   scope.onmessage = async (event) => {
-    const { id, bytes } = event.data;
+    const { bytes } = event.data;
     try {
       const pkg = await loadPackage();
       const input = new Uint8Array(bytes);
@@ -36,9 +36,9 @@ function anglesWorkerMain(scope, packageFactory, countLineFeeds) {
       const counts = { inputLineFeeds: countLineFeeds(input), outputLineFeeds: countLineFeeds(output) };
       // The output is a copy out of the module's memory, with a buffer of
       // its own, so it is handed over rather than copied again.
-      scope.postMessage({ id, output, messages, ...counts }, [output.buffer]);
+      scope.postMessage({ output, messages, ...counts }, [output.buffer]);
     } catch (error) {
-      scope.postMessage({ id, error: String(error && error.message ? error.message : error) });
+      scope.postMessage({ error: String(error && error.message ? error.message : error) });
     }
   };
 }
