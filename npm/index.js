@@ -19,6 +19,9 @@
 })(typeof globalThis === 'object' ? globalThis : this, function (createAnglesModule) {
   'use strict';
 
+  if (typeof createAnglesModule !== 'function') {
+    throw new Error('angles: no createAnglesModule: a page loads angles_wasm.js before index.js');
+  }
   // The version the module was built as (the project's, which the build
   // checks package.json against).
   const version = createAnglesModule.version;

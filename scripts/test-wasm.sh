@@ -18,10 +18,10 @@ cmake --build --preset wasm
 ctest --preset wasm
 
 step "the native programs the package is compared with"
-if [ ! -x build/release/angles ] || [ ! -x build/release/angles-batch ]; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target angles angles-batch
-fi
+# Brought up to date (and configured first in a fresh tree), so that the
+# package is never compared with the programs of another commit.
+[ -f build/release/CMakeCache.txt ] || cmake --preset release >/dev/null
+cmake --build --preset release --target angles angles-batch
 
 step "the npm package: pack"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/wasm/CMakeCache.txt)

@@ -55,3 +55,15 @@ test('as scripts of a page: the global angles, with the results of the Node pack
     assert.equal(got.status, expected.status);
   }
 });
+
+test('as a script of a page without angles_wasm.js: an error that says to load it first', () => {
+  const page = { TextEncoder, TextDecoder };
+  page.window = page;
+  vm.createContext(page);
+  const file = path.join(packageDir, 'index.js');
+  assert.throws(
+    () => vm.runInContext(fs.readFileSync(file, 'utf8'), page, { filename: file }),
+    /loads angles_wasm\.js before index\.js/,
+  );
+  assert.equal(page.angles, undefined);
+});
