@@ -161,14 +161,16 @@ describe('the form', () => {
       assert.equal(shown.special, move.special);
       assert.equal(shown.explained, 'true');
       assert.deepEqual(shown.invalid, []);
-      // The y-z plane angle: drawn apart from uX only where a step changed it.
-      // The coordinates as converted, from the native line.
+      // The y-z plane angle, drawn apart from uX only where a step changed
+      // it. For dZ >= 0 the native program gives it: with no x difference
+      // the heading is 0, so neither the fold nor a special case applies.
       const [, y1, z1, , y2, z2] = /^\[(-?\d+),(-?\d+),(-?\d+)\] => \[(-?\d+),(-?\d+),(-?\d+)\]/
         .exec(native)
         .slice(1);
-      // With dZ >= 0 and no x difference the heading is 0: no fold, no
-      // special case, so the native uX is the plane angle itself.
-      const plane = Number(z2) - Number(z1) >= 0 ? Number(/uX=(\d+)/.exec(nativeLine(['0', y1, z1, '0', y2, z2]))[1]) : move.plane;
+      const plane =
+        Number(z2) - Number(z1) >= 0
+          ? Number(/uX=(\d+)/.exec(nativeLine(['0', y1, z1, '0', y2, z2]))[1])
+          : move.plane;
       assert.notEqual(plane, undefined, 'a move with dZ < 0 names its plane angle');
       assert.equal(shown.planePitch ?? shown.pitch, plane);
       assert.equal(shown.planePitch === null, plane === uX);
