@@ -18,8 +18,12 @@ endif()
 # angles.pc names its prefix relative to its own directory (libdir/pkgconfig).
 file(RELATIVE_PATH ANGLES_PC_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
 string(REGEX REPLACE "/$" "" ANGLES_PC_PREFIX "${ANGLES_PC_PREFIX}")
-configure_file(${PROJECT_SOURCE_DIR}/cmake/angles.pc.in ${PROJECT_BINARY_DIR}/angles.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/angles.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# angles: the C++ library; angles-c: the C interface, shared; angles-c-static:
+# the C interface as one archive (pkg-config --static adds what it needs).
+foreach(pc angles angles-c angles-c-static)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
 
 # ---- release packages ----
 # A package's files are installed by components that only CPack asks for

@@ -15,8 +15,8 @@ include(${ANGLES_EMSCRIPTEN_TOOLCHAIN})
 # exceptions route every call inside one through JavaScript.
 set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions")
-# -O2 rather than CMake's -O3 for Release: as fast a module here, and a
-# shorter build (each test executable is optimised again when it is linked).
+# -O2 rather than CMake's -O3 for Release, for a shorter build: each test
+# executable is optimised again, whole, when it is linked.
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-O2")
 # Every program carries its module inside its JavaScript file: emscripten

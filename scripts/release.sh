@@ -5,6 +5,7 @@
 #   angles-VERSION-Linux-x86_64.tar.gz, angles_VERSION_amd64.deb  from build/release
 #   angles_VERSION_i386.deb                                        from build/m32
 #   angles-VERSION-win32.zip                                       from build/mingw
+#   angles-VERSION-cp3XX-...-linux_x86_64.whl  the Python package, for Debian's python3
 # Usage: scripts/release.sh [DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +35,8 @@ packages=(
 
 mkdir -p "$out"
 # Only this version's packages, freshly made, stand beside SHA256SUMS.
-rm -f "$out"/angles[-_]*.tar.gz "$out"/angles[-_]*.deb "$out"/angles[-_]*.zip "$out"/SHA256SUMS
+rm -f "$out"/angles[-_]*.tar.gz "$out"/angles[-_]*.deb "$out"/angles[-_]*.zip \
+  "$out"/angles-*.whl "$out"/SHA256SUMS
 for preset in release m32 mingw; do
   rm -rf "build/$preset/packages"
   (cd "build/$preset" && cpack >/dev/null)
@@ -49,7 +51,23 @@ for entry in "${packages[@]}"; do
   cp "build/$preset/packages/$name" "$out/"
   names+=("$name")
 done
+
+# The Python package's wheel, built as the README installs the package (a venv
+# over Debian's packages, no index, no build isolation); the extension's CMake
+# build in build/python-package/ is the one the Python tests keep.
+wheel_venv=build/wheel-venv
+rm -rf "$wheel_venv"
+/usr/bin/python3 -m venv --system-site-packages "$wheel_venv"
+PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1 \
+  "$wheel_venv/bin/pip" wheel --quiet --no-build-isolation --no-deps -w "$out" . >/dev/null
+wheels=("$out"/angles-"$version"-*.whl)
+if [ ! -f "${wheels[0]}" ]; then
+  echo "release.sh: pip made no angles-$version wheel" >&2
+  exit 1
+fi
+names+=("${wheels[0]##*/}")
+
 (cd "$out" && sha256sum "${names[@]}" >SHA256SUMS)
 
 echo "angles $version: packages in $out/"
-(cd "$out" && stat -c '%n %s' "${names[@]}" SHA256SUMS | awk '{ printf "  %-36s %9d bytes\n", $1, $2 }')
+(cd "$out" && stat -c '%n %s' "${names[@]}" SHA256SUMS | awk '{ printf "  %-44s %9d bytes\n", $1, $2 }')

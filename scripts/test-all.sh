@@ -13,7 +13,7 @@ bash scripts/install-test-deps.sh
 
 mkdir -p build
 log=build/test-all.log
-step() { printf '\n==== %s ====\n' "$*"; }
+. scripts/step.sh
 
 {
   # Each build's suite writes its domain dump once (build/PRESET/domain.txt)

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 # (the presets name no job count: CMake 3.25 reads these two variables).
 : "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
 export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
-step() { printf '\n==== %s ====\n' "$*"; }
+. scripts/step.sh
 
 for target in aarch64 s390x; do
   step "${target} Linux (software unit, under qemu-${target}): build and test"

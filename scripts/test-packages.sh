@@ -8,7 +8,7 @@
 # mandoc -T lint without warnings. angles-batch is checked where it is built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-step() { printf '\n==== %s ====\n' "$*"; }
+. scripts/step.sh
 fail() {
   echo "FAILED: $*" >&2
   exit 1
@@ -187,5 +187,37 @@ wine_started=1
 run_examples "zip angles.exe (Wine)" wine "$root/angles.exe"
 if [ -e "$root/angles-batch.exe" ]; then run_batch "zip angles-batch.exe (Wine)" wine "$root/angles-batch.exe"; fi
 
+step "wheel: the Python package"
+wheels=("$dist"/angles-"$version"-*.whl)
+[ -f "${wheels[0]}" ] || fail "no wheel of angles $version in $dist"
+# Installed into a fresh venv over Debian's numpy, away from the source tree,
+# it must give the line angles prints for every example.
+wheel_venv=$scratch/wheel-venv
+/usr/bin/python3 -m venv --system-site-packages "$wheel_venv"
+PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1 \
+  "$wheel_venv/bin/pip" install --quiet --no-deps "${wheels[0]}"
+(cd "$scratch" && "$wheel_venv/bin/python" - "$version" "$examples") <<'EOF_PY' || fail "wheel: examples"
+import shlex, sys
+import angles
+version, examples = sys.argv[1], sys.argv[2]
+assert angles.__version__ == version, (angles.__version__, version)
+assert "wheel-venv" in angles.__file__, angles.__file__
+checked = 0
+for row in open(examples, encoding="utf-8"):
+    command, expected = row.rstrip("\n").split("\t")
+    words = shlex.split(command)
+    if len(words) != 6:
+        continue
+    try:
+        values = [angles.parse_coordinate(w) for w in words]
+    except ValueError:
+        continue
+    line = angles.result_line(values[:3], values[3:])
+    assert line == expected, (command, line, expected)
+    checked += 1
+assert checked >= 4, checked
+print(f"wheel: angles {version} from the venv, {checked} examples as angles prints them")
+EOF_PY
+
 step "packages of angles $version: all checked"
-(cd "$dist" && stat -c '%n %s' ./*.tar.gz ./*.deb ./*.zip | awk '{ printf "  %-36s %9d bytes\n", substr($1, 3), $2 }')
+(cd "$dist" && stat -c '%n %s' ./*.tar.gz ./*.deb ./*.zip ./*.whl | awk '{ printf "  %-44s %9d bytes\n", substr($1, 3), $2 }')

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 # (the presets name no job count: CMake 3.25 reads these two variables).
 : "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
 export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
-step() { printf '\n==== %s ====\n' "$*"; }
+. scripts/step.sh
 
 step "i686 Linux (-m32): build and test"
 cmake --preset m32

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 # (the presets name no job count: CMake 3.25 reads these two variables).
 : "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
 export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
-step() { printf '\n==== %s ====\n' "$*"; }
+. scripts/step.sh
 default_fuzz_seconds=60
 [ "$(nproc)" -le 2 ] && default_fuzz_seconds=45
 fuzz_seconds=${FUZZ_SECONDS:-$default_fuzz_seconds}

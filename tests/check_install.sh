@@ -3,9 +3,12 @@
 # programs, their manual pages, the version), then builds and runs a separate
 # consumer of the library two ways: with find_package (which must also refuse
 # a version of another major number) and with pkg-config, each with the
-# include form <angles/...> and with the deprecated flat names.
+# include form <angles/...> and with the deprecated flat names. Then the C
+# interface: the C test program (tests/c) built with find_package and with
+# pkg-config, against the shared library and the archive, and run.
 #   check_install.sh <build dir> <source dir of the consumer> <scratch dir> <version>
 #                    <C++ compiler> <1 if angles-batch is built, else 0>
+#                    <C compiler> <source dir of the C consumer>
 set -eu
 build=$1
 consumer=$2
@@ -13,6 +16,8 @@ scratch=$3
 version=$4
 cxx=$5
 with_batch=$6
+cc=$7
+c_consumer=$8
 rm -rf "$scratch"
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -55,3 +60,52 @@ test "$(pkg-config --modversion angles)" = "$version"
 "$cxx" -std=c++17 -o "$scratch/consumer-flat-pkg-config" "$consumer/flat_names.cpp" \
   $(pkg-config --cflags --libs angles)
 "$scratch/consumer-flat-pkg-config"
+
+# ---- the C interface ----
+libdir=$prefix/lib
+soname=libangles.so.${version%%.*}
+test -f "$libdir/libangles.so.$version"
+[ "$(readlink "$libdir/$soname")" = "libangles.so.$version" ]
+[ "$(readlink "$libdir/libangles.so")" = "$soname" ]
+test -f "$libdir/libangles_c.a"
+test -f "$prefix/include/angles/angles.h"
+# A program linked to the shared library finds it by LD_LIBRARY_PATH (the
+# CMake build gives its programs an rpath into the prefix instead), and needs
+# no C++ runtime: the library names none.
+if readelf -d "$libdir/libangles.so.$version" | grep -q 'NEEDED.*\(libstdc++\|libgcc_s\)'; then
+  echo "libangles.so needs a C++ runtime:" >&2
+  readelf -d "$libdir/libangles.so.$version" | grep NEEDED >&2
+  exit 1
+fi
+
+# find_package: angles::angles_c_shared and angles::angles_c_static.
+cmake -S "$c_consumer" -B "$scratch/c-consumer" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_C_COMPILER="$cc" >/dev/null
+cmake --build "$scratch/c-consumer" >/dev/null
+"$scratch/c-consumer/consumer_c_shared"
+"$scratch/c-consumer/consumer_c_static"
+ldd "$scratch/c-consumer/consumer_c_shared" | grep -q "$libdir/$soname" ||
+  { echo "consumer_c_shared does not load $libdir/$soname" >&2; exit 1; }
+if ldd "$scratch/c-consumer/consumer_c_static" | grep -q 'libangles'; then
+  echo "consumer_c_static loads libangles" >&2
+  exit 1
+fi
+
+# pkg-config: angles-c (shared), angles-c-static (the archive; --static adds
+# the C++ runtime and libm).
+test "$(pkg-config --modversion angles-c)" = "$version"
+test "$(pkg-config --modversion angles-c-static)" = "$version"
+c_source=$c_consumer/../angles_c_test.c
+c_flags="-std=c99 -Wall -Wextra -Werror -pedantic -pthread"
+# shellcheck disable=SC2046,SC2086 # the flags are separate words
+"$cc" $c_flags -o "$scratch/c-pkg-config-shared" "$c_source" $(pkg-config --cflags --libs angles-c)
+LD_LIBRARY_PATH=$libdir "$scratch/c-pkg-config-shared"
+# shellcheck disable=SC2046,SC2086
+"$cc" $c_flags -o "$scratch/c-pkg-config-static" "$c_source" \
+  $(pkg-config --static --cflags --libs angles-c-static)
+"$scratch/c-pkg-config-static"
+if ldd "$scratch/c-pkg-config-static" | grep -q 'libangles'; then
+  echo "c-pkg-config-static loads libangles" >&2
+  exit 1
+fi
+echo "C interface: find_package and pkg-config, shared and static: all checks passed"

@@ -1,0 +1,198 @@
+"""Whole-degree direction angles of moves between points of the integer grid.
+
+The digits are exactly those the ``angles`` program prints, for every input:
+the same library computes them (coordinates scaled to fixed point, truncated
+integer plane lengths, extended-precision arc cosines, truncation, the fold
+and the two special cases).
+
+>>> import angles
+>>> angles.compute_angles((0, 0, 0), (3, 4, 0))
+(45, 90)
+>>> angles.result_line((0, 0, 0), (3, 4, 0))
+'[0,0,0] => [3,4,0]: uX=45 uY=90'
+>>> angles.compute_many([[0, 0, 0, 3, 4, 0], [10, -3, 7, 7, 1, 4]])
+array([[ 45,  90],
+       [ 36, 225]], dtype=int32)
+>>> angles.parse_coordinate("0x1f")
+31
+
+Every function may be called from any number of threads at once, and leaves
+the calling thread's floating-point state (the x87 control word and flags,
+the MXCSR) as it found it. Coordinates are 32-bit integers; bools are refused
+as coordinates.
+"""
+
+import operator
+
+import numpy
+
+from angles import _angles
+from angles._angles import compute_angles, parse_coordinate, result_line
+
+__all__ = [
+    "compute_angles",
+    "compute_many",
+    "compute_frame",
+    "parse_coordinate",
+    "result_line",
+    "MOVE_COLUMNS",
+]
+
+__version__ = _angles.__version__
+
+#: The columns compute_frame reads by default, in the order of a move.
+MOVE_COLUMNS = ("x1", "y1", "z1", "x2", "y2", "z2")
+
+_INT32_MIN = -(2**31)
+_INT32_MAX = 2**31 - 1
+_MAX_THREADS = 256
+
+
+def compute_many(moves, threads=1):
+    """Return the direction angles of many moves at once.
+
+    Parameters
+    ----------
+    moves : array_like of int, shape (n, 6)
+        One move per row: x1, y1, z1, x2, y2, z2. Any integer dtype, byte
+        order and memory layout is taken; every value must lie in the 32-bit
+        range.
+    threads : int, optional
+        How many threads share the rows (1 to 256). The result is the same
+        for any number.
+
+    Returns
+    -------
+    numpy.ndarray of int32, shape (n, 2)
+        Row i holds uX and uY of move i, as compute_angles gives them.
+
+    Raises
+    ------
+    TypeError
+        For an array that is not of integers (floats, objects, bools). A
+        list that mixes True or False with integers is made an integer
+        array by numpy before it is seen.
+    ValueError
+        For a shape other than (n, 6), or threads outside 1..256.
+    OverflowError
+        For a value outside the 32-bit range, naming its row and column.
+
+    Notes
+    -----
+    The moves are checked whole before any is computed, so an error leaves
+    nothing half done. The GIL is released while the angles are computed.
+    """
+    count = _thread_count(threads)
+    return _angles._compute_many(_move_array(moves), count)
+
+
+def compute_frame(frame, columns=MOVE_COLUMNS):
+    """Return a copy of a DataFrame with the angles of its moves added.
+
+    Parameters
+    ----------
+    frame : pandas.DataFrame
+        One move per row, in the six columns named by `columns`.
+    columns : sequence of str, optional
+        The columns of x1, y1, z1, x2, y2, z2, in that order.
+
+    Returns
+    -------
+    pandas.DataFrame
+        A copy of `frame` with int32 columns ``uX`` and ``uY`` added (or
+        replaced). An empty frame gives an empty one with both columns,
+        which is what Dask asks of a function for ``map_partitions``::
+
+            ddf.map_partitions(angles.compute_frame)
+
+    Raises
+    ------
+    KeyError
+        For a column that the frame lacks.
+    TypeError, ValueError, OverflowError
+        As compute_many does for the moves of the columns.
+    """
+    names = list(columns)
+    if len(names) != 6:
+        raise ValueError(f"columns must name 6 columns, not {len(names)}")
+    # pandas clears floating-point exception flags as it goes; the caller
+    # gets its own back.
+    return _angles._keeping_floating_point_state(_frame_with_angles, frame, names)
+
+
+def _frame_with_angles(frame, names):
+    """compute_frame's work, once its columns are checked."""
+    moves = frame.loc[:, names]
+    result = frame.copy()
+    if len(frame) == 0:
+        # Dask's meta frame, or an empty partition: whatever dtype its
+        # columns have, there is nothing to check or compute.
+        found = numpy.empty((0, 2), dtype=numpy.int32)
+    else:
+        found = compute_many(moves.to_numpy())
+    result["uX"] = found[:, 0]
+    result["uY"] = found[:, 1]
+    return result
+
+
+def _thread_count(threads):
+    """The number of threads asked for, checked."""
+    if isinstance(threads, (bool, numpy.bool_)):
+        raise TypeError("threads must be an integer, not a bool")
+    try:
+        value = operator.index(threads)
+    except TypeError:
+        raise TypeError(
+            f"threads must be an integer, not {type(threads).__name__}"
+        ) from None
+    if not 1 <= value <= _MAX_THREADS:
+        raise ValueError(f"threads must lie in 1..{_MAX_THREADS}, not {value}")
+    return value
+
+
+def _move_array(moves):
+    """moves as an integer array of shape (n, 6), or the error it deserves.
+
+    The values themselves (the 32-bit range) are checked by the extension as
+    it reads them: numpy's casts and comparisons would clear the caller's
+    floating-point exception flags.
+    """
+    array = numpy.asarray(moves)
+    if array.dtype.kind in "fcO" and not isinstance(moves, numpy.ndarray):
+        # A list with an integer beyond 64 bits (object) or beyond the
+        # int64 range alongside small ones (float64) is still a list of
+        # integers: name the value that is out of range.
+        _raise_for_wide_integers(moves)
+    if array.ndim != 2 or array.shape[1] != 6:
+        raise ValueError(f"moves must have shape (n, 6), not {array.shape}")
+    kind = array.dtype.kind
+    if kind == "b":
+        raise TypeError("moves must be integers, not bools")
+    if kind not in "iu":
+        raise TypeError(f"moves must be integers, not {array.dtype}")
+    return array
+
+
+def _raise_for_wide_integers(moves):
+    """For nested sequences of Python integers that numpy could not hold as
+    integers: raise OverflowError for the first one outside the 32-bit
+    range. Returns (for the caller's own checks) when they are anything
+    else."""
+    try:
+        rows = [list(row) for row in moves]
+    except TypeError:
+        return
+    for row_index, row in enumerate(rows):
+        if len(row) != 6:
+            return
+        for column, value in enumerate(row):
+            if isinstance(value, bool) or not isinstance(value, int):
+                return
+            if not _INT32_MIN <= value <= _INT32_MAX:
+                _raise_overflow(row_index, column, value)
+
+
+def _raise_overflow(row, column, value):
+    raise OverflowError(
+        f"moves[{row}, {column}] = {value} is outside the 32-bit range"
+    )

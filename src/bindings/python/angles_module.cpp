@@ -1,0 +1,334 @@
+// angles._angles: the C interface (angles/angles.h) for Python. Each call of
+// the C interface runs in its own floating-point scope, so the interpreter's
+// control word and flags come back as they were; every status other than
+// ANGLES_OK becomes a Python exception. The array checks and conversions of
+// compute_many are shared: the package (python/angles/__init__.py) turns its
+// argument into an array and checks its type and shape, the module checks
+// and reads its values (move_array.h).
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cfenv>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "angles/angles.h"
+#include "floating_point_probe.h"
+#include "move_array.h"
+#include "move_slices.h"
+
+namespace py = pybind11;
+
+namespace {
+
+constexpr bool sameText(std::string_view a, std::string_view b) { return a == b; }
+static_assert(sameText(ANGLES_VERSION, ANGLES_PROJECT_VERSION),
+              "angles.h's ANGLES_VERSION must be the project's version");
+
+constexpr std::size_t kMaxThreads = 256;  // the bound of angles-batch --jobs
+
+// A status of the C interface as the Python exception that fits it. Only
+// parsing and a numeric failure of the unit (which no 32-bit input causes)
+// reach here; the module never passes a null pointer or a short buffer.
+[[noreturn]] void raiseStatus(int status, const std::string& context) {
+  const std::string message = context + ": " + angles_status_text(status);
+  if (status == ANGLES_NUMERIC_FAILURE) {
+    PyErr_SetString(PyExc_FloatingPointError, message.c_str());
+  } else if (status == ANGLES_TOO_LONG || status == ANGLES_NO_DIGITS ||
+             status == ANGLES_BAD_DIGIT || status == ANGLES_OUT_OF_RANGE) {
+    PyErr_SetString(PyExc_ValueError, message.c_str());
+  } else {
+    PyErr_SetString(PyExc_RuntimeError, message.c_str());
+  }
+  throw py::error_already_set();
+}
+
+// Why a Python object is or is not a coordinate.
+enum class CoordinateCheck { accepted, notInteger, isBool, outOfRange };
+
+struct CheckedCoordinate {
+  CoordinateCheck check;
+  std::int32_t value;  // meaningful only when accepted
+};
+
+// A numpy bool is no subclass of bool, and numpy need not be imported to
+// know one by its type's name.
+bool isBool(PyObject* item) {
+  return PyBool_Check(item) != 0 || std::string_view(Py_TYPE(item)->tp_name) == "numpy.bool_";
+}
+
+// One coordinate: a Python integer (or anything with __index__, such as a
+// numpy integer) within the 32-bit range. A bool is refused: True as a
+// coordinate is a mistake, not a 1.
+CheckedCoordinate checkCoordinate(PyObject* item) {
+  py::object number;
+  if (PyLong_CheckExact(item) == 0) {
+    if (isBool(item)) return {CoordinateCheck::isBool, 0};
+    number = py::reinterpret_steal<py::object>(PyNumber_Index(item));
+    if (!number) {
+      PyErr_Clear();
+      return {CoordinateCheck::notInteger, 0};
+    }
+    item = number.ptr();
+  }
+  int overflow = 0;
+  const long long value = PyLong_AsLongLongAndOverflow(item, &overflow);
+  if (overflow != 0 || value < INT32_MIN || value > INT32_MAX) {
+    return {CoordinateCheck::outOfRange, 0};
+  }
+  return {CoordinateCheck::accepted, static_cast<std::int32_t>(value)};
+}
+
+// checkCoordinate for item `index` of the point `name`, raising TypeError or
+// OverflowError with both in the message.
+std::int32_t coordinateOf(py::handle item, const char* name, int index) {
+  const CheckedCoordinate checked = checkCoordinate(item.ptr());
+  if (checked.check == CoordinateCheck::accepted) return checked.value;
+  const std::string where = std::string(name) + "[" + std::to_string(index) + "]";
+  if (checked.check == CoordinateCheck::outOfRange) {
+    const std::string message =
+        where + " = " + std::string(py::str(item)) + " is outside the 32-bit range";
+    PyErr_SetString(PyExc_OverflowError, message.c_str());
+    throw py::error_already_set();
+  }
+  throw py::type_error(where + " must be an integer, not " +
+                       std::string(Py_TYPE(item.ptr())->tp_name));
+}
+
+struct PointArgument {
+  std::int32_t coordinates[3];
+};
+
+// A point: any sequence of three coordinates (a tuple, a list, a numpy row).
+PointArgument pointOf(py::handle point, const char* name) {
+  if (PySequence_Check(point.ptr()) == 0 || PyUnicode_Check(point.ptr()) != 0 ||
+      PyBytes_Check(point.ptr()) != 0) {
+    throw py::type_error(std::string(name) + " must be a sequence of three integers, not " +
+                         std::string(Py_TYPE(point.ptr())->tp_name));
+  }
+  // A tuple or a list as it stands, anything else copied into a list once.
+  const auto items = py::reinterpret_steal<py::object>(PySequence_Fast(point.ptr(), name));
+  if (!items) throw py::error_already_set();
+  const Py_ssize_t size = PySequence_Fast_GET_SIZE(items.ptr());
+  if (size != 3) {
+    throw py::value_error(std::string(name) + " must hold 3 coordinates, not " +
+                          std::to_string(size));
+  }
+  PyObject** item = PySequence_Fast_ITEMS(items.ptr());
+  PointArgument result{};
+  for (int i = 0; i < 3; ++i) {
+    result.coordinates[i] = coordinateOf(item[i], name, i);
+  }
+  return result;
+}
+
+py::tuple computeAngles(py::handle start, py::handle end) {
+  const PointArgument from = pointOf(start, "start");
+  const PointArgument to = pointOf(end, "end");
+  // One move through the engine rather than angles_compute: the same digits
+  // (the engine's defining property), and an in-box move is a table lookup.
+  const std::int32_t move[6] = {from.coordinates[0], from.coordinates[1], from.coordinates[2],
+                                to.coordinates[0],   to.coordinates[1],   to.coordinates[2]};
+  std::int32_t angles[2] = {0, 0};
+  const int status = angles_compute_many(move, 1, angles, nullptr);
+  if (status != ANGLES_OK) raiseStatus(status, "compute_angles");
+  return py::make_tuple(angles[0], angles[1]);
+}
+
+std::string resultLine(py::handle start, py::handle end) {
+  const PointArgument from = pointOf(start, "start");
+  const PointArgument to = pointOf(end, "end");
+  char line[ANGLES_RESULT_LINE_SIZE];
+  std::size_t length = 0;
+  const int status =
+      angles_result_line(from.coordinates, to.coordinates, line, sizeof line, &length);
+  if (status != ANGLES_OK) raiseStatus(status, "result_line");
+  // The program's line ends with CR LF; the Python form leaves it to the caller.
+  return std::string(line, length - 2);
+}
+
+std::int32_t parseCoordinate(py::handle text) {
+  std::string_view bytes;
+  py::bytes encoded;
+  if (PyUnicode_Check(text.ptr()) != 0) {
+    encoded = py::reinterpret_steal<py::bytes>(PyUnicode_AsUTF8String(text.ptr()));
+    if (!encoded) throw py::error_already_set();
+  } else if (PyBytes_Check(text.ptr()) != 0) {
+    encoded = py::reinterpret_borrow<py::bytes>(text);
+  } else {
+    throw py::type_error(std::string("text must be str or bytes, not ") +
+                         Py_TYPE(text.ptr())->tp_name);
+  }
+  char* data = nullptr;
+  Py_ssize_t size = 0;
+  if (PyBytes_AsStringAndSize(encoded.ptr(), &data, &size) != 0) throw py::error_already_set();
+  bytes = std::string_view(data, static_cast<std::size_t>(size));
+  std::int32_t value = 0;
+  const int status = angles_parse_coordinate(bytes.data(), bytes.size(), &value);
+  if (status != ANGLES_OK) {
+    raiseStatus(status, std::string(py::repr(text)) + " is not a coordinate");
+  }
+  return value;
+}
+
+using AngleArray = py::array_t<std::int32_t, py::array::c_style>;
+
+// The view readMoveArray takes of an integer array of shape (n, 6).
+angles::python::MoveArrayView viewOf(const py::array& moves) {
+  const py::dtype type = moves.dtype();
+  return {static_cast<const char*>(moves.data()),
+          static_cast<std::size_t>(moves.shape(0)),
+          moves.strides(0),
+          moves.strides(1),
+          type.kind() == 'i',
+          static_cast<std::size_t>(type.itemsize()),
+          !type.attr("isnative").cast<bool>()};
+}
+
+[[noreturn]] void raiseOverflow(const angles::python::MoveArrayOutcome& outcome) {
+  const std::string message = "moves[" + std::to_string(outcome.row) + ", " +
+                              std::to_string(outcome.column) + "] = " + outcome.valueText +
+                              " is outside the 32-bit range";
+  PyErr_SetString(PyExc_OverflowError, message.c_str());
+  throw py::error_already_set();
+}
+
+py::array computeMany(const py::array& moves, std::size_t threads) {
+  if (moves.ndim() != 2 || moves.shape(1) != 6) {
+    throw py::value_error("moves must have shape (n, 6)");
+  }
+  const char kind = moves.dtype().kind();
+  if ((kind != 'i' && kind != 'u') || moves.dtype().itemsize() > 8) {
+    throw py::type_error("moves must be integers");
+  }
+  if (threads < 1 || threads > kMaxThreads) {
+    throw py::value_error("threads must lie in 1.." + std::to_string(kMaxThreads));
+  }
+  const angles::python::MoveArrayView view = viewOf(moves);
+  AngleArray angles({static_cast<py::ssize_t>(view.rows), py::ssize_t{2}});
+  std::int32_t* out = angles.mutable_data();
+  const std::size_t parts = view.rows < threads ? (view.rows == 0 ? 1 : view.rows) : threads;
+  angles::python::MoveArrayOutcome read{true, 0, 0, {}};
+  int status = ANGLES_OK;
+  {
+    const py::gil_scoped_release unlocked;
+    // The flat form as it stands; anything else read into it first, all
+    // of it, so that a value out of range leaves nothing computed.
+    std::vector<std::int32_t> converted;
+    const std::int32_t* in = reinterpret_cast<const std::int32_t*>(view.data);
+    if (!angles::python::isFlatForm(view)) {
+      converted.resize(6 * view.rows);
+      read = angles::python::readMoveArray(view, converted.data());
+      in = converted.data();
+    }
+    if (read.complete) status = angles::python::computeOnThreads(in, view.rows, out, parts);
+  }
+  if (!read.complete) raiseOverflow(read);
+  if (status != ANGLES_OK) raiseStatus(status, "compute_many");
+  return std::move(angles);
+}
+
+// Calls function(*args) and gives the calling thread back the whole
+// floating-point environment it had before (control words, flags, MXCSR),
+// also when the call raises: for package functions whose work is partly
+// numpy's or pandas', which clear exception flags as they go.
+py::object keepingFloatingPointState(const py::function& function, const py::args& args) {
+  std::fenv_t saved;
+  if (std::fegetenv(&saved) != 0) throw std::runtime_error("fegetenv failed");
+  struct Restore {
+    std::fenv_t* environment;
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+    Restore(Restore&&) = delete;
+    Restore& operator=(Restore&&) = delete;
+    ~Restore() { std::fesetenv(environment); }
+  } restore{&saved};
+  return function(*args);
+}
+
+// The bench's yardstick: a call with six integer arguments that does nothing.
+void noOperation(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                 std::int32_t) {}
+
+// FNV-1a (64-bit) over int32 values, each as its four bytes, low byte first,
+// from `seed` on: the digest the domain dump writes for the domain's moves,
+// for the package's test of the whole domain.
+std::uint64_t fnv1a(const AngleArray& values, std::uint64_t seed) {
+  std::uint64_t digest = seed;
+  const std::int32_t* value = values.data();
+  for (py::ssize_t i = 0; i < values.size(); ++i) {
+    auto bits = static_cast<std::uint32_t>(value[i]);
+    for (int byte = 0; byte < 4; ++byte, bits >>= 8) {
+      digest ^= bits & 0xFFu;
+      digest *= 0x100000001B3u;
+    }
+  }
+  return digest;
+}
+
+py::tuple hardwareState() {
+  const angles::python::HardwareState state = angles::python::readHardwareState();
+  return py::make_tuple(state.x87Control, state.x87Flags, state.mxcsr);
+}
+
+void setHardwareState(std::uint16_t x87Control, std::uint16_t x87Flags, std::uint32_t mxcsr) {
+  const angles::python::HardwareState state{x87Control, x87Flags, mxcsr};
+  if (!angles::python::masksEverything(state)) {
+    throw py::value_error("the state must mask every exception on both units");
+  }
+  angles::python::loadHardwareState(state);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_angles, module) {
+  // The docstrings carry their own signature lines, in Python's style.
+  py::options options;
+  options.disable_function_signatures();
+  module.doc() = "The compiled core of the angles package; use the package itself.";
+  module.attr("__version__") = angles_version();
+
+  module.def("compute_angles", &computeAngles, py::arg("start"), py::arg("end"),
+             "compute_angles(start, end)\n--\n\n"
+             "Return the direction angles (uX, uY) of the move from start to end.\n\n"
+             "start and end are sequences of three integers (x, y, z) in the 32-bit\n"
+             "range. The digits are those the angles program prints.\n\n"
+             "Raises TypeError for a coordinate that is not an integer (bools\n"
+             "included), ValueError for a point that does not hold three, and\n"
+             "OverflowError for one outside the 32-bit range.");
+  module.def("result_line", &resultLine, py::arg("start"), py::arg("end"),
+             "result_line(start, end)\n--\n\n"
+             "Return the line the angles program prints for the move, without its\n"
+             "CR LF, such as '[0,0,0] => [3,4,0]: uX=45 uY=90'.\n\n"
+             "Takes and checks its points as compute_angles does.");
+  module.def("parse_coordinate", &parseCoordinate, py::arg("text"),
+             "parse_coordinate(text)\n--\n\n"
+             "Return the value of one coordinate argument of the angles program.\n\n"
+             "text is bytes, or str (read as its UTF-8 bytes). Raises ValueError\n"
+             "naming the reason when the program would reject the text.");
+  module.def("_compute_many", &computeMany, py::arg("moves").noconvert(), py::arg("threads"),
+             "_compute_many(moves, threads)\n--\n\n"
+             "The angles of an integer array of shape (n, 6) on threads threads,\n"
+             "without the GIL; angles.compute_many checks its argument first.");
+  module.def("_keeping_floating_point_state", &keepingFloatingPointState, py::arg("function"),
+             "_keeping_floating_point_state(function, *args)\n--\n\n"
+             "Return function(*args), with the caller's floating-point environment\n"
+             "restored afterwards.");
+  module.def("_noop6", &noOperation,
+             "_noop6(a, b, c, d, e, f)\n--\n\nDo nothing with six integers (for the benchmark).");
+  module.def("_fnv1a", &fnv1a, py::arg("values").noconvert(), py::arg("seed"),
+             "_fnv1a(values, seed)\n--\n\n"
+             "FNV-1a digest of int32 values, low byte first (for the tests).");
+  if (angles::python::kProbeAvailable) {
+    module.def("_hardware_state", &hardwareState,
+               "_hardware_state()\n--\n\n"
+               "The calling thread's (x87 control word, x87 flags, MXCSR) (for the tests).");
+    module.def("_set_hardware_state", &setHardwareState, py::arg("x87_control"),
+               py::arg("x87_flags"), py::arg("mxcsr"),
+               "_set_hardware_state(x87_control, x87_flags, mxcsr)\n--\n\n"
+               "Load a state that masks every exception (for the tests).");
+  }
+}

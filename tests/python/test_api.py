@@ -1,0 +1,285 @@
+"""The package's functions on known moves, on every form of input they take,
+and on every input they refuse."""
+
+import array
+import doctest
+import importlib.metadata
+import re
+
+import numpy
+import pytest
+
+import angles
+
+# Moves whose angles the README shows for the angles program.
+KNOWN = [
+    ((0, 0, 0), (3, 4, 0), (45, 90)),
+    ((1, 2, 3), (1, 2, 3), (0, 0)),
+    ((0, 0, 0), (1, 1, 1), (44, 44)),
+    ((1, 2, 3), (-1, 2, 7), (0, 334)),
+    ((0, 0, 0), (-1, 0, 52), (0, 360)),
+    ((10, -3, 7), (7, 1, 4), (36, 225)),
+    ((0, 0, 0), (-1, -1, 52), (180, 360)),
+    ((0, 0, 0), (200, 0, 0), (0, 90)),
+    ((0, 0, 0), (1351, 0, 780), (0, 60)),
+]
+
+
+def test_version_is_the_projects(project_version):
+    assert angles.__version__ == project_version
+    assert importlib.metadata.version("angles") == project_version
+
+
+def test_the_package_docstring_examples():
+    failed, tried = doctest.testmod(angles)
+    assert tried > 0 and failed == 0
+
+
+@pytest.mark.parametrize("start, end, expected", KNOWN)
+def test_known_moves(start, end, expected):
+    assert angles.compute_angles(start, end) == expected
+    assert angles.result_line(start, end) == (
+        "[{},{},{}] => [{},{},{}]: uX={} uY={}".format(*start, *end, *expected)
+    )
+    row = numpy.array([start + end])
+    assert angles.compute_many(row).tolist() == [list(expected)]
+
+
+def test_points_of_any_sequence_and_integer_type():
+    expected = angles.compute_angles((10, -3, 7), (7, 1, 4))
+    forms = [
+        ([10, -3, 7], [7, 1, 4]),
+        (numpy.array([10, -3, 7]), numpy.array([7, 1, 4], dtype=numpy.int8)),
+        ((numpy.int64(10), numpy.int16(-3), numpy.uint8(7)), array.array("i", [7, 1, 4])),
+    ]
+    for start, end in forms:
+        assert angles.compute_angles(start, end) == expected
+        assert angles.result_line(start, end) == "[10,-3,7] => [7,1,4]: uX=36 uY=225"
+
+
+def test_result_line_of_the_extremes():
+    start = (-(2**31), -(2**31), -(2**31))
+    end = (2**31 - 1, 0, -(2**31))
+    ux, uy = angles.compute_angles(start, end)
+    assert angles.result_line(start, end) == (
+        f"[-2147483648,-2147483648,-2147483648] => [2147483647,0,-2147483648]: uX={ux} uY={uy}"
+    )
+
+
+def test_compute_many_shape_and_dtype():
+    empty = angles.compute_many(numpy.empty((0, 6), dtype=numpy.int32))
+    assert empty.shape == (0, 2) and empty.dtype == numpy.int32
+    rows = [list(s + e) for s, e, _ in KNOWN]
+    found = angles.compute_many(rows)
+    assert found.shape == (len(KNOWN), 2) and found.dtype == numpy.int32
+    assert found.flags.c_contiguous and found.flags.writeable
+    assert [tuple(r) for r in found.tolist()] == [x for _, _, x in KNOWN]
+
+
+def test_compute_many_takes_any_integer_layout(rng):
+    base = rng.integers(-(2**31), 2**31, size=(500, 6)).astype(numpy.int32)
+    base[::3] = rng.integers(-181, 182, size=base[::3].shape)
+    expected = angles.compute_many(base)
+    wide = numpy.zeros((500, 12), dtype=numpy.int32)
+    wide[:, ::2] = base
+    forms = {
+        "int64": base.astype(numpy.int64),
+        "big-endian": base.astype(">i4"),
+        "big-endian int64": base.astype(">i8"),
+        "Fortran order": numpy.asfortranarray(base),
+        "strided columns": wide[:, ::2],
+        "reversed rows": base[::-1][::-1],
+        "list": base.tolist(),
+        "tuple of tuples": tuple(map(tuple, base.tolist())),
+        "read-only": numpy.frombuffer(base.tobytes(), dtype=numpy.int32).reshape(500, 6),
+    }
+    for name, form in forms.items():
+        assert numpy.array_equal(angles.compute_many(form), expected), name
+    small = base[::3]
+    for dtype in (numpy.int8, numpy.int16, numpy.uint8, numpy.uint16, numpy.uint32, numpy.uint64):
+        fitting = numpy.abs(small) % 100
+        assert numpy.array_equal(
+            angles.compute_many(fitting.astype(dtype)), angles.compute_many(fitting)
+        ), dtype
+
+
+def test_compute_many_leaves_its_input_alone(rng):
+    moves = rng.integers(-1000, 1000, size=(100, 6)).astype(numpy.int32)
+    kept = moves.copy()
+    angles.compute_many(moves, threads=3)
+    assert numpy.array_equal(moves, kept)
+
+
+def _moves_with(value, row=2, column=4, dtype=numpy.int64):
+    moves = numpy.zeros((4, 6), dtype=dtype)
+    moves[row, column] = value
+    return moves
+
+
+# compute_many's refusals: the input, the exception, a pattern its message
+# must match.
+BAD_MOVES = [
+    ("floats", numpy.zeros((2, 6)), TypeError, "integers, not float64"),
+    ("float list", [[0, 0, 0, 1.5, 0, 0]], TypeError, "float64"),
+    ("complex", numpy.zeros((2, 6), dtype=complex), TypeError, "complex"),
+    ("objects", numpy.array([[0] * 6], dtype=object), TypeError, "object"),
+    ("mixed list", [[0, 0, 0, 0, 0, None]], TypeError, "object"),
+    ("strings", numpy.array([["1"] * 6]), TypeError, "integers"),
+    ("bools", numpy.zeros((2, 6), dtype=bool), TypeError, "bools"),
+    ("datetimes", numpy.zeros((2, 6), dtype="datetime64[s]"), TypeError, "integers"),
+    ("one dimension", numpy.zeros(6, dtype=numpy.int32), ValueError, r"\(n, 6\).*\(6,\)"),
+    ("five columns", numpy.zeros((3, 5), dtype=numpy.int32), ValueError, r"\(3, 5\)"),
+    ("seven columns", [[0] * 7], ValueError, r"\(1, 7\)"),
+    ("three dimensions", numpy.zeros((2, 6, 1), dtype=numpy.int32), ValueError, "shape"),
+    ("scalar", 5, ValueError, "shape"),
+    ("empty list", [], ValueError, "shape"),
+    ("ragged", [[0] * 6, [0] * 5], ValueError, ""),
+    ("2^31", _moves_with(2**31), OverflowError, r"moves\[2, 4\] = 2147483648 .*32-bit"),
+    ("-2^31-1", _moves_with(-(2**31) - 1), OverflowError, r"moves\[2, 4\] = -2147483649"),
+    ("int64 extreme", _moves_with(-(2**63), 0, 0), OverflowError, r"moves\[0, 0\]"),
+    ("uint32", _moves_with(2**32 - 1, 3, 5, numpy.uint32), OverflowError, r"moves\[3, 5\]"),
+    ("uint64", _moves_with(2**64 - 1, 1, 1, numpy.uint64), OverflowError, r"moves\[1, 1\]"),
+    ("list 2^31", [[0] * 6, [0, 0, 0, 2**31, 0, 0]], OverflowError, r"moves\[1, 3\]"),
+    ("list 2^63", [[0] * 6, [0, 0, 2**63, 0, 0, 0]], OverflowError, r"moves\[1, 2\]"),
+    ("list 2^70", [[0, 0, 0, 0, 0, -(2**70)]], OverflowError, r"moves\[0, 5\]"),
+]
+
+
+@pytest.mark.parametrize(
+    "moves, error, message", [case[1:] for case in BAD_MOVES], ids=[case[0] for case in BAD_MOVES]
+)
+def test_compute_many_refuses(moves, error, message):
+    with pytest.raises(error, match=message):
+        angles.compute_many(moves)
+
+
+def test_the_first_value_out_of_range_is_named():
+    moves = numpy.zeros((5, 6), dtype=numpy.int64)
+    moves[4, 0] = 2**40
+    moves[1, 5] = -(2**33)
+    moves[1, 4] = 2**31
+    with pytest.raises(OverflowError, match=r"moves\[1, 4\] = 2147483648"):
+        angles.compute_many(moves)
+
+
+# compute_many's thread counts that are refused.
+BAD_THREADS = [
+    (0, ValueError),
+    (-1, ValueError),
+    (257, ValueError),
+    (1.0, TypeError),
+    ("2", TypeError),
+    (True, TypeError),
+    (None, TypeError),
+]
+
+
+@pytest.mark.parametrize("threads, error", BAD_THREADS)
+def test_compute_many_refuses_threads(threads, error):
+    with pytest.raises(error, match="threads"):
+        angles.compute_many([[0] * 6], threads=threads)
+
+
+# The point functions' refusals (compute_angles and result_line alike).
+BAD_POINTS = [
+    ((0, 0, 1.0), TypeError, r"start\[2\] must be an integer, not float"),
+    ((0, "1", 0), TypeError, r"start\[1\] must be an integer, not str"),
+    ((True, 0, 0), TypeError, r"start\[0\] .*bool"),
+    ((numpy.bool_(False), 0, 0), TypeError, r"start\[0\] .*bool"),
+    ((None, 0, 0), TypeError, r"start\[0\]"),
+    ((0, 0), ValueError, "start must hold 3 coordinates, not 2"),
+    ((0, 0, 0, 0), ValueError, "not 4"),
+    (5, TypeError, "sequence"),
+    ("abc", TypeError, "sequence"),
+    (b"abc", TypeError, "sequence"),
+    ({0, 1, 2}, TypeError, "sequence"),
+    ((0, 2**31, 0), OverflowError, r"start\[1\] = 2147483648 is outside the 32-bit range"),
+    ((0, 0, -(2**31) - 1), OverflowError, r"start\[2\] = -2147483649"),
+    ((2**100, 0, 0), OverflowError, r"start\[0\]"),
+    ((numpy.uint64(2**63), 0, 0), OverflowError, r"start\[0\]"),
+]
+
+
+@pytest.mark.parametrize("function", [angles.compute_angles, angles.result_line])
+@pytest.mark.parametrize("point, error, message", BAD_POINTS)
+def test_point_functions_refuse(function, point, error, message):
+    with pytest.raises(error, match=message):
+        function(point, (0, 0, 0))
+    with pytest.raises(error, match=message.replace("start", "end")):
+        function((0, 0, 0), point)
+
+
+# Texts of one coordinate, as the angles program reads them.
+ACCEPTED_TEXTS = [
+    ("012", 12),
+    ("0x1f", 31),
+    ("0X1F", 31),
+    ("x1f", 31),
+    ("X1F", 31),
+    ("$1F", 31),
+    ("%101", 5),
+    ("&17", 15),
+    ("+1", 1),
+    ("-0", 0),
+    (" \t-12", -12),
+    ("2147483647", 2**31 - 1),
+    ("-2147483648", -(2**31)),
+    ("$FFFFFFFF", -1),
+    ("-$FFFFFFFF", 1),
+    ("$80000000", -(2**31)),
+    ("%" + "1" * 32, -1),
+    ("&37777777777", -1),
+    ("0" * 254 + "7", 7),
+    (b"42", 42),
+    (b"-$7fffffff", -(2**31 - 1)),
+]
+
+REJECTED_TEXTS = [
+    ("", "no digits"),
+    ("   ", "no digits"),
+    ("+", "no digits"),
+    ("-", "no digits"),
+    ("0x", "no digits"),
+    ("$", "no digits"),
+    ("1.5", "not a digit of its base"),
+    ("5 ", "not a digit of its base"),
+    ("1e3", "not a digit of its base"),
+    ("%2", "not a digit of its base"),
+    ("&8", "not a digit of its base"),
+    ("--1", "not a digit of its base"),
+    ("0b1", "not a digit of its base"),
+    ("1\x002", "not a digit of its base"),
+    (b"\xff", "not a digit of its base"),
+    ("\N{DIGIT ONE}\N{FULLWIDTH DIGIT ONE}", "not a digit of its base"),
+    ("2147483648", "out of range"),
+    ("-2147483649", "out of range"),
+    ("$100000000", "out of range"),
+    ("1" * 255, "out of range"),
+    ("0" * 256, "too long"),
+    # 128 characters, 256 bytes in UTF-8: the text is its bytes.
+    ("\N{LATIN SMALL LETTER E WITH ACUTE}" * 128, "too long"),
+    (b" " * 300, "too long"),
+]
+
+
+@pytest.mark.parametrize("text, value", ACCEPTED_TEXTS)
+def test_parse_coordinate_accepts(text, value):
+    assert angles.parse_coordinate(text) == value
+
+
+@pytest.mark.parametrize("text, reason", REJECTED_TEXTS)
+def test_parse_coordinate_rejects_with_the_reason(text, reason):
+    with pytest.raises(ValueError, match=re.escape(reason)) as caught:
+        angles.parse_coordinate(text)
+    assert "is not a coordinate" in str(caught.value)
+
+
+@pytest.mark.parametrize("text", [5, None, bytearray(b"5"), memoryview(b"5"), ["5"]])
+def test_parse_coordinate_takes_str_or_bytes(text):
+    with pytest.raises(TypeError, match="str or bytes"):
+        angles.parse_coordinate(text)
+
+
+def test_an_unencodable_text_is_a_value_error():
+    with pytest.raises(ValueError):
+        angles.parse_coordinate("1\ud8002")
