@@ -1,5 +1,5 @@
 // The page: one move from the form, with its picture and steps, and files
-// of moves converted in workers.
+// of moves converted in a worker.
 //
 // The package comes as vendor/angles-package.js (written by build.mjs from
 // the built package): a classic script defining anglesPackageFactory. The
@@ -124,14 +124,8 @@ function fieldTexts() {
 
 function startWorker() {
   const source =
-    `${anglesPackageFactory}\n${countLineFeeds}\n(${anglesWorkerMain})(self, anglesPackageFactory, countLineFeeds);\n`;
+    `${anglesPackageFactory}\n(${anglesWorkerMain})(self, anglesPackageFactory);\n`;
   return new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
-}
-
-// One worker per core the browser reports, at most 8: beyond that the page's
-// own thread, which cuts and joins, sets the pace.
-function workerCount() {
-  return Math.max(1, Math.min(8, navigator.hardwareConcurrency || 2));
 }
 
 // The name of the CSV download for an input named `name`.
@@ -147,42 +141,42 @@ function batchSummary(name, rows, rejected, seconds) {
   return `${input}: ${lines}, ${refused}, in ${seconds.toFixed(2)} s.`;
 }
 
-// Converts the pieces of `bytes` on the workers, each taking the next piece
-// when it is free; resolves to the results in input order, as batch.js's
-// joinPieces takes them.
-function convertPieces(workers, bytes, onProgress) {
-  const ranges = pieceRanges(bytes);
-  const results = new Array(ranges.length);
-  let next = 0;
-  let finished = 0;
-  let done = 0;
+// Converts `input` (a Blob) named `name` on the worker, in pieces of
+// `pieceSize` bytes; resolves to {pieces (Uint8Array[], the CSV in order),
+// messages, status, rows, writes}, all as the worker's one converter gave
+// them. The rows are counted here, while the worker converts the next part.
+function convertInput(worker, input, name, pieceSize, onProgress) {
+  const pieces = [];
+  const messages = [];
+  let lineFeeds = 0;
   return new Promise((resolve, reject) => {
-    const give = (worker) => {
-      if (next === ranges.length) return;
-      const index = next++;
-      const range = ranges[index];
-      const input = pieceInput(bytes, range);
-      worker.onmessage = (event) => {
-        const reply = event.data;
-        if (reply.error !== undefined) {
-          reject(new Error(reply.error));
-          return;
-        }
-        results[index] = reply;
-        done += range[1] - range[0];
-        onProgress(done, bytes.length);
-        if (++finished === ranges.length) resolve(results);
-        else give(worker);
-      };
-      worker.onerror = (event) => reject(new Error(event.message));
-      worker.postMessage({ bytes: input.buffer }, [input.buffer]);
+    worker.onmessage = (event) => {
+      const reply = event.data;
+      if (reply.error !== undefined) {
+        reject(new Error(reply.error));
+        return;
+      }
+      for (const output of reply.outputs) {
+        pieces.push(output);
+        lineFeeds += countLineFeeds(output);
+      }
+      messages.push(reply.messages);
+      if (reply.end) {
+        // Every row ends in an LF, and so does the header, which is no row.
+        const rows = lineFeeds - 1;
+        resolve({ pieces, messages: messages.join(''), status: reply.status, rows, writes: reply.pieces });
+      } else {
+        onProgress(reply.done);
+      }
     };
-    workers.forEach(give);
+    worker.onerror = (event) => reject(new Error(event.message));
+    worker.postMessage({ input, name, pieceSize });
   });
 }
 
 function setupBatch() {
-  let workers = Array.from({ length: workerCount() }, startWorker);
+  let worker = startWorker();
+  const zone = document.getElementById('drop-zone');
   const progress = document.getElementById('progress');
   const status = document.getElementById('batch-status');
   const download = document.getElementById('download');
@@ -200,22 +194,25 @@ function setupBatch() {
     status.dataset.state = 'running';
   }
 
-  function showResult(name, joined, seconds) {
-    const blob = new Blob(joined.pieces, { type: 'text/csv' });
+  function showResult(name, converted, seconds) {
+    const blob = new Blob(converted.pieces, { type: 'text/csv' });
     download.href = URL.createObjectURL(blob);
     download.download = csvName(name);
     download.textContent = `Download ${download.download} (${blob.size.toLocaleString('en')} bytes)`;
     download.hidden = false;
     progress.value = progress.max;
-    messages.textContent = joined.messages;
+    messages.textContent = converted.messages;
     status.dataset.seconds = String(seconds);
-    status.textContent = batchSummary(name, joined.rows, joined.rejected, seconds);
+    // The converter's writes and angles-batch's exit status, for the test.
+    status.dataset.pieces = String(converted.writes);
+    status.dataset.exitStatus = String(converted.status);
+    status.textContent = batchSummary(name, converted.rows, rejectedCount(converted.messages), seconds);
     status.dataset.state = 'done';
   }
 
-  // `read` gives the input's bytes (an ArrayBuffer); the clock starts when
-  // the person hands the input over.
-  async function accept(name, read) {
+  // `input` is a Blob of the input's bytes, which the worker reads; the
+  // clock starts when the person hands the input over.
+  async function accept(name, input) {
     if (running) {
       status.textContent = `Still converting ${running}; wait for it to finish.`;
       return;
@@ -223,25 +220,23 @@ function setupBatch() {
     const startedAt = performance.now();
     running = name;
     try {
-      const bytes = new Uint8Array(await read());
-      showStart(name, bytes.length);
-      const results = await convertPieces(workers, bytes, (done, total) => {
-        progress.max = Math.max(total, 1);
+      showStart(name, input.size);
+      const pieceSize = pieceSizeOf(zone.dataset.pieceSize);
+      const converted = await convertInput(worker, input, name, pieceSize, (done) => {
         progress.value = done;
       });
-      showResult(name, joinPieces(name, results), (performance.now() - startedAt) / 1000);
+      showResult(name, converted, (performance.now() - startedAt) / 1000);
     } catch (error) {
       status.textContent = `Could not convert ${name}: ${error.message}`;
       status.dataset.state = 'failed';
-      // Pieces still being converted would answer the next input's jobs.
-      workers.forEach((worker) => worker.terminate());
-      workers = Array.from({ length: workers.length }, startWorker);
+      // A conversion still going on would answer the next input's request.
+      worker.terminate();
+      worker = startWorker();
     } finally {
       running = null;
     }
   }
 
-  const zone = document.getElementById('drop-zone');
   zone.addEventListener('dragover', (event) => {
     event.preventDefault();
     zone.classList.add('dragging');
@@ -251,17 +246,17 @@ function setupBatch() {
     event.preventDefault();
     zone.classList.remove('dragging');
     const file = event.dataTransfer.files[0];
-    if (file) accept(file.name, () => file.arrayBuffer());
+    if (file) accept(file.name, file);
   });
   document.getElementById('file-input').addEventListener('change', (event) => {
     const file = event.target.files[0];
-    if (file) accept(file.name, () => file.arrayBuffer());
+    if (file) accept(file.name, file);
     event.target.value = '';
   });
   document.getElementById('paste-compute').addEventListener('click', () => {
     // Pasted text is named as angles-batch names its standard input.
-    const text = document.getElementById('paste').value;
-    accept('-', async () => new TextEncoder().encode(text).buffer);
+    // A Blob of a string holds its UTF-8 bytes.
+    accept('-', new Blob([document.getElementById('paste').value]));
   });
 }
 

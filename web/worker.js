@@ -1,22 +1,26 @@
-// The conversion of a piece of a file of moves, run in a Web Worker so that
-// the page stays responsive, shows progress, and converts several pieces at
-// once (batch.js cuts the file and joins the results).
+// The conversion of a file of moves, run in a Web Worker so that the page
+// stays responsive and shows progress.
 //
 // The page starts the worker from a blob holding the text of
-// anglesPackageFactory, of batch.js's countLineFeeds and of this function (a
-// page opened as a file may not start a worker from a script URL, nor a
-// module worker at all), so this function uses nothing from outside itself
-// but the two functions it is given.
+// anglesPackageFactory and of this function (a page opened as a file may
+// not start a worker from a script URL, nor a module worker at all), so this
+// function uses nothing from outside itself but the factory it is given.
 //
-// The conversion is angles-batch's own stream in the package
-// (convertLines with csv), on the piece as an input of its own named "-".
+// The whole input goes through one BatchConverter (angles-batch --csv's own
+// stream in the package), fed piece after piece, so its output and messages
+// are the program's for the whole input, wherever the pieces are cut.
 //
-// Messages in:  {bytes (ArrayBuffer)}, one piece at a time
-// Messages out: {output (Uint8Array), messages (string), inputLineFeeds,
-//                outputLineFeeds} or {error}
-// The LFs are counted here, on as many threads as there are workers, for
-// the numbering and the count of rows that joinPieces works out.
-function anglesWorkerMain(scope, packageFactory, countLineFeeds) {
+// Message in:   {input (Blob), name, pieceSize}: the input, its name in the
+//               messages, the bytes per write() of the converter
+// Messages out: {done, outputs (Uint8Array[]), messages} after each part
+//               read, done being the bytes of the input converted so far;
+//               then {end: true, outputs, messages, status, pieces}, pieces
+//               being the number of write() calls; or {error}
+function anglesWorkerMain(scope, packageFactory) {
+  // The input is read from its Blob at least this many bytes at a time: a
+  // read costs a round trip to the browser's store of blobs, a write() much
+  // less, so small pieces are cut from larger reads.
+  const READ_SIZE = 1 << 20;
   let loading = null;
 
   function loadPackage() {
@@ -27,18 +31,55 @@ function anglesWorkerMain(scope, packageFactory, countLineFeeds) {
     return loading;
   }
 
+  // The outputs are copies out of the module's memory, each with a buffer of
+  // its own, so they are handed over rather than copied again.
+  function post(reply) {
+    scope.postMessage(reply, reply.outputs ? reply.outputs.map((output) => output.buffer) : []);
+  }
+
   scope.onmessage = async (event) => {
-    const { bytes } = event.data;
+    const { input, name, pieceSize } = event.data;
+    let converter = null;
     try {
       const pkg = await loadPackage();
-      const input = new Uint8Array(bytes);
-      const { output, messages } = pkg.convertLines(input, { csv: true, name: '-' });
-      const counts = { inputLineFeeds: countLineFeeds(input), outputLineFeeds: countLineFeeds(output) };
-      // The output is a copy out of the module's memory, with a buffer of
-      // its own, so it is handed over rather than copied again.
-      scope.postMessage({ output, messages, ...counts }, [output.buffer]);
+      converter = new pkg.BatchConverter({ csv: true, name });
+      const readSize = Math.max(READ_SIZE, pieceSize);
+      const read = (at) => {
+        if (at >= input.size) return null;
+        const part = input.slice(at, at + readSize).arrayBuffer();
+        // A read still going when the conversion fails is not waited for.
+        part.catch(() => {});
+        return part;
+      };
+      let pieces = 0;
+      // The next part is read while this one is converted.
+      let reading = read(0);
+      for (let at = 0; reading; at += readSize) {
+        const bytes = new Uint8Array(await reading);
+        reading = read(at + readSize);
+        const outputs = [];
+        let messages = '';
+        for (let cut = 0; cut < bytes.length; cut += pieceSize) {
+          const piece = converter.write(bytes.subarray(cut, cut + pieceSize));
+          ++pieces;
+          if (piece.output.length > 0) outputs.push(piece.output);
+          messages += piece.messages;
+        }
+        post({ done: at + bytes.length, outputs, messages });
+      }
+      const last = converter.end();
+      converter = null;
+      post({
+        end: true,
+        outputs: last.output.length > 0 ? [last.output] : [],
+        messages: last.messages,
+        status: last.status,
+        pieces,
+      });
     } catch (error) {
-      scope.postMessage({ error: String(error && error.message ? error.message : error) });
+      post({ error: String(error && error.message ? error.message : error) });
+    } finally {
+      if (converter) converter.close();
     }
   };
 }

@@ -299,6 +299,7 @@ function downloadCsv(page) {
 function readBatch(page) {
   return page.evaluate(() => ({
     state: document.getElementById('batch-status').dataset.state,
+    exitStatus: Number(document.getElementById('batch-status').dataset.exitStatus),
     status: document.getElementById('batch-status').textContent,
     messages: document.getElementById('messages').textContent,
   }));
@@ -338,6 +339,7 @@ describe('files of moves', () => {
     assert.equal(csv.bytes.length, native.stdout.length);
     assert.ok(csv.bytes.equals(native.stdout), 'the CSV differs from angles-batch --csv');
     assert.equal(shown.messages, native.stderr);
+    assert.equal(shown.exitStatus, native.status);
     const rejected = Number(/\((\d+) rejected in all\)\n$/.exec(native.stderr)[1]);
     assert.match(shown.status, new RegExp(`^moves\\.txt: 100,000 lines, ${rejected} rejected, in `));
   });
@@ -377,6 +379,7 @@ describe('files of moves', () => {
       const csv = await downloadCsv(page);
       assert.equal(csv.bytes.toString('latin1'), native.stdout.toString('latin1'));
       assert.equal(shown.messages, way.name === '-' ? native.stderr : native.stderr.replaceAll('-:', `${way.name}:`));
+      assert.equal(shown.exitStatus, native.status);
       assert.match(shown.status, new RegExp(`^${way.status}: 8 lines, 3 rejected, in `));
     });
   }
@@ -386,11 +389,12 @@ describe('files of moves', () => {
   });
 });
 
-// The page's cutting and joining (batch.js) with pieces of every size, down
-// to one line each: the joined output and messages must be angles-batch's
-// for the whole file, whatever the cuts (a cut before a byte-order mark
-// that is not at the start, the hundredth message in one piece and the
-// rest in others, a line longer than 4096 bytes).
+// The page's one converter fed in pieces of every size, down to a byte
+// each (the drop zone's data-piece-size): the CSV and messages must be
+// angles-batch's for the whole file, whatever the cuts (in the byte-order
+// mark at the start, in a CR LF, before a byte-order mark that is not at
+// the start, in a line longer than 4096 bytes, the hundredth message in one
+// piece and the rest in others).
 describe('pieces of a file', () => {
   let page;
   before(async () => {
@@ -404,32 +408,37 @@ describe('pieces of a file', () => {
     test(`pieces of ${size} bytes`, async () => {
       writeFileSync(join(scratch, name), text);
       const native = nativeBatch(scratch, name);
-      const joined = await page.evaluate(
-        async (content, pieceSize, fileName) => {
-          const pkg = anglesPackageFactory();
-          await pkg.init();
-          const bytes = new TextEncoder().encode(content);
-          const ranges = pieceRanges(bytes, pieceSize);
-          const results = ranges.map((range) => {
-            const input = pieceInput(bytes, range);
-            const { output, messages } = pkg.convertLines(input, { csv: true, name: '-' });
-            return { output, messages, inputLineFeeds: countLineFeeds(input), outputLineFeeds: countLineFeeds(output) };
-          });
-          const { pieces, messages, rejected, rows } = joinPieces(fileName, results);
-          const csv = new Uint8Array(await new Blob(pieces).arrayBuffer());
-          return { csv: Array.from(csv, (byte) => String.fromCharCode(byte)).join(''), messages, rejected, rows, count: ranges.length };
+      const bytes = Buffer.from(text);
+      await page.evaluate(
+        (content, pieceSize, fileName) => {
+          const zone = document.getElementById('drop-zone');
+          zone.dataset.pieceSize = String(pieceSize);
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([content], fileName, { type: 'text/plain' }));
+          zone.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
         },
         text,
         size,
         name,
       );
-      assert.ok(joined.count > (size === 65536 ? 1 : 2), `${joined.count} pieces`);
-      assert.equal(joined.csv, native.stdout.toString('latin1'));
-      assert.equal(joined.messages, native.stderr);
-      assert.equal(joined.rows, 3000);
-      assert.equal(joined.rejected, Number(/\((\d+) rejected in all\)\n$/.exec(native.stderr)[1]));
+      const shown = await waitForBatch(page);
+      // The converter was fed the pieces asked for: the size reached it.
+      const pieces = await page.$eval('#batch-status', (status) => Number(status.dataset.pieces));
+      assert.equal(pieces, Math.ceil(bytes.length / size));
+      assert.ok(pieces > 2, `${pieces} pieces`);
+      const csv = await downloadCsv(page);
+      assert.equal(csv.name, 'pieces-angles.csv');
+      assert.ok(csv.bytes.equals(native.stdout), 'the CSV differs from angles-batch --csv');
+      assert.equal(shown.messages, native.stderr);
+      assert.equal(shown.exitStatus, native.status);
+      const rejected = Number(/\((\d+) rejected in all\)\n$/.exec(native.stderr)[1]);
+      assert.match(shown.status, new RegExp(`^pieces\\.txt: 3,000 lines, ${rejected} rejected, in `));
     });
   }
+
+  test('the page raised no error', () => {
+    assert.deepEqual(page.errors, []);
+  });
 });
 
 describe('the page opened as a file', () => {

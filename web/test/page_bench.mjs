@@ -97,7 +97,10 @@ const server = await startServer({ '/': webDir, '/data/': scratch });
 const browser = await launchBrowser();
 try {
   const page = await openPage(browser, `${server.url}/index.html`);
-  console.log(`workers: ${await page.evaluate(() => workerCount())} (the browser reports ${await page.evaluate(() => navigator.hardwareConcurrency)} cores)`);
+  console.log(
+    `one worker, pieces of ${await page.evaluate(() => PIECE_SIZE)} bytes ` +
+      `(the browser reports ${await page.evaluate(() => navigator.hardwareConcurrency)} cores)`,
+  );
   const times = Object.fromEntries(inputs.map((input) => [input.name, []]));
   for (let round = 0; round < rounds; ++round) {
     for (const input of inputs) {
