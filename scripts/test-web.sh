@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 : "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}"
 export CMAKE_BUILD_PARALLEL_LEVEL
 
-step() { printf '\n==== %s ====\n' "$*"; }
+. scripts/step.sh
 
 : "${ANGLES_PROGRAM:=build/release/angles}" "${ANGLES_BATCH_PROGRAM:=build/release/angles-batch}"
 if [ ! -x "$ANGLES_PROGRAM" ] || [ ! -x "$ANGLES_BATCH_PROGRAM" ]; then
