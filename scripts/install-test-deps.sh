@@ -2,8 +2,8 @@
 # Installs, with apt-get and only when missing, what the test suites need on
 # Debian 12: the MPFR oracle, the 32-bit and Windows cross toolchains, Wine,
 # clang's fuzzing runtime, the formatting/lint tools, the benchmark library,
-# the ARM64 and s390x runtimes with qemu-user, and the tools that check the
-# release packages.
+# the ARM64 and s390x runtimes with qemu-user, the tools that check the
+# release packages, and Chromium for the web page's test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,6 +49,9 @@ packages+=(libmpfr-dev:arm64 libgmp-dev:arm64)
 packages+=(emscripten node-acorn)
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
+# The web page's test (scripts/test-web.sh): headless Chromium, driven by
+# puppeteer-core from npm, which downloads no browser of its own.
+packages+=(chromium)
 architectures=(i386 arm64 s390x)
 # The s390x MPFR and GMP are unpacked, not installed: their libc6:s390x may
 # lag the host's libc6 (security updates reach fewer architectures), and

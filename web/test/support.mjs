@@ -1,0 +1,180 @@
+// What the page's test and its benchmark share: the native programs that
+// are the oracle, a static server on the loopback address, the browser,
+// and files of moves.
+import { execFileSync } from 'node:child_process';
+import { createReadStream, existsSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export const webDir = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const repoDir = resolve(webDir, '..');
+
+function program(variable, fallback) {
+  const path = resolve(process.env[variable] ?? join(repoDir, fallback));
+  if (!existsSync(path)) throw new Error(`${path} is missing (set ${variable}, or build it)`);
+  return path;
+}
+
+export const anglesProgram = program('ANGLES_PROGRAM', 'build/release/angles');
+export const batchProgram = program('ANGLES_BATCH_PROGRAM', 'build/release/angles-batch');
+const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+
+// What `angles` writes for six arguments: the line with its CR LF, or ''.
+export function nativeLine(args) {
+  return execFileSync(anglesProgram, args, { encoding: 'latin1' });
+}
+
+// What `angles-batch --csv NAME` writes, run in `dir`: {stdout (Buffer),
+// stderr (string), status}. Rejected lines give status 1, which is no error.
+export function nativeBatch(dir, name, input) {
+  try {
+    const stdout = execFileSync(batchProgram, ['--csv', name], {
+      cwd: dir,
+      input,
+      maxBuffer: 1 << 30,
+      stdio: ['pipe', 'pipe', 'pipe'],
+    });
+    return { stdout, stderr: '', status: 0 };
+  } catch (error) {
+    if (error.status !== 1) throw error;
+    return { stdout: error.stdout, stderr: error.stderr.toString('latin1'), status: 1 };
+  }
+}
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+// A static server of `roots` ({'/': dir, '/data/': dir, ...}) on 127.0.0.1
+// at a free port, for GET only. It holds no connection open between
+// requests and is not kept alive by the process: close() ends it.
+export async function startServer(roots) {
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const prefix = Object.keys(roots)
+      .filter((root) => path.startsWith(root))
+      .sort((a, b) => b.length - a.length)[0];
+    const base = prefix === undefined ? null : resolve(roots[prefix]);
+    const file = base === null ? null : normalize(join(base, path.slice(prefix.length) || 'index.html'));
+    if (request.method !== 'GET' || file === null || !(file === base || file.startsWith(base + sep)) ||
+        !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404, { Connection: 'close' }).end();
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream',
+      'Cache-Control': 'no-store',
+      Connection: 'close',
+    });
+    createReadStream(file).pipe(response);
+  });
+  server.keepAliveTimeout = 1;
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  server.unref();
+  return {
+    url: `http://127.0.0.1:${server.address().port}`,
+    close: () => new Promise((done) => server.close(done)),
+  };
+}
+
+export function launchBrowser() {
+  // Root needs --no-sandbox; the page needs nothing from the network.
+  return puppeteer.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-extensions'],
+  });
+}
+
+// Opens `url` in a new page and waits until the package has loaded; any
+// error the page raises is collected in page.errors, and the address of
+// every request it makes in page.requests.
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  page.errors = [];
+  page.requests = [];
+  page.on('request', (request) => page.requests.push(request.url()));
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') page.errors.push(message.text());
+  });
+  await page.goto(url);
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 20000 });
+  return page;
+}
+
+// A small generator of 32-bit words (xorshift32), so a file of moves is
+// the same on every run.
+export function randomWords(seed) {
+  let state = seed >>> 0 || 1;
+  return () => {
+    state ^= state << 13;
+    state >>>= 0;
+    state ^= state >>> 17;
+    state ^= state << 5;
+    state >>>= 0;
+    return state;
+  };
+}
+
+// Lines of moves for angles-batch: mostly random moves of small
+// differences (the table's box) and of any 32-bit coordinates, written in
+// each syntax, comma- and blank-separated, with CR LF line ends, blank
+// lines and rejected lines among them, so that every path of the stream
+// shows in its output. `count` lines; the last has no line end.
+export function movesText(count, seed, { rejectedEvery = 0 } = {}) {
+  const next = randomWords(seed);
+  const small = () => (next() % 401) - 200;
+  const any = () => next() | 0;
+  const written = (value) => {
+    switch (next() % 8) {
+      case 0:
+        return `$${(value >>> 0).toString(16).toUpperCase()}`;
+      case 1:
+        return `0x${(value >>> 0).toString(16)}`;
+      case 2:
+        return value < 0 ? `-%${(-value).toString(2)}` : `%${value.toString(2)}`;
+      case 3:
+        return value < 0 ? `-&${(-value).toString(8)}` : `&${value.toString(8)}`;
+      case 4:
+        return value >= 0 ? `+${value}` : String(value);
+      default:
+        return String(value);
+    }
+  };
+  // Rejected lines: a point, too few and too many fields, out of range, a
+  // prefix alone, an empty field, a byte-order mark that is not at the
+  // input's start, a line longer than 4096 bytes.
+  const rejected = [
+    '0 0 0 1.5 0 0',
+    '1 2 3 4 5',
+    '1 2 3 4 5 6 7',
+    '0 0 0 0 0 2147483648',
+    '0x 1 2 3 4 5',
+    '1,,2,3,4,5',
+    '\ufeff0 0 0 1 1 1',
+    `0 0 0 1 1 ${'1'.repeat(5000)}`,
+  ];
+  const lines = [];
+  for (let i = 0; i < count; ++i) {
+    if (rejectedEvery > 0 && i % rejectedEvery === rejectedEvery - 1) {
+      lines.push(rejected[next() % rejected.length]);
+      continue;
+    }
+    if (i % 997 === 500) {
+      lines.push('');
+      continue;
+    }
+    const coordinate = next() % 4 === 0 ? any : small;
+    const fields = Array.from({ length: 6 }, () => written(coordinate()));
+    const line = next() % 5 === 0 ? fields.join(', ') : fields.join(' ');
+    lines.push(i % 7 === 3 ? `${line}\r` : line);
+  }
+  return lines.join('\n');
+}
