@@ -3,7 +3,8 @@
 # and UBSan, every fuzz target for a bounded time, and the benchmarks once.
 #   FUZZ_SECONDS   seconds per fuzz target (default 60; 30 on a machine of
 #                  two cores or fewer, which keeps the whole test command
-#                  within its time there)
+#                  within its time there; the coverage step is left out
+#                  there too unless ANGLES_COVERAGE_ANYWAY is set)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # One build job and one test per core, unless the caller chose otherwise
@@ -93,4 +94,11 @@ build/bench/bench/batch_bench build/bench/angles build/bench/angles-batch 100000
 build/bench/bench/bulk_bench --lines 100000 --numpy-lines 20000 --dir build/bench build/bench/angles-batch build/bench-software/angles-batch
 
 step "coverage of src/ (information, not a gate; also runs the suite unoptimised)"
-bash scripts/coverage.sh
+# On two cores or fewer the whole test command would pass its 45 minutes
+# with this step (about 3.5 minutes there), which gates nothing: it runs
+# where there are more cores, and by itself as scripts/coverage.sh.
+if [ "$(nproc)" -le 2 ] && [ -z "${ANGLES_COVERAGE_ANYWAY:-}" ]; then
+  echo "skipped on $(nproc) cores (ANGLES_COVERAGE_ANYWAY=1 runs it)"
+else
+  bash scripts/coverage.sh
+fi
