@@ -95,7 +95,7 @@ build/bench/bench/bulk_bench --lines 100000 --numpy-lines 20000 --dir build/benc
 
 step "coverage of src/ (information, not a gate; also runs the suite unoptimised)"
 # On two cores or fewer the whole test command would pass its 45 minutes
-# with this step (about 3.5 minutes there), which gates nothing: it runs
+# with this step (about 3.5 minutes there, measured), which gates nothing: it runs
 # where there are more cores, and by itself as scripts/coverage.sh.
 if [ "$(nproc)" -le 2 ] && [ -z "${ANGLES_COVERAGE_ANYWAY:-}" ]; then
   echo "skipped on $(nproc) cores (ANGLES_COVERAGE_ANYWAY=1 runs it)"
