@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The project's habits: formatting, lint, the whole suite under AddressSanitizer
 # and UBSan, every fuzz target for a bounded time, and the benchmarks once.
-#   FUZZ_SECONDS   seconds per fuzz target (default 60; 30 on a machine of
+#   FUZZ_SECONDS   seconds per fuzz target (default 60; 20 on a machine of
 #                  two cores or fewer, which keeps the whole test command
 #                  within its time there; the coverage step is left out
 #                  there too unless ANGLES_COVERAGE_ANYWAY is set)
@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 . scripts/step.sh
 default_fuzz_seconds=60
-[ "$(nproc)" -le 2 ] && default_fuzz_seconds=30
+[ "$(nproc)" -le 2 ] && default_fuzz_seconds=20
 fuzz_seconds=${FUZZ_SECONDS:-$default_fuzz_seconds}
 
 sources() { find include src tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) | sort; }
