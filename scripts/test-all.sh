@@ -58,7 +58,7 @@ log=build/test-all.log
 # CTest's, pytest's and Node's test runner's closing lines.
 passed=$(sed -n -e 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' \
   -e 's/^\([0-9][0-9]*\) passed[, ].*$/\1/p' \
-  -e 's/^ℹ pass \([0-9][0-9]*\)$/\1/p' -e 's/^# pass \([0-9][0-9]*\)$/\1/p' "$log" |
+  -e 's/^# pass \([0-9][0-9]*\)$/\1/p' "$log" |
   awk '{ sum += $1 } END { print sum + 0 }')
 step "all suites passed"
 echo "tests: ${passed} passed, 0 failed"

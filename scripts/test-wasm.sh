@@ -35,4 +35,4 @@ ANGLES_NPM_DIR=$PWD/build/wasm/npm \
   ANGLES_NPM_TARBALL=$PWD/$tarball \
   ANGLES_PROGRAM=$PWD/build/release/angles \
   ANGLES_BATCH_PROGRAM=$PWD/build/release/angles-batch \
-  node --test --test-reporter=spec npm/test/*.test.js
+  node --test --test-reporter=tap npm/test/*.test.js
