@@ -13,7 +13,7 @@
 #include "angles/extended_math.h"
 #include "angles/unit/extended_unit.h"
 #include "angles/unit/soft/extended_unit_soft.h"
-#include "app/coordinate.h"
+#include "angles/app/coordinate.h"
 
 namespace {
 

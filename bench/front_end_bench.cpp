@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/angles_batch/batch_line.h"
-#include "app/angles_batch/csv_row.h"
-#include "app/result_line.h"
+#include "angles/app/move_line.h"
+#include "angles/app/csv_row.h"
+#include "angles/app/result_line.h"
 
 namespace {
 

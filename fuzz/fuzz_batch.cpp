@@ -22,9 +22,9 @@
 #include <string_view>
 
 #include "angles/direction_angles.h"
-#include "app/angles_batch/batch_line.h"
-#include "app/angles_batch/batch_stream.h"
-#include "app/angles_batch/csv_row.h"
+#include "angles/app/move_line.h"
+#include "angles/stream/batch_stream.h"
+#include "angles/app/csv_row.h"
 #include "collecting_output.h"
 #include "reference_batch.h"
 #include "test_fpu.h"
@@ -56,12 +56,12 @@ struct Run {
 
 void runStream(std::string_view input, bool csv, std::size_t block, std::size_t jobs, Run& run) {
   angles::FloatingPointScope fpu;  // gives libFuzzer its own control word back
-  angles::app::BatchOptions options;
+  angles::stream::BatchOptions options;
   options.csv = csv;
   options.jobs = jobs;
   // The smallest chunks, so that an input of a few kilobytes spans several.
-  options.chunkSize = angles::app::kMinChunkSize;
-  angles::app::BatchStream stream(options, run.output, run.messages);
+  options.chunkSize = angles::stream::kMinChunkSize;
+  angles::stream::BatchStream stream(options, run.output, run.messages);
   stream.beginInput("fuzz");
   for (std::size_t at = 0; at < input.size(); at += block) {
     const std::string_view part = input.substr(at, block);
@@ -72,7 +72,7 @@ void runStream(std::string_view input, bool csv, std::size_t block, std::size_t 
 }
 
 // The input as a regular file is: read at offsets, by the converting threads.
-class StringAtOffsets final : public angles::app::PositionalInput {
+class StringAtOffsets final : public angles::stream::PositionalInput {
  public:
   explicit StringAtOffsets(std::string_view bytes) : bytes_(bytes) {}
   bool readAt(std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got,
@@ -88,11 +88,11 @@ class StringAtOffsets final : public angles::app::PositionalInput {
 
 void runAtOffsets(std::string_view input, bool csv, std::size_t jobs, Run& run) {
   angles::FloatingPointScope fpu;
-  angles::app::BatchOptions options;
+  angles::stream::BatchOptions options;
   options.csv = csv;
   options.jobs = jobs;
-  options.chunkSize = angles::app::kMinChunkSize;
-  angles::app::BatchStream stream(options, run.output, run.messages);
+  options.chunkSize = angles::stream::kMinChunkSize;
+  angles::stream::BatchStream stream(options, run.output, run.messages);
   StringAtOffsets file(input);
   stream.beginInput("fuzz");
   stream.readPositional(file, 0, input.size());
@@ -193,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (atOffsets.messages.bytes != one.messages.bytes) std::abort();
   if (atOffsets.status != one.status) std::abort();
   const std::size_t shown =
-      rejected <= angles::app::kShownMessages ? rejected : angles::app::kShownMessages + 1;
+      rejected <= angles::stream::kShownMessages ? rejected : angles::stream::kShownMessages + 1;
   if (one.messages.writes != shown) std::abort();
   if (one.status != (rejected > 0 ? 1 : 0) || three.status != one.status) std::abort();
   return 0;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/angles/main_routine.h"
-#include "app/coordinate.h"
-#include "app/result_line.h"
+#include "angles/app/coordinate.h"
+#include "angles/app/result_line.h"
 #include "collecting_output.h"
 #include "test_fpu.h"
 

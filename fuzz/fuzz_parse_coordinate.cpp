@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/coordinate.h"
+#include "angles/app/coordinate.h"
 #include "reference_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,13 +8,15 @@
 #include <string>
 
 #include "angles/direction_angles.h"
-#include "app/angles_batch/batch_stream.h"
-#include "app/result_line.h"
+#include "angles/stream/batch_stream.h"
+#include "angles/app/result_line.h"
 #include "collecting_output.h"
 #include "domain.h"
 #include "test_fpu.h"
 
 namespace angles::app {
+
+using namespace angles::stream;
 namespace {
 
 void appendDigits(std::string& out, std::uint32_t value, unsigned base) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/angles_batch/batch_line.h"
+#include "angles/app/move_line.h"
 #include "reference_batch.h"
 
 namespace angles::app {

@@ -13,10 +13,10 @@
 
 #include "angles/direction_angles.h"
 #include "angles/extended_math.h"
-#include "app/angles_batch/batch_chunk.h"
+#include "angles/stream/batch_chunk.h"
 #include "app/angles_batch/batch_program.h"
-#include "app/angles_batch/batch_stream.h"
-#include "app/result_line.h"
+#include "angles/stream/batch_stream.h"
+#include "angles/app/result_line.h"
 #include "collecting_output.h"
 #include "failure_classes.h"
 #include "reference_batch.h"
@@ -27,6 +27,8 @@
 #endif
 
 namespace angles::app {
+
+using namespace angles::stream;
 namespace {
 
 // AddressSanitizer replaces the allocator, and the C library's counts no

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "app/command_line.h"
+#include "angles/app/command_line.h"
 
 int main() {
   const angles::app::CommandLine line = angles::app::splitCommandLine(GetCommandLineA());

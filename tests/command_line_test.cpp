@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "angles/app/command_line.h"
 
 namespace angles::app {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/coordinate.h"
+#include "angles/app/coordinate.h"
 #include "reference_parser.h"
 
 namespace angles::app {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/angles_batch/csv_row.h"
-#include "app/failure_report.h"
-#include "app/result_line.h"
+#include "angles/app/csv_row.h"
+#include "angles/app/failure_report.h"
+#include "angles/app/result_line.h"
 #include "collecting_output.h"
 
 namespace angles::app {

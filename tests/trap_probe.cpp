@@ -9,7 +9,7 @@
 
 #include "angles/extended_math.h"
 #include "angles/unit/extended_unit.h"
-#include "app/trap_report.h"
+#include "angles/app/trap_report.h"
 
 int main(int argc, char** argv) {
   using namespace angles;

@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "angles/app/command_line.h"
 
 namespace angles::app {
 

@@ -1,4 +1,4 @@
-#include "app/coordinate.h"
+#include "angles/app/coordinate.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "angles/extended_math.h"
-#include "app/trap_report.h"
+#include "angles/app/trap_report.h"
 
 namespace angles::app {
 

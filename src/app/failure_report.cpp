@@ -1,4 +1,4 @@
-#include "app/failure_report.h"
+#include "angles/app/failure_report.h"
 
 namespace angles::app {
 

@@ -1,8 +1,8 @@
-#include "app/result_line.h"
+#include "angles/app/result_line.h"
 
 #include <cstring>
 
-#include "app/decimal_text.h"
+#include "decimal_text.h"
 
 namespace angles::app {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/output.h"
+#include "angles/app/output.h"
 
 namespace angles::app {
 

@@ -1,10 +1,10 @@
-#include "app/angles/main_routine.h"
+#include "main_routine.h"
 
 #include "angles/direction_angles.h"
 #include "angles/extended_math.h"
-#include "app/coordinate.h"
-#include "app/failure_report.h"
-#include "app/result_line.h"
+#include "angles/app/coordinate.h"
+#include "angles/app/failure_report.h"
+#include "angles/app/result_line.h"
 
 namespace angles::app {
 

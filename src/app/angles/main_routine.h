@@ -7,8 +7,8 @@
 #include <cstddef>
 
 #include "angles/direction_angles.h"
-#include "app/angle_function.h"
-#include "app/output.h"
+#include "angles/app/angle_function.h"
+#include "angles/app/output.h"
 
 namespace angles::app {
 

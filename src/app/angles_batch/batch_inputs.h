@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "app/angles_batch/batch_program.h"
+#include "batch_program.h"
 
 namespace angles::app {
 

@@ -1,10 +1,12 @@
-#include "app/angles_batch/batch_program.h"
+#include "batch_program.h"
 
 #include <memory>
 
 #include "angles/extended_math.h"
 
 namespace angles::app {
+
+using namespace angles::stream;
 
 namespace {
 

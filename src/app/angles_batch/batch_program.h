@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "app/angles_batch/batch_stream.h"
-#include "app/output.h"
+#include "angles/stream/batch_stream.h"
+#include "angles/app/output.h"
 
 namespace angles::app {
 
 // The largest read: the room of an empty chunk.
-inline constexpr std::size_t kInputBlockSize = kChunkSize;
+inline constexpr std::size_t kInputBlockSize = stream::kChunkSize;
 
 struct ReadResult {
   std::size_t size;    // 0 at the end of the input
@@ -42,7 +42,7 @@ class BatchInputs {
   // (a regular file), with its bytes from `start` (where a read would begin)
   // and their number `size`, as they are now; null for a pipe, a terminal or
   // anything else read only in turn.
-  virtual PositionalInput* positionalInput(std::uint64_t& start, std::uint64_t& size) {
+  virtual stream::PositionalInput* positionalInput(std::uint64_t& start, std::uint64_t& size) {
     static_cast<void>(start);
     static_cast<void>(size);
     return nullptr;

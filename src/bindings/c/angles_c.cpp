@@ -10,8 +10,8 @@
 #include "angles/extended_math.h"
 #include "angles/floating_point_scope.h"
 #include "angles/many_moves.h"
-#include "app/coordinate.h"
-#include "app/result_line.h"
+#include "angles/app/coordinate.h"
+#include "angles/app/result_line.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/angles_batch/batch_stream.h"
-#include "app/output.h"
+#include "angles/stream/batch_stream.h"
+#include "angles/app/output.h"
 
 namespace {
 
@@ -30,13 +30,13 @@ class HeldOutput final : public angles::app::ByteOutput {
 
 struct AnglesBatch {
   AnglesBatch(bool csv, std::string_view name)
-      : stream(angles::app::BatchOptions{csv, 1}, output, messages) {
+      : stream(angles::stream::BatchOptions{csv, 1}, output, messages) {
     stream.beginInput(name);
   }
 
   HeldOutput output;
   HeldOutput messages;
-  angles::app::BatchStream stream;
+  angles::stream::BatchStream stream;
 };
 
 extern "C" {

@@ -2,8 +2,8 @@
 // descriptor 1.
 #include <csignal>
 
-#include "app/angles/main_routine.h"
-#include "app/trap_report.h"
+#include "main_routine.h"
+#include "angles/app/trap_report.h"
 
 int main(int argc, char** argv) {
   // A closed reading end must not kill the run: the write fails quietly

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "app/angles/main_routine.h"
-#include "app/command_line.h"
-#include "app/trap_report.h"
+#include "main_routine.h"
+#include "angles/app/command_line.h"
+#include "angles/app/trap_report.h"
 
 int main() {
   angles::app::reportInvalidOperationTraps();

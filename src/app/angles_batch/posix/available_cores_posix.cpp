@@ -3,7 +3,7 @@
 #include <sched.h>
 #endif
 
-#include "app/angles_batch/batch_inputs.h"
+#include "batch_inputs.h"
 
 namespace angles::app {
 

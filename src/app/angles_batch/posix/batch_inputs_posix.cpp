@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/angles_batch/batch_inputs.h"
+#include "batch_inputs.h"
 
 namespace angles::app {
+
+using namespace angles::stream;
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/angles_batch/batch_inputs.h"
-#include "app/output.h"
-#include "app/trap_report.h"
+#include "batch_inputs.h"
+#include "angles/app/output.h"
+#include "angles/app/trap_report.h"
 
 int main(int argc, char** argv) {
   // A reader that has gone shows as EPIPE from write, which ends the run

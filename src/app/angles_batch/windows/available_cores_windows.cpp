@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/angles_batch/batch_inputs.h"
+#include "batch_inputs.h"
 
 namespace angles::app {
 

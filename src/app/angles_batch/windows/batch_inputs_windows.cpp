@@ -1,9 +1,11 @@
 #include <windows.h>
 
-#include "app/angles_batch/batch_inputs.h"
-#include "app/platform/windows/error_text.h"
+#include "batch_inputs.h"
+#include "angles/app/windows_error_text.h"
 
 namespace angles::app {
+
+using namespace angles::stream;
 
 namespace {
 

@@ -3,10 +3,10 @@
 // path with blanks is one file, and backslashes are ordinary).
 #include <windows.h>
 
-#include "app/angles_batch/batch_inputs.h"
-#include "app/command_line.h"
-#include "app/output.h"
-#include "app/trap_report.h"
+#include "batch_inputs.h"
+#include "angles/app/command_line.h"
+#include "angles/app/output.h"
+#include "angles/app/trap_report.h"
 
 int main() {
   angles::app::reportInvalidOperationTraps();

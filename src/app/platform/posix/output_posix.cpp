@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/output.h"
+#include "angles/app/output.h"
 
 namespace angles::app {
 

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "angles/extended_math.h"
-#include "app/failure_report.h"
-#include "app/trap_report.h"
+#include "angles/app/failure_report.h"
+#include "angles/app/trap_report.h"
 
 namespace angles::app {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/output.h"
-#include "app/platform/windows/error_text.h"
+#include "angles/app/output.h"
+#include "angles/app/windows_error_text.h"
 
 namespace angles::app {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "angles/extended_math.h"
-#include "app/failure_report.h"
-#include "app/trap_report.h"
+#include "angles/app/failure_report.h"
+#include "angles/app/trap_report.h"
 
 namespace angles::app {
 

@@ -15,16 +15,16 @@
 //
 // The line arrives without its line end; the reader of the stream removes
 // the LF or CR LF, and rejects lines longer than kMaxLineLength itself.
-#ifndef ANGLES_APP_BATCH_LINE_H
-#define ANGLES_APP_BATCH_LINE_H
+#ifndef ANGLES_APP_MOVE_LINE_H
+#define ANGLES_APP_MOVE_LINE_H
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "angles/direction_angles.h"
-#include "app/coordinate.h"
-#include "app/result_line.h"
+#include "angles/app/coordinate.h"
+#include "angles/app/result_line.h"
 
 namespace angles::app {
 
@@ -79,4 +79,4 @@ std::string rejectionReason(const MoveLine& line);
 
 }  // namespace angles::app
 
-#endif  // ANGLES_APP_BATCH_LINE_H
+#endif  // ANGLES_APP_MOVE_LINE_H

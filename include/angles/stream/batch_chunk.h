@@ -3,8 +3,8 @@
 // out. A chunk needs nothing from the lines before it (line numbers are
 // counted from its start, and the stream adds what came before), so chunks
 // may be converted on any thread, in any order, and written in input order.
-#ifndef ANGLES_APP_BATCH_CHUNK_H
-#define ANGLES_APP_BATCH_CHUNK_H
+#ifndef ANGLES_STREAM_BATCH_CHUNK_H
+#define ANGLES_STREAM_BATCH_CHUNK_H
 
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "angles/many_moves.h"
-#include "app/angles_batch/batch_line.h"
+#include "angles/app/move_line.h"
 
-namespace angles::app {
+namespace angles::stream {
 
 // The computation the moves go through: angles::computeMany, but a test may
 // hand in one that fails, to see the failure's report.
@@ -101,7 +101,7 @@ struct PositionalChunk {
 
 // The byte before the range (to see whether a line starts at `begin`) and
 // the rest of the longest line that starts in it, with its CR and LF.
-inline constexpr std::size_t kPositionalExtra = 1 + kMaxLineLength + 3;
+inline constexpr std::size_t kPositionalExtra = 1 + app::kMaxLineLength + 3;
 
 // Reads `chunk` into `buffer` (end - begin + kPositionalExtra bytes) and
 // converts its lines, as convertChunk converts the same lines handed over
@@ -110,6 +110,6 @@ bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, bool csv
                             bool withCsvHeader, MoveEngine engine, ChunkResult& result,
                             std::string& reason);
 
-}  // namespace angles::app
+}  // namespace angles::stream
 
-#endif  // ANGLES_APP_BATCH_CHUNK_H
+#endif  // ANGLES_STREAM_BATCH_CHUNK_H

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "angles/direction_angles.h"
-#include "app/output.h"
+#include "angles/app/output.h"
 
 namespace angles::app {
 

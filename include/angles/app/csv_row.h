@@ -1,12 +1,12 @@
 // The CSV row of angles-batch for a move: "x1,y1,z1,x2,y2,z2,uX,uY" as plain
 // decimals (the numbers of the result line), ended by LF.
-#ifndef ANGLES_APP_BATCH_CSV_ROW_H
-#define ANGLES_APP_BATCH_CSV_ROW_H
+#ifndef ANGLES_APP_CSV_ROW_H
+#define ANGLES_APP_CSV_ROW_H
 
 #include <cstddef>
 
 #include "angles/direction_angles.h"
-#include "app/result_line.h"
+#include "angles/app/result_line.h"
 
 namespace angles::app {
 
@@ -35,4 +35,4 @@ CsvRow formatCsvRow(Point startPoint, Point endPoint, Angles angles);
 
 }  // namespace angles::app
 
-#endif  // ANGLES_APP_BATCH_CSV_ROW_H
+#endif  // ANGLES_APP_CSV_ROW_H

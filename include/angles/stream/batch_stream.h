@@ -25,8 +25,8 @@
 //     the lines before it are written, then the report that angles would
 //     write, on standard output as angles does, and the run ends with status
 //     217.
-#ifndef ANGLES_APP_BATCH_STREAM_H
-#define ANGLES_APP_BATCH_STREAM_H
+#ifndef ANGLES_STREAM_BATCH_STREAM_H
+#define ANGLES_STREAM_BATCH_STREAM_H
 
 #include <cstddef>
 #include <cstdint>
@@ -35,11 +35,11 @@
 #include <string_view>
 
 #include "angles/many_moves.h"
-#include "app/angles_batch/batch_chunk.h"
-#include "app/angles_batch/batch_line.h"
-#include "app/output.h"
+#include "angles/stream/batch_chunk.h"
+#include "angles/app/move_line.h"
+#include "angles/app/output.h"
 
-namespace angles::app {
+namespace angles::stream {
 
 class ChunkPipeline;
 struct ChunkSlot;
@@ -50,7 +50,7 @@ inline constexpr std::size_t kOutputBlockSize = std::size_t{64} * 1024;
 // beside its lines, small enough to stay in a core's cache. It must hold the
 // longest line (and its CR and LF) twice over.
 inline constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
-inline constexpr std::size_t kMinChunkSize = 2 * (kMaxLineLength + 2);
+inline constexpr std::size_t kMinChunkSize = 2 * (app::kMaxLineLength + 2);
 
 // Exit statuses.
 inline constexpr int kBatchAllConverted = 0;
@@ -69,8 +69,8 @@ class BatchStream {
   // The header (with `csv`) is written with the first block. `output` is
   // standard output, `messages` standard error (each message is one write,
   // and failures there cannot be reported anywhere).
-  BatchStream(const BatchOptions& options, ByteOutput& output, ByteOutput& messages);
-  BatchStream(bool csv, ByteOutput& output, ByteOutput& messages)
+  BatchStream(const BatchOptions& options, app::ByteOutput& output, app::ByteOutput& messages);
+  BatchStream(bool csv, app::ByteOutput& output, app::ByteOutput& messages)
       : BatchStream(BatchOptions{csv}, output, messages) {}
   ~BatchStream();
 
@@ -118,8 +118,8 @@ class BatchStream {
   void writeLines(const char* bytes, std::size_t size);
   void message(std::string_view where, std::string_view text);
 
-  ByteOutput& output_;
-  ByteOutput& messages_;
+  app::ByteOutput& output_;
+  app::ByteOutput& messages_;
   std::unique_ptr<ChunkPipeline> pipeline_;
 
   // The reader's side: the current input and the line being gathered.
@@ -144,6 +144,6 @@ class BatchStream {
   bool stopped_ = false;
 };
 
-}  // namespace angles::app
+}  // namespace angles::stream
 
-#endif  // ANGLES_APP_BATCH_STREAM_H
+#endif  // ANGLES_STREAM_BATCH_STREAM_H

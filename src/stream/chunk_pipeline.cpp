@@ -1,6 +1,6 @@
-#include "app/angles_batch/chunk_pipeline.h"
+#include "chunk_pipeline.h"
 
-namespace angles::app {
+namespace angles::stream {
 
 namespace {
 
@@ -113,4 +113,4 @@ void ChunkPipeline::work() {
   }
 }
 
-}  // namespace angles::app
+}  // namespace angles::stream

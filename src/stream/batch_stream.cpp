@@ -1,12 +1,14 @@
-#include "app/angles_batch/batch_stream.h"
+#include "angles/stream/batch_stream.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/angles_batch/chunk_pipeline.h"
-#include "app/failure_report.h"
+#include "chunk_pipeline.h"
+#include "angles/app/failure_report.h"
 
-namespace angles::app {
+namespace angles::stream {
+
+using namespace angles::app;
 
 namespace {
 
@@ -298,4 +300,4 @@ void BatchStream::message(std::string_view where, std::string_view text) {
   writeMessage(messages_, line);
 }
 
-}  // namespace angles::app
+}  // namespace angles::stream

@@ -4,8 +4,8 @@
 // input order. The ring is the whole of the memory the conversion takes:
 // four slots per job (two for one job), each a chunk of input and the
 // output of its lines.
-#ifndef ANGLES_APP_CHUNK_PIPELINE_H
-#define ANGLES_APP_CHUNK_PIPELINE_H
+#ifndef ANGLES_STREAM_CHUNK_PIPELINE_H
+#define ANGLES_STREAM_CHUNK_PIPELINE_H
 
 #include <condition_variable>
 #include <cstddef>
@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/angles_batch/batch_chunk.h"
+#include "angles/stream/batch_chunk.h"
 
-namespace angles::app {
+namespace angles::stream {
 
 struct ChunkSlot {
   // The chunk's capacity and room for the longest line past it, allocated
@@ -97,6 +97,6 @@ class ChunkPipeline {
   std::vector<std::thread> workers_;  // started with the second chunk
 };
 
-}  // namespace angles::app
+}  // namespace angles::stream
 
-#endif  // ANGLES_APP_CHUNK_PIPELINE_H
+#endif  // ANGLES_STREAM_CHUNK_PIPELINE_H

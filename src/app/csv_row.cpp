@@ -1,8 +1,8 @@
-#include "app/angles_batch/csv_row.h"
+#include "angles/app/csv_row.h"
 
 #include <cstdint>
 
-#include "app/decimal_text.h"
+#include "decimal_text.h"
 
 namespace angles::app {
 

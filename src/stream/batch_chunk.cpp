@@ -1,16 +1,18 @@
-#include "app/angles_batch/batch_chunk.h"
+#include "angles/stream/batch_chunk.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "angles/extended_math.h"
-#include "app/angles_batch/batch_line.h"
-#include "app/angles_batch/batch_stream.h"
-#include "app/angles_batch/csv_row.h"
-#include "app/result_line.h"
+#include "angles/app/move_line.h"
+#include "angles/stream/batch_stream.h"
+#include "angles/app/csv_row.h"
+#include "angles/app/result_line.h"
 
-namespace angles::app {
+namespace angles::stream {
+
+using namespace angles::app;
 
 namespace {
 
@@ -276,4 +278,4 @@ bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, bool csv
   return true;
 }
 
-}  // namespace angles::app
+}  // namespace angles::stream

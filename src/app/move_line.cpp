@@ -1,10 +1,10 @@
-#include "app/angles_batch/batch_line.h"
+#include "angles/app/move_line.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "angles/compiler_support.h"
-#include "app/decimal_text.h"
+#include "decimal_text.h"
 
 // The SSE2 of every x86-64 CPU classifies sixteen bytes of a line at once;
 // other targets, and a build without extensions, take eight at a time in a
