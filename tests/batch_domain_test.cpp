@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "angles/app/result_line.h"
 #include "angles/direction_angles.h"
 #include "angles/stream/batch_stream.h"
-#include "angles/app/result_line.h"
 #include "collecting_output.h"
 #include "domain.h"
 #include "test_fpu.h"
@@ -88,7 +88,7 @@ TEST(BatchDomain, EveryMoveThroughTheStream) {
   FloatingPointScope fpu;
   CollectingOutput output;
   CollectingOutput messages;
-  BatchStream stream(false, output, messages);
+  BatchStream stream(BatchOptions{}, output, messages);
   stream.beginInput("domain");
   static const char* const kSeparators[] = {" ", ",", "\t", " , "};
   long moves = 0;

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "angles/app/result_line.h"
 #include "angles/direction_angles.h"
 #include "angles/extended_math.h"
 #include "angles/stream/batch_chunk.h"
-#include "app/angles_batch/batch_program.h"
 #include "angles/stream/batch_stream.h"
-#include "angles/app/result_line.h"
+#include "app/angles_batch/batch_program.h"
 #include "collecting_output.h"
 #include "failure_classes.h"
 #include "reference_batch.h"
@@ -215,7 +215,7 @@ TEST(BatchStream, AGigabyteLineInConstantMemory) {
   CollectingOutput messages;
   const std::vector<char> block(kInputBlockSize, '7');
   FloatingPointScope fpu;
-  const auto stream = std::make_unique<BatchStream>(false, output, messages);
+  const auto stream = std::make_unique<BatchStream>(BatchOptions{}, output, messages);
   stream->beginInput("big");
   const std::size_t before = heapInUse().bytes;
   for (std::size_t fed = 0; fed < (std::size_t{1} << 30); fed += block.size()) {
@@ -320,11 +320,13 @@ TEST(BatchStream, Csv) {
 // NumericFailureIsReportedAsAnglesReportsIt.
 const FailureClass* gRaised = nullptr;
 
-void failingAtThirteen(const Move* moves, std::size_t count, Angles* results) {
-  for (std::size_t i = 0; i < count; ++i) {
+// The engine's contract, with the failure raised where the unit would raise
+// it: inside the loop of computeMany.
+ManyResult failingAtThirteen(const Move* moves, std::size_t count, Angles* results) noexcept {
+  return detail::computeUntilFailure(count, [&](std::size_t i) {
     if (moves[i].endPoint.x == 13) gRaised->raise(0x401000);
-  }
-  computeMany(moves, count, results);
+    results[i] = computeAngles(moves[i].startPoint, moves[i].endPoint);
+  });
 }
 
 TEST(BatchStream, NumericFailureIsReportedAsAnglesReportsIt) {

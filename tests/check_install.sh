@@ -34,6 +34,13 @@ else
   test ! -e "$prefix/share/man/man1/angles-batch.1"
 fi
 
+# The exported targets carry the installed headers only: nothing of the
+# source tree (src/ holds what is not installed).
+if grep -n 'INTERFACE_INCLUDE_DIRECTORIES.*/src' "$prefix"/lib/cmake/angles/*.cmake; then
+  echo "an installed target names a source folder" >&2
+  exit 1
+fi
+
 # find_package(angles 1.0 REQUIRED), as the consumer asks.
 cmake -S "$consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
@@ -52,6 +59,9 @@ fi
 # pkg-config, from the file installed beside the CMake package.
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 test "$(pkg-config --modversion angles)" = "$version"
+# The C++ library by name, the shared C interface beside it notwithstanding.
+pkg-config --libs angles | grep -q -- '-langles\( \|$\)' ||
+  { echo "angles.pc does not link -langles: $(pkg-config --libs angles)" >&2; exit 1; }
 # shellcheck disable=SC2046 # the flags are separate words
 "$cxx" -std=c++17 -o "$scratch/consumer-pkg-config" "$consumer/main.cpp" \
   $(pkg-config --cflags --libs angles)
@@ -63,18 +73,18 @@ test "$(pkg-config --modversion angles)" = "$version"
 
 # ---- the C interface ----
 libdir=$prefix/lib
-soname=libangles.so.${version%%.*}
-test -f "$libdir/libangles.so.$version"
-[ "$(readlink "$libdir/$soname")" = "libangles.so.$version" ]
-[ "$(readlink "$libdir/libangles.so")" = "$soname" ]
+soname=libangles_c.so.${version%%.*}
+test -f "$libdir/libangles_c.so.$version"
+[ "$(readlink "$libdir/$soname")" = "libangles_c.so.$version" ]
+[ "$(readlink "$libdir/libangles_c.so")" = "$soname" ]
 test -f "$libdir/libangles_c.a"
 test -f "$prefix/include/angles/angles.h"
 # A program linked to the shared library finds it by LD_LIBRARY_PATH (the
 # CMake build gives its programs an rpath into the prefix instead), and needs
 # no C++ runtime: the library names none.
-if readelf -d "$libdir/libangles.so.$version" | grep -q 'NEEDED.*\(libstdc++\|libgcc_s\)'; then
-  echo "libangles.so needs a C++ runtime:" >&2
-  readelf -d "$libdir/libangles.so.$version" | grep NEEDED >&2
+if readelf -d "$libdir/libangles_c.so.$version" | grep -q 'NEEDED.*\(libstdc++\|libgcc_s\)'; then
+  echo "libangles_c.so needs a C++ runtime:" >&2
+  readelf -d "$libdir/libangles_c.so.$version" | grep NEEDED >&2
   exit 1
 fi
 

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "angles/direction_angles.h"
 #include "angles/many_moves.h"
+#include "failure_classes.h"
 #include "test_fpu.h"
 
 namespace angles {
@@ -145,9 +147,50 @@ TEST(ComputeMany, FlatArraysGiveTheSameAngles) {
 
 TEST(ComputeMany, NoMovesWritesNothing) {
   Angles untouched{-1, -1};
-  computeMany(static_cast<const Move*>(nullptr), 0, &untouched);
+  const ManyResult done = computeMany(static_cast<const Move*>(nullptr), 0, &untouched);
+  EXPECT_EQ(done.count, 0u);
+  EXPECT_FALSE(done.failed);
   EXPECT_EQ(untouched.uX, -1);
   EXPECT_EQ(untouched.uY, -1);
+}
+
+TEST(ComputeMany, CountsEveryMoveOfBothForms) {
+  const std::vector<Move> moves = widenedMoves(11, 1000);
+  std::vector<Angles> got(moves.size());
+  const ManyResult done = computeMany(moves.data(), moves.size(), got.data());
+  EXPECT_EQ(done.count, moves.size());
+  EXPECT_FALSE(done.failed);
+  std::vector<std::int32_t> coordinates;
+  for (const Move& m : moves) {
+    coordinates.insert(coordinates.end(), {m.startPoint.x, m.startPoint.y, m.startPoint.z,
+                                           m.endPoint.x, m.endPoint.y, m.endPoint.z});
+  }
+  std::vector<std::int32_t> flat(2 * moves.size());
+  const ManyResult flatDone = computeMany(coordinates.data(), moves.size(), flat.data());
+  EXPECT_EQ(flatDone.count, moves.size());
+  EXPECT_FALSE(flatDone.failed);
+}
+
+// No 32-bit move makes the unit fail, so the loop both forms run is given a
+// step that raises each failure class at a chosen move: the count stops
+// there, the failure is the one raised, and no later step runs.
+TEST(ComputeMany, AFailureStopsTheLoopAndSaysWhere) {
+  for (const FailureClass& failure : kFailureClasses) {
+    for (const std::size_t failing : {std::size_t{0}, std::size_t{1}, std::size_t{6}}) {
+      SCOPED_TRACE(std::string(failure.className) + " at " + std::to_string(failing));
+      std::vector<int> ran(7, 0);
+      const ManyResult done = detail::computeUntilFailure(ran.size(), [&](std::size_t i) {
+        if (i == failing) failure.raise(0x401234);
+        ran[i] = 1;
+      });
+      EXPECT_TRUE(done.failed);
+      EXPECT_EQ(done.count, failing);
+      EXPECT_STREQ(done.failure.className, failure.className);
+      EXPECT_STREQ(done.failure.message, failure.message);
+      EXPECT_EQ(done.failure.raiseAddress, std::uintptr_t{0x401234});
+      for (std::size_t i = 0; i < ran.size(); ++i) EXPECT_EQ(ran[i], i < failing ? 1 : 0) << i;
+    }
+  }
 }
 
 // Eight threads fill the empty table at once, each over all of the box in

@@ -23,6 +23,11 @@
 
 namespace angles {
 
+// Coordinates are fixed point with 8 fractional bits: multiplied by this
+// before anything else. In 64 bits the scaled value of any 32-bit coordinate
+// is exact (|value| <= 2^39) and so is any difference of two (|d| <= 2^40).
+inline constexpr std::int64_t kCoordinateScale = 256;
+
 struct Point {
   std::int32_t x;
   std::int32_t y;

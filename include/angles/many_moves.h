@@ -14,8 +14,9 @@
 // control word and flags back. It allocates nothing, writes nothing but the
 // results, and may be called from any number of threads at once. No 32-bit
 // input can make it fail; should the unit ever raise a failure (the software
-// model throws angles::Exception), the results before the failing move are
-// written and the rest are not.
+// model throws angles::Exception), nothing escapes: the results before the
+// failing move are written, the rest are not, and the result says which move
+// failed and how.
 #ifndef ANGLES_MANY_MOVES_H
 #define ANGLES_MANY_MOVES_H
 
@@ -23,6 +24,7 @@
 #include <cstdint>
 
 #include "angles/direction_angles.h"
+#include "angles/extended_math.h"
 
 namespace angles {
 
@@ -31,14 +33,51 @@ struct Move {
   Point endPoint;
 };
 
+// A numeric failure as the unit raised it: the class name and message of the
+// angles::Exception (strings of static storage, as its report needs them),
+// and the code address it was raised at (0 when unknown).
+struct NumericFailure {
+  const char* className;
+  const char* message;
+  std::uintptr_t raiseAddress;
+};
+
+// How far a call of computeMany got: the angles of moves 0 .. count-1 are
+// written; when `failed`, move `count` raised `failure` and no later move
+// was computed.
+struct ManyResult {
+  std::size_t count;
+  bool failed;
+  NumericFailure failure;
+};
+
 // results[i] = computeAngles(moves[i].startPoint, moves[i].endPoint) for
 // every i < count. The two arrays must not overlap.
-void computeMany(const Move* moves, std::size_t count, Angles* results);
+ManyResult computeMany(const Move* moves, std::size_t count, Angles* results) noexcept;
 
 // The same on flat arrays, the form other languages hand over: move i is
 // coordinates[6i .. 6i+5] = x1, y1, z1, x2, y2, z2, and its angles go to
 // angles[2i] = uX, angles[2i+1] = uY.
-void computeMany(const std::int32_t* coordinates, std::size_t count, std::int32_t* angles);
+ManyResult computeMany(const std::int32_t* coordinates, std::size_t count,
+                       std::int32_t* angles) noexcept;
+
+namespace detail {
+
+// computeOne(i) for i = 0, 1, ... count-1, up to the first that raises an
+// angles::Exception: the loop both forms of computeMany run, which turns a
+// failure into the result that says where it happened.
+template <typename ComputeOne>
+ManyResult computeUntilFailure(std::size_t count, ComputeOne&& computeOne) noexcept {
+  std::size_t i = 0;
+  try {
+    for (; i < count; ++i) computeOne(i);
+  } catch (const Exception& failure) {
+    return {i, true, {failure.className(), failure.message(), failure.raiseAddress()}};
+  }
+  return {count, false, {}};
+}
+
+}  // namespace detail
 
 }  // namespace angles
 

@@ -10,14 +10,6 @@
 
 namespace angles {
 
-namespace {
-
-// 8 fractional bits. In 64 bits the scaled value of any 32-bit coordinate is
-// exact (|value| <= 2^39) and so is any difference of two (|d| <= 2^40).
-constexpr std::int64_t kScale = 256;
-
-}  // namespace
-
 std::int64_t planarDistance(std::int64_t side, std::int64_t z) {
   const std::uint64_t s = wide::magnitude(side);
   const std::uint64_t c = wide::magnitude(z);
@@ -62,17 +54,11 @@ std::int32_t directionAngle(std::int64_t side, std::int64_t z) {
 }
 
 Angles computeAngles(Point startPoint, Point endPoint) {
-  // Scale and take differences, end minus start.
-  const std::int64_t dX = kScale * endPoint.x - kScale * startPoint.x;
-  const std::int64_t dY = kScale * endPoint.y - kScale * startPoint.y;
-  const std::int64_t dZ = kScale * endPoint.z - kScale * startPoint.z;
-
-  // The heading from the x-z plane, then the pitch from the y-z plane (in
-  // this order, so a failure is always the same one), then the fold and the
-  // special cases.
-  const std::int32_t uY = directionAngle(dX, dZ);
-  const std::int32_t uX = directionAngle(dY, dZ);
-  return detail::combinePlaneAngles(uY, uX);
+  // The difference of the scaled coordinates is the scaled difference: in
+  // 64 bits neither scaling nor subtracting loses a bit.
+  return detail::anglesOfMove(startPoint, endPoint, [](std::int64_t side, std::int64_t z) {
+    return directionAngle(kCoordinateScale * side, kCoordinateScale * z);
+  });
 }
 
 }  // namespace angles

@@ -1,5 +1,6 @@
-// The step after the two plane angles, shared by computeAngles and the
-// many-moves engine so that both give the same pair for every move.
+// The steps around the two plane angles, shared by computeAngles and the
+// many-moves engine so that both give the same pair for every move: the
+// differences, the heading before the pitch, the fold and the special cases.
 #ifndef ANGLES_PLANE_ANGLES_H
 #define ANGLES_PLANE_ANGLES_H
 
@@ -20,6 +21,21 @@ inline Angles combinePlaneAngles(std::int32_t uY, std::int32_t uX) {
     uX = 45;
   }
   return {uX, uY};
+}
+
+// The angles of the move from `start` to `end`, with planeAngle(side, z)
+// the angle of one plane from its unscaled differences (exact in 64 bits:
+// |d| < 2^33). The heading from the x-z plane comes first, then the pitch
+// from the y-z plane, so that a failure is always the heading's when both
+// would fail.
+template <typename PlaneAngle>
+Angles anglesOfMove(const Point& start, const Point& end, PlaneAngle&& planeAngle) {
+  const std::int64_t dX = std::int64_t{end.x} - start.x;
+  const std::int64_t dY = std::int64_t{end.y} - start.y;
+  const std::int64_t dZ = std::int64_t{end.z} - start.z;
+  const std::int32_t uY = planeAngle(dX, dZ);
+  const std::int32_t uX = planeAngle(dY, dZ);
+  return combinePlaneAngles(uY, uX);
 }
 
 }  // namespace angles::detail

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "angles/extended_math.h"
-#include "angles/app/move_line.h"
-#include "angles/stream/batch_stream.h"
 #include "angles/app/csv_row.h"
+#include "angles/app/move_line.h"
 #include "angles/app/result_line.h"
+#include "angles/extended_math.h"
+#include "angles/stream/batch_stream.h"
 
 namespace angles::stream {
 
@@ -82,13 +82,11 @@ class ChunkConverter {
 
   // Writes the lines read so far; false if the computation failed.
   bool writeGroup() {
-    std::size_t converted = moveCount_;
-    try {
-      engine_(moves_, moveCount_, angles_);
-    } catch (const Exception& failure) {
-      failure_ = {0, failure.className(), failure.message(), failure.raiseAddress()};
-      converted = movesBeforeFailure();
-    }
+    const ManyResult done = engine_(moves_, moveCount_, angles_);
+    // Past the moves converted, the first move not converted is the one
+    // that failed.
+    const std::size_t converted = done.failed ? done.count : moveCount_;
+    failure_ = done.failure;
     std::size_t move = 0;
     for (std::size_t i = 0; i < count_; ++i) {
       ++result_.lines;
@@ -112,27 +110,9 @@ class ChunkConverter {
   }
 
  private:
-  // The group's moves one at a time, up to the one that fails: the engine is
-  // deterministic, so it fails again on the same move, and the failure of
-  // that move is the one reported.
-  std::size_t movesBeforeFailure() {
-    for (std::size_t m = 0; m < moveCount_; ++m) {
-      try {
-        engine_(moves_ + m, 1, angles_ + m);
-      } catch (const Exception& failure) {
-        failure_ = {0, failure.className(), failure.message(), failure.raiseAddress()};
-        return m;
-      }
-    }
-    // A failure that does not come back is reported at the group's first
-    // move rather than lost.
-    return 0;
-  }
-
   bool fail() {
     result_.failed = true;
-    result_.failure = failure_;
-    result_.failure.line = result_.lines;
+    result_.failure = {result_.lines, failure_};
     return false;
   }
 
@@ -173,7 +153,7 @@ class ChunkConverter {
   bool csv_;
   MoveEngine engine_;
   ChunkResult& result_;
-  ChunkFailure failure_{};
+  NumericFailure failure_{};
   std::size_t count_ = 0;
   std::size_t moveCount_ = 0;
   LineKind kinds_[kGroupLines];

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "chunk_pipeline.h"
 #include "angles/app/failure_report.h"
+#include "chunk_pipeline.h"
 
 namespace angles::stream {
 
@@ -263,8 +263,8 @@ void BatchStream::writeChunk(const ChunkSlot& chunk) {
 // Everything before the failing line is written; then the report, in the
 // bytes and on the stream that angles uses for it, and the run ends.
 void BatchStream::writeFailure(const ChunkFailure& failure) {
-  const FailureReport report =
-      formatFailureReport(failure.className, failure.message, failure.raiseAddress, nullptr, 0);
+  const FailureReport report = formatFailureReport(
+      failure.failure.className, failure.failure.message, failure.failure.raiseAddress, nullptr, 0);
   if (!stopped_) static_cast<void>(output_.write(report.bytes, report.size));
   numericFailure_ = true;
   stopped_ = true;

@@ -30,15 +30,6 @@ class ByteOutput {
   virtual WriteResult write(const char* bytes, std::size_t size) = 0;
 };
 
-// What a write that fails part way leaves of a line it had begun. A writer
-// of whole lines may want that start cut off again, so that a file holds
-// whole lines only; the platform does it where it can (a regular file).
-enum class PartialLine { kept, cutOff };
-
-// The process's standard output and standard error, from the platform.
-ByteOutput& standardOutput(PartialLine partial);
-ByteOutput& standardError();
-
 }  // namespace angles::app
 
 #endif  // ANGLES_APP_OUTPUT_H

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "angles/many_moves.h"
 #include "angles/app/move_line.h"
+#include "angles/many_moves.h"
 
 namespace angles::stream {
 
-// The computation the moves go through: angles::computeMany, but a test may
-// hand in one that fails, to see the failure's report.
-using MoveEngine = void (*)(const Move* moves, std::size_t count, Angles* results);
+// The computation the moves go through: angles::computeMany, or any function
+// with its contract (a test hands in one that fails, to see the report).
+using MoveEngine = ManyResult (*)(const Move* moves, std::size_t count, Angles* results);
 
 // The input of a chunk: `size` bytes of lines, each ended by LF; bytes after
 // the last LF are one more line, the last of its input, which has no line
@@ -37,12 +37,10 @@ struct ChunkMessage {
   std::string reason;
 };
 
-// The failure the computation raised, as angles reports it.
+// The failure the computation raised, and on which line.
 struct ChunkFailure {
   std::uint64_t line;  // as in ChunkMessage
-  const char* className;
-  const char* message;
-  std::uintptr_t raiseAddress;
+  NumericFailure failure;
 };
 
 // Output bytes that grow as lines are written, never shrink (a slot keeps

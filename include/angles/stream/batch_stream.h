@@ -34,10 +34,10 @@
 #include <string>
 #include <string_view>
 
-#include "angles/many_moves.h"
-#include "angles/stream/batch_chunk.h"
 #include "angles/app/move_line.h"
 #include "angles/app/output.h"
+#include "angles/many_moves.h"
+#include "angles/stream/batch_chunk.h"
 
 namespace angles::stream {
 
@@ -70,8 +70,6 @@ class BatchStream {
   // standard output, `messages` standard error (each message is one write,
   // and failures there cannot be reported anywhere).
   BatchStream(const BatchOptions& options, app::ByteOutput& output, app::ByteOutput& messages);
-  BatchStream(bool csv, app::ByteOutput& output, app::ByteOutput& messages)
-      : BatchStream(BatchOptions{csv}, output, messages) {}
   ~BatchStream();
 
   BatchStream(const BatchStream&) = delete;

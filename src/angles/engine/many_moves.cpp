@@ -10,44 +10,34 @@ namespace angles {
 
 namespace {
 
-constexpr std::int64_t kScale = 256;
-
 // One plane from unscaled differences (exact in 64 bits: |d| < 2^33).
 std::int32_t planeAngle(std::int64_t side, std::int64_t z) {
   if (detail::inTable(side, z)) return detail::tablePlaneAngle(side, z);
-  return directionAngle(kScale * side, kScale * z);
+  return directionAngle(kCoordinateScale * side, kCoordinateScale * z);
 }
 
-// The heading first, then the pitch, as computeAngles takes them.
-Angles moveAngles(const std::int32_t* start, const std::int32_t* end) {
-  const std::int64_t dX = std::int64_t{end[0]} - start[0];
-  const std::int64_t dY = std::int64_t{end[1]} - start[1];
-  const std::int64_t dZ = std::int64_t{end[2]} - start[2];
-  const std::int32_t uY = planeAngle(dX, dZ);
-  const std::int32_t uX = planeAngle(dY, dZ);
-  return detail::combinePlaneAngles(uY, uX);
+Angles moveAngles(const Point& start, const Point& end) {
+  return detail::anglesOfMove(start, end, planeAngle);
 }
 
 }  // namespace
 
-void computeMany(const Move* moves, std::size_t count, Angles* results) {
+ManyResult computeMany(const Move* moves, std::size_t count, Angles* results) noexcept {
   const FloatingPointScope scope;
-  for (std::size_t i = 0; i < count; ++i) {
-    const Point& s = moves[i].startPoint;
-    const Point& e = moves[i].endPoint;
-    const std::int32_t start[3] = {s.x, s.y, s.z};
-    const std::int32_t end[3] = {e.x, e.y, e.z};
-    results[i] = moveAngles(start, end);
-  }
+  return detail::computeUntilFailure(count, [&](std::size_t i) {
+    results[i] = moveAngles(moves[i].startPoint, moves[i].endPoint);
+  });
 }
 
-void computeMany(const std::int32_t* coordinates, std::size_t count, std::int32_t* angles) {
+ManyResult computeMany(const std::int32_t* coordinates, std::size_t count,
+                       std::int32_t* angles) noexcept {
   const FloatingPointScope scope;
-  for (std::size_t i = 0; i < count; ++i) {
-    const Angles a = moveAngles(coordinates + 6 * i, coordinates + 6 * i + 3);
+  return detail::computeUntilFailure(count, [&](std::size_t i) {
+    const std::int32_t* c = coordinates + 6 * i;
+    const Angles a = moveAngles({c[0], c[1], c[2]}, {c[3], c[4], c[5]});
     angles[2 * i] = a.uX;
     angles[2 * i + 1] = a.uY;
-  }
+  });
 }
 
 }  // namespace angles

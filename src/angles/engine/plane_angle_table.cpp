@@ -12,7 +12,6 @@ namespace angles::detail {
 
 namespace {
 
-constexpr std::int64_t kScale = 256;
 constexpr std::size_t kSides = kTableReach + 1;        // |side| = 0..181
 constexpr std::size_t kHeights = 2 * kTableReach + 1;  // z = -181..181
 
@@ -36,7 +35,8 @@ std::int32_t tablePlaneAngle(std::int64_t side, std::int64_t z) {
       entries[static_cast<std::size_t>(magnitude)][static_cast<std::size_t>(z + kTableReach)];
   std::uint8_t stored = entry.load(std::memory_order_relaxed);
   if (stored == 0) {
-    stored = static_cast<std::uint8_t>(directionAngle(kScale * magnitude, kScale * z) + 1);
+    stored = static_cast<std::uint8_t>(
+        directionAngle(kCoordinateScale * magnitude, kCoordinateScale * z) + 1);
     entry.store(stored, std::memory_order_relaxed);
   }
   const std::int32_t angle = stored - 1;

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "angles/app/coordinate.h"
+#include "angles/app/result_line.h"
 #include "angles/direction_angles.h"
 #include "angles/extended_math.h"
 #include "angles/floating_point_scope.h"
 #include "angles/many_moves.h"
-#include "angles/app/coordinate.h"
-#include "angles/app/result_line.h"
 
 namespace {
 
@@ -59,27 +59,10 @@ int angles_compute_many(const int32_t* coordinates, size_t count, int32_t* angle
   if (done != nullptr) *done = 0;
   if (count == 0) return ANGLES_OK;
   if (coordinates == nullptr || angles_out == nullptr) return ANGLES_NULL_ARGUMENT;
-  try {
-    // The engine opens its own scope.
-    angles::computeMany(coordinates, count, angles_out);
-    if (done != nullptr) *done = count;
-    return ANGLES_OK;
-  } catch (const angles::Exception&) {
-    // The engine writes the moves before the failing one; which that is, it
-    // does not say, so the prefix is found again move by move.
-    if (done != nullptr) {
-      size_t written = 0;
-      int32_t ux = 0;
-      int32_t uy = 0;
-      while (written < count &&
-             angles_compute(coordinates + 6 * written, coordinates + 6 * written + 3, &ux, &uy) ==
-                 ANGLES_OK) {
-        ++written;
-      }
-      *done = written;
-    }
-    return ANGLES_NUMERIC_FAILURE;
-  }
+  // The engine opens its own scope, and says how far it got.
+  const angles::ManyResult result = angles::computeMany(coordinates, count, angles_out);
+  if (done != nullptr) *done = result.count;
+  return result.failed ? ANGLES_NUMERIC_FAILURE : ANGLES_OK;
 }
 
 int angles_parse_coordinate(const char* text, size_t length, int32_t* value) {

@@ -2,8 +2,9 @@
 // descriptor 1.
 #include <csignal>
 
-#include "main_routine.h"
+#include "angles/app/standard_streams.h"
 #include "angles/app/trap_report.h"
+#include "main_routine.h"
 
 int main(int argc, char** argv) {
   // A closed reading end must not kill the run: the write fails quietly

@@ -6,9 +6,10 @@
 
 #include <vector>
 
-#include "main_routine.h"
 #include "angles/app/command_line.h"
+#include "angles/app/standard_streams.h"
 #include "angles/app/trap_report.h"
+#include "main_routine.h"
 
 int main() {
   angles::app::reportInvalidOperationTraps();

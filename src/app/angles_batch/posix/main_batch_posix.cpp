@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "batch_inputs.h"
 #include "angles/app/output.h"
+#include "angles/app/standard_streams.h"
 #include "angles/app/trap_report.h"
+#include "batch_inputs.h"
 
 int main(int argc, char** argv) {
   // A reader that has gone shows as EPIPE from write, which ends the run

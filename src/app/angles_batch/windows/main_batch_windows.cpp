@@ -3,10 +3,11 @@
 // path with blanks is one file, and backslashes are ordinary).
 #include <windows.h>
 
-#include "batch_inputs.h"
 #include "angles/app/command_line.h"
 #include "angles/app/output.h"
+#include "angles/app/standard_streams.h"
 #include "angles/app/trap_report.h"
+#include "batch_inputs.h"
 
 int main() {
   angles::app::reportInvalidOperationTraps();

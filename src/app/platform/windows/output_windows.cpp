@@ -3,6 +3,7 @@
 #include <string>
 
 #include "angles/app/output.h"
+#include "angles/app/standard_streams.h"
 #include "angles/app/windows_error_text.h"
 
 namespace angles::app {
