@@ -45,7 +45,7 @@ MOVE_COLUMNS = ("x1", "y1", "z1", "x2", "y2", "z2")
 
 _INT32_MIN = -(2**31)
 _INT32_MAX = 2**31 - 1
-_MAX_THREADS = 256
+_MAX_THREADS = _angles.MAX_THREADS
 
 
 def compute_many(moves, threads=1):

@@ -4,6 +4,7 @@ import numpy
 import numpy.typing
 
 __version__: str
+MAX_THREADS: int
 
 def compute_angles(
     start: Sequence[SupportsIndex], end: Sequence[SupportsIndex]

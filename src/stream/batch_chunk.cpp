@@ -9,6 +9,7 @@
 #include "angles/app/result_line.h"
 #include "angles/extended_math.h"
 #include "angles/stream/batch_stream.h"
+#include "byte_order_mark.h"
 
 namespace angles::stream {
 
@@ -16,8 +17,6 @@ using namespace angles::app;
 
 namespace {
 
-constexpr char kCsvHeader[] = "x1,y1,z1,x2,y2,z2,uX,uY\n";
-constexpr char kCsvEmptyRow[] = ",,,,,,,\n";
 constexpr char kEmptyLine[] = "\r\n";
 
 // Lines are read a group at a time, the group's moves go through the engine
@@ -136,7 +135,7 @@ class ChunkConverter {
 
   void writeEmptyLine() {
     if (csv_) {
-      result_.output.append(kCsvEmptyRow, sizeof kCsvEmptyRow - 1);
+      result_.output.append(kCsvEmptyRow.data(), kCsvEmptyRow.size());
     } else {
       result_.output.append(kEmptyLine, sizeof kEmptyLine - 1);
     }
@@ -171,7 +170,7 @@ void convertChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkRes
   result.lines = 0;
   result.rejected = 0;
   result.failed = false;
-  if (chunk.withCsvHeader) result.output.append(kCsvHeader, sizeof kCsvHeader - 1);
+  if (chunk.withCsvHeader) result.output.append(kCsvHeader.data(), kCsvHeader.size());
 
   ChunkConverter converter(csv, engine, result);
   const char* at = chunk.bytes;
@@ -192,9 +191,6 @@ void convertChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkRes
 }
 
 namespace {
-
-// The UTF-8 encoding of U+FEFF, skipped at the very start of an input.
-constexpr char kByteOrderMark[] = {'\xEF', '\xBB', '\xBF'};
 
 const char* findLineEnd(const char* from, const char* to) {
   return static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
@@ -226,10 +222,7 @@ bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, bool csv
   // one after the first LF from the byte before the range on.
   const char* first = buffer;
   if (chunk.begin == chunk.inputStart) {
-    if (size >= sizeof kByteOrderMark &&
-        std::memcmp(buffer, kByteOrderMark, sizeof kByteOrderMark) == 0) {
-      first += sizeof kByteOrderMark;
-    }
+    first += leadingByteOrderMark(buffer, size);
   } else {
     const char* lineEnd = findLineEnd(buffer, bufferEnd);
     first = lineEnd == nullptr ? bufferEnd : lineEnd + 1;

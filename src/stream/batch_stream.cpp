@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "angles/app/csv_row.h"
 #include "angles/app/failure_report.h"
+#include "byte_order_mark.h"
 #include "chunk_pipeline.h"
 
 namespace angles::stream {
@@ -11,12 +13,6 @@ namespace angles::stream {
 using namespace angles::app;
 
 namespace {
-
-// The UTF-8 encoding of U+FEFF.
-constexpr char kByteOrderMark[] = {'\xEF', '\xBB', '\xBF'};
-constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark;
-
-constexpr char kCsvHeader[] = "x1,y1,z1,x2,y2,z2,uX,uY\n";
 
 // A message to standard error, in one write: a failure there cannot be
 // reported anywhere.
@@ -202,7 +198,7 @@ void BatchStream::inputFailed(std::string_view name, std::string_view reason) {
 
 int BatchStream::finish() {
   writeAllSubmitted();
-  if (headerPending_ && !stopped_) writeLines(kCsvHeader, sizeof kCsvHeader - 1);
+  if (headerPending_ && !stopped_) writeLines(kCsvHeader.data(), kCsvHeader.size());
   headerPending_ = false;
   if (rejectedLines_ > kShownMessages) {
     const std::string total = std::to_string(rejectedLines_);

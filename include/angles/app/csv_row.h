@@ -4,11 +4,16 @@
 #define ANGLES_APP_CSV_ROW_H
 
 #include <cstddef>
+#include <string_view>
 
-#include "angles/direction_angles.h"
 #include "angles/app/result_line.h"
+#include "angles/direction_angles.h"
 
 namespace angles::app {
+
+// The first line of a CSV output, and the row of a line that is no move.
+inline constexpr std::string_view kCsvHeader = "x1,y1,z1,x2,y2,z2,uX,uY\n";
+inline constexpr std::string_view kCsvEmptyRow = ",,,,,,,\n";
 
 // Eight numbers of at most 11 bytes, seven commas, LF.
 inline constexpr std::size_t kCsvRowRoom = 8 * 11 + 8;

@@ -22,9 +22,9 @@
 #include <string>
 #include <string_view>
 
-#include "angles/direction_angles.h"
 #include "angles/app/coordinate.h"
 #include "angles/app/result_line.h"
+#include "angles/direction_angles.h"
 
 namespace angles::app {
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "angles/direction_angles.h"
 #include "angles/app/output.h"
+#include "angles/direction_angles.h"
 
 namespace angles::app {
 

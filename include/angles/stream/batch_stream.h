@@ -57,6 +57,11 @@ inline constexpr int kBatchAllConverted = 0;
 inline constexpr int kBatchSomeRejected = 1;
 inline constexpr int kBatchTrouble = 2;  // usage, an input, or standard output
 
+// The most worker threads a stream (or any caller that shares moves among
+// threads, as the bindings do) takes: beyond it the one thread that reads
+// and writes sets the pace, and more threads would only hold memory.
+inline constexpr std::size_t kMaxJobs = 256;
+
 struct BatchOptions {
   bool csv = false;
   std::size_t jobs = 1;                // worker threads; 1 converts on the caller's

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "angles/stream/batch_stream.h"
 #include "angles/app/output.h"
+#include "angles/stream/batch_stream.h"
 
 namespace angles::app {
 
@@ -55,7 +55,7 @@ enum class BatchAction { run, help, version, usageError };
 // Worker threads: --jobs 0 takes one per available core; without --jobs a
 // run takes one per available core, at most kDefaultMaxJobs (beyond that the
 // one thread that reads and writes sets the pace, so more only hold memory).
-inline constexpr std::size_t kMaxJobs = 256;
+using stream::kMaxJobs;
 inline constexpr std::size_t kDefaultMaxJobs = 8;
 inline constexpr std::size_t kUnsetJobs = static_cast<std::size_t>(-1);
 

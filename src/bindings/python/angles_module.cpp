@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "angles/angles.h"
+#include "angles/stream/batch_stream.h"
 #include "floating_point_probe.h"
 #include "move_array.h"
 #include "move_slices.h"
@@ -28,7 +29,7 @@ constexpr bool sameText(std::string_view a, std::string_view b) { return a == b;
 static_assert(sameText(ANGLES_VERSION, ANGLES_PROJECT_VERSION),
               "angles.h's ANGLES_VERSION must be the project's version");
 
-constexpr std::size_t kMaxThreads = 256;  // the bound of angles-batch --jobs
+constexpr std::size_t kMaxThreads = angles::stream::kMaxJobs;  // as angles-batch --jobs
 
 // A status of the C interface as the Python exception that fits it. Only
 // parsing and a numeric failure of the unit (which no 32-bit input causes)
@@ -290,6 +291,7 @@ PYBIND11_MODULE(_angles, module) {
   options.disable_function_signatures();
   module.doc() = "The compiled core of the angles package; use the package itself.";
   module.attr("__version__") = angles_version();
+  module.attr("MAX_THREADS") = kMaxThreads;
 
   module.def("compute_angles", &computeAngles, py::arg("start"), py::arg("end"),
              "compute_angles(start, end)\n--\n\n"
