@@ -11,9 +11,8 @@ const {
   packageDir,
   projectVersion,
   coordinateRows,
+  knownMoves,
   loadAngles,
-  INT32_MIN,
-  INT32_MAX,
 } = require('./helpers.js');
 
 // First in the file: the module is not loaded yet in this process.
@@ -47,22 +46,11 @@ test("the module's version and package.json's are the project's", async () => {
   assert.equal(manifest.version, projectVersion());
 });
 
-// The examples of the angles program's README, through each function.
-test('the examples: computeAngles, resultLine and computeMany agree', async () => {
+// The table of moves, through each function.
+test('the known moves: computeAngles, resultLine and computeMany agree', async () => {
   const angles = await loadAngles();
-  const examples = [
-    [[0, 0, 0], [3, 4, 0], 45, 90],
-    [[1, 2, 3], [1, 2, 3], 0, 0],
-    [[0, 0, 0], [1, 1, 1], 44, 44],
-    [[1, 2, 3], [-1, 2, 7], 0, 334],
-    [[0, 0, 0], [-1, 0, 52], 0, 360],
-    [[10, -3, 7], [7, 1, 4], 36, 225],
-    [[0, 0, 0], [-1, -1, 52], 180, 360],
-    [[0, 0, 0], [200, 0, 0], 0, 90],
-    [[0, 0, 0], [1351, 0, 780], 0, 60],
-    [[INT32_MIN, INT32_MIN, INT32_MIN], [INT32_MAX, INT32_MAX, INT32_MAX], 44, 44],
-    [[INT32_MAX, INT32_MIN, INT32_MAX], [INT32_MIN, INT32_MAX, INT32_MIN], 45, 225],
-  ];
+  const examples = knownMoves().map(({ start, end, uX, uY }) => [start, end, uX, uY]);
+  assert.ok(examples.length > 30, `${examples.length} moves`);
   const flat = [];
   examples.forEach(([start, end, uX, uY]) => {
     assert.deepEqual(angles.computeAngles(start, end), { uX, uY }, `${start} => ${end}`);

@@ -1,7 +1,7 @@
 'use strict';
 // What the package's tests share: where the built package and the native
 // programs are (scripts/test-wasm.sh passes them in), the project's version,
-// the table of coordinate texts, the loaded package,
+// the tables of coordinate texts and of moves, the loaded package,
 // and a seeded generator of moves of every kind.
 const fs = require('node:fs');
 const path = require('node:path');
@@ -100,6 +100,26 @@ function coordinateRows() {
   return rows;
 }
 
+// The moves with the angles they must give (tests/data/moves.tsv, which
+// every suite reads), as { line, start, end, uX, uY }.
+function knownMoves() {
+  const file = path.join(root, 'tests', 'data', 'moves.tsv');
+  const rows = [];
+  fs.readFileSync(file, 'ascii')
+    .split('\n')
+    .forEach((line, index) => {
+      if (line === '' || line.startsWith('#')) return;
+      const values = line.split('\t').slice(0, 8);
+      assert.ok(
+        values.length === 8 && values.every((v) => /^-?\d+$/.test(v)),
+        `${file}:${index + 1}: not eight numbers`,
+      );
+      const [x1, y1, z1, x2, y2, z2, uX, uY] = values.map(Number);
+      rows.push({ line: index + 1, start: [x1, y1, z1], end: [x2, y2, z2], uX, uY });
+    });
+  return rows;
+}
+
 function nativeProgram(variable) {
   const program = process.env[variable];
   assert.ok(program, `${variable} names no native program (scripts/test-wasm.sh sets it)`);
@@ -172,6 +192,7 @@ module.exports = {
   packageDir,
   projectVersion,
   coordinateRows,
+  knownMoves,
   nativeProgram,
   loadAngles,
   generator,

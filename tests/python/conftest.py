@@ -1,5 +1,6 @@
 """Shared pieces of the package's tests: where the native programs are, the
-project's version as CMake reads it, the tests' probe module, and moves of
+project's version as CMake reads it, the tests' probe module, the tables of
+coordinate texts and of moves every suite reads (tests/data), and moves of
 every kind.
 
 The tests exercise the installed package (``import angles``); the programs
@@ -128,6 +129,19 @@ def coordinate_rows():
             assert re.fullmatch(r"-?\d+", outcome), f"{path}:{number}: {outcome!r}"
             outcome = int(outcome)
         rows.append((decode_text(fields[0]), outcome))
+    return rows
+
+
+def known_moves():
+    """tests/data/moves.tsv as (start, end, (uX, uY)) triples."""
+    rows = []
+    path = ROOT / "tests" / "data" / "moves.tsv"
+    for number, line in enumerate(path.read_text(encoding="ascii").splitlines(), 1):
+        if not line or line.startswith("#"):
+            continue
+        values = [int(field) for field in line.split("\t")[:8]]
+        assert len(values) == 8, f"{path}:{number}: not eight numbers"
+        rows.append((tuple(values[:3]), tuple(values[3:6]), tuple(values[6:])))
     return rows
 
 

@@ -10,20 +10,11 @@ import numpy
 import pytest
 
 import angles
-from conftest import coordinate_rows
+from conftest import coordinate_rows, known_moves
 
-# Moves whose angles the README shows for the angles program.
-KNOWN = [
-    ((0, 0, 0), (3, 4, 0), (45, 90)),
-    ((1, 2, 3), (1, 2, 3), (0, 0)),
-    ((0, 0, 0), (1, 1, 1), (44, 44)),
-    ((1, 2, 3), (-1, 2, 7), (0, 334)),
-    ((0, 0, 0), (-1, 0, 52), (0, 360)),
-    ((10, -3, 7), (7, 1, 4), (36, 225)),
-    ((0, 0, 0), (-1, -1, 52), (180, 360)),
-    ((0, 0, 0), (200, 0, 0), (0, 90)),
-    ((0, 0, 0), (1351, 0, 780), (0, 60)),
-]
+# Moves with the angles they must give, one behaviour a row
+# (tests/data/moves.tsv, which every suite reads).
+KNOWN = known_moves()
 
 
 def test_version_is_the_projects(project_version):
