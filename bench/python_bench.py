@@ -6,16 +6,20 @@
 Run it pinned (``taskset -c 0-3 python_bench.py``): the one-core figures run
 on the first core the process may use, the threads figures on the first four
 (fewer when fewer are allowed). Needs the package installed (or on
-PYTHONPATH) and numpy; bench/numpy_pipeline.py beside it gives the double
-formula (degrees(arccos(c / hypot(d, c))) for both planes, truncation, the
-mirror, the fold and the special cases).
+PYTHONPATH), numpy, and the tests' probe module angles_probe
+(tests/python/probe, which scripts/test-python.sh builds into
+build/python-probe; ANGLES_PYTHON_PROBE_DIR names another place);
+bench/numpy_pipeline.py beside it gives the double formula
+(degrees(arccos(c / hypot(d, c))) for both planes, truncation, the mirror,
+the fold and the special cases).
 
 Measures, as the best of R runs after a warming one:
   compute_many on N random in-domain moves (an int32 array in memory), moves/s;
   the double formula on the same array, moves/s, and how many rows differ;
   compute_many with threads=4 against threads=1;
   a call of compute_angles against a call of a function that takes six
-  integers and does nothing (angles._angles._noop6), ns per call.
+  integers and does nothing (angles_probe.noop6, an extension call made as
+  the package's are), ns per call.
 and prints each beside its goal: at least 20 M moves/s, at least 4x the
 formula, threads=4 at least 3x threads=1, compute_angles within 2x of the
 empty call.
@@ -32,8 +36,21 @@ import numpy
 
 import angles
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
 from numpy_pipeline import direction_angles  # noqa: E402  (the formula, shared)
+
+
+def load_probe():
+    """angles_probe, the tests' module that holds the empty call."""
+    where = Path(os.environ.get("ANGLES_PYTHON_PROBE_DIR", HERE.parent / "build" / "python-probe"))
+    sys.path.insert(0, str(where))
+    try:
+        import angles_probe  # noqa: PLC0415  (found only once the path is set)
+    except ImportError as error:
+        sys.exit(f"python_bench.py: no angles_probe in {where} ({error}); "
+                 "scripts/test-python.sh builds it")
+    return angles_probe
 
 MAX_SQUARE = 32767
 MAX_COORDINATE = 8388607
@@ -81,6 +98,7 @@ def main(argv):
     parser.add_argument("--calls", type=int, default=1_000_000)
     options = parser.parse_args(argv[1:])
 
+    probe = load_probe()
     cores = sorted(os.sched_getaffinity(0))
     rng = numpy.random.default_rng(2026)
     moves = in_domain_moves(rng, options.moves)
@@ -94,7 +112,7 @@ def main(argv):
     ux, uy = direction_angles(moves)
     found = angles.compute_many(moves)
     differ = int(numpy.count_nonzero((found[:, 0] != ux) | (found[:, 1] != uy)))
-    noop = per_call_ns("noop(0, 0, 0, 1, 1, 1)", {"noop": angles._angles._noop6},
+    noop = per_call_ns("noop(0, 0, 0, 1, 1, 1)", {"noop": probe.noop6},
                        options.calls, options.repeat)
     single = per_call_ns("compute(start, end)",
                          {"compute": angles.compute_angles, "start": (0, 0, 0), "end": (1, 1, 1)},
@@ -118,7 +136,7 @@ def main(argv):
     print(f"threads=4 against threads=1 on {len(four)} cores: {speedup:.2f}x "
           f"({one_thread:.3f} s, {four_threads:.3f} s)   goal >= 3x: "
           f"{verdict(speedup >= 3 and len(four) == 4)}")
-    print(f"compute_angles call:            {single:7.0f} ns; _noop6 call {noop:.0f} ns: "
+    print(f"compute_angles call:            {single:7.0f} ns; empty call {noop:.0f} ns: "
           f"{overhead:.2f}x   goal <= 2x: {verdict(overhead <= 2)}")
     return 0
 

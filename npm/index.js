@@ -23,7 +23,7 @@
     throw new Error('angles: no createAnglesModule: a page loads angles_wasm.js before index.js');
   }
   // The version the module was built as (the project's, which the build
-  // checks package.json against).
+  // writes into package.json too).
   const version = createAnglesModule.version;
 
   // The statuses of angles.h.

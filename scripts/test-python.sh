@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The Python package's suite: installs the package the way the README says
 # (a venv over Debian's packages, pip without build isolation) into a scratch
-# venv, then runs tests/python with Debian's interpreter and pytest against
-# that installation and the native programs of build/release (built or
-# brought up to date here; ANGLES_PROGRAM and ANGLES_BATCH choose others).
-# The extension's CMake build stays in build/python-package/ between runs,
-# so a second run only rebuilds what changed.
+# venv, builds the tests' probe module (tests/python/probe, which the package
+# does not ship) into build/python-probe, then runs tests/python with
+# Debian's interpreter and pytest against that installation and the native
+# programs of build/release (built or brought up to date here; ANGLES_PROGRAM
+# and ANGLES_BATCH choose others). The extension's CMake build stays in
+# build/python-package/ between runs, so a second run only rebuilds what
+# changed.
 #   scripts/test-python.sh [PYTEST ARGS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,6 +43,12 @@ if not angles.__file__.startswith(sys.prefix):
     sys.exit(f"angles comes from {angles.__file__}, not from the venv {sys.prefix}")
 print(f"angles {angles.__version__} from {angles.__file__}")
 EOF
+
+step "the tests' probe module, into build/python-probe"
+cmake -S tests/python/probe -B build/python-probe -DPython3_EXECUTABLE="$PWD/$venv/bin/python" \
+  -DCMAKE_LIBRARY_OUTPUT_DIRECTORY="$PWD/build/python-probe" >/dev/null
+cmake --build build/python-probe >/dev/null
+export ANGLES_PYTHON_PROBE_DIR=$PWD/build/python-probe
 
 step "tests/python"
 # The venv's interpreter is Debian's, and sees Debian's pytest, hypothesis,

@@ -1,7 +1,12 @@
-// The coordinate syntax: every row is one behaviour of the grammar or the
-// value rules, hardest first where a limit is involved.
+// The coordinate syntax: the table of texts every suite reads
+// (tests/data/coordinates.tsv), each case one behaviour of the grammar, the
+// value rules or the length limit; then the bounded argument, and short and
+// long texts against the reference parser.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,129 +19,111 @@ namespace {
 
 using O = ParseOutcome;
 
+// One case of tests/data/coordinates.tsv: a text and what it reads as.
 struct Row {
+  int line;  // in the file, for the failure's message
   std::string text;
   O outcome;
-  std::int32_t value;
+  std::int32_t value;  // when accepted
 };
 
-const std::string ones32(32, '1');
+// A text field of the table: \\ a backslash, \xHH a byte, \( \) a group,
+// \{N} the byte, escape or group before it N times in all.
+bool decodeText(const std::string& field, std::string& out) {
+  out.clear();
+  std::size_t unit = std::string::npos;   // where the last unit begins in out
+  std::size_t group = std::string::npos;  // where an open group begins
+  for (std::size_t i = 0; i < field.size();) {
+    if (field[i] != '\\') {
+      unit = out.size();
+      out += field[i++];
+      continue;
+    }
+    const char kind = i + 1 < field.size() ? field[i + 1] : '\0';
+    if (kind == '\\') {
+      unit = out.size();
+      out += '\\';
+      i += 2;
+    } else if (kind == 'x' && i + 3 < field.size() && std::isxdigit(field[i + 2]) != 0 &&
+               std::isxdigit(field[i + 3]) != 0) {
+      unit = out.size();
+      out += static_cast<char>(std::stoi(field.substr(i + 2, 2), nullptr, 16));
+      i += 4;
+    } else if (kind == '(' && group == std::string::npos) {
+      group = out.size();
+      i += 2;
+    } else if (kind == ')' && group != std::string::npos) {
+      unit = group;
+      group = std::string::npos;
+      i += 2;
+    } else if (kind == '{' && unit != std::string::npos) {
+      const std::size_t close = field.find('}', i);
+      if (close == std::string::npos || close == i + 2) return false;
+      const std::string copy = out.substr(unit);
+      for (long n = std::stol(field.substr(i + 2, close - i - 2)); n > 1; --n) out += copy;
+      unit = std::string::npos;
+      i = close + 1;
+    } else {
+      return false;
+    }
+  }
+  return group == std::string::npos;
+}
 
-const std::vector<Row> kRows = {
-    // bases, prefixes and signs
-    {"12", O::accepted, 12},
-    {"+5", O::accepted, 5},
-    {"-0", O::accepted, 0},
-    {"012", O::accepted, 12},  // a leading 0 is a digit, not an octal prefix
-    {"0x1f", O::accepted, 31},
-    {"0X1F", O::accepted, 31},
-    {"x1F", O::accepted, 31},
-    {"X1f", O::accepted, 31},
-    {"$1F", O::accepted, 31},
-    {"-0x10", O::accepted, -16},
-    {"-x10", O::accepted, -16},
-    {"-$10", O::accepted, -16},
-    {"%101", O::accepted, 5},
-    {"&17", O::accepted, 15},
-    {"0", O::accepted, 0},
-    {"0x0", O::accepted, 0},
-    // base-10 limits depend on the sign
-    {"2147483647", O::accepted, 2147483647},
-    {"2147483648", O::outOfRange, 0},
-    {"+2147483648", O::outOfRange, 0},
-    {"-2147483648", O::accepted, INT32_MIN},
-    {"-2147483649", O::outOfRange, 0},
-    {"99999999999", O::outOfRange, 0},
-    {"0000000000002147483647", O::accepted, 2147483647},  // leading zeros do not count
-    // bases 2, 8, 16: 32 significant bits, the top one acting as the sign
-    {"$FFFFFFFF", O::accepted, -1},
-    {"0x00000000ffffffff", O::accepted, -1},
-    {"&37777777777", O::accepted, -1},
-    {"$80000000", O::accepted, INT32_MIN},
-    {"-$80000000", O::accepted, INT32_MIN},
-    {"-$FFFFFFFF", O::accepted, 1},
-    {"-&37777777777", O::accepted, 1},
-    {"$7FFFFFFF", O::accepted, 2147483647},
-    {"$100000000", O::outOfRange, 0},
-    {"&40000000000", O::outOfRange, 0},
-    {"%" + ones32, O::accepted, -1},
-    {"%" + ones32 + "1", O::outOfRange, 0},
-    {"%0" + ones32, O::accepted, -1},
-    // a character that is not a digit of the base
-    {"1e5", O::badDigit, 0},
-    {"1.0", O::badDigit, 0},
-    {"12a", O::badDigit, 0},
-    {"ff", O::badDigit, 0},
-    {"0b1", O::badDigit, 0},
-    {"&8", O::badDigit, 0},
-    {"%2", O::badDigit, 0},
-    {"$G", O::badDigit, 0},
-    {"7 ", O::badDigit, 0},   // trailing blank
-    {"- 7", O::badDigit, 0},  // blank between sign and digits
-    {"+-7", O::badDigit, 0},  // two signs
-    {"--7", O::badDigit, 0},
-    {"$ 7", O::badDigit, 0},  // blank between prefix and digits
-    {"\r7", O::badDigit, 0},  // CR, LF and other control bytes are not blanks
-    {"\n7", O::badDigit, 0},
-    {"\v7", O::badDigit, 0},
-    {std::string("7\0", 2), O::badDigit, 0},
-    {"\xB7"
-     "7",
-     O::badDigit, 0},  // a byte above 127 (negative as signed char)
-    {"7\xFF", O::badDigit, 0},
-    // no digit
-    {"", O::noDigits, 0},
-    {"  \t ", O::noDigits, 0},
-    {"0x", O::noDigits, 0},
-    {"$", O::noDigits, 0},
-    {"x", O::noDigits, 0},
-    {"%", O::noDigits, 0},
-    {"&", O::noDigits, 0},
-    {"+", O::noDigits, 0},
-    {"-", O::noDigits, 0},
-    {" -$", O::noDigits, 0},
-    // a prefix only directly after the blanks and the sign, no sign after it
-    {"00x1", O::badDigit, 0},
-    {"$0x1", O::badDigit, 0},
-    {"0x-1", O::badDigit, 0},
-    {"$-1", O::badDigit, 0},
-    {"$$1", O::badDigit, 0},
-    // blanks
-    {"  7", O::accepted, 7},
-    {"\t\t-7", O::accepted, -7},
-    {" \t+$a", O::accepted, 10},
-};
+std::vector<Row> readTable() {
+  static const std::map<std::string, O> kReasons = {{"too_long", O::tooLong},
+                                                    {"no_digits", O::noDigits},
+                                                    {"bad_digit", O::badDigit},
+                                                    {"out_of_range", O::outOfRange}};
+  std::ifstream in(ANGLES_COORDINATE_TABLE, std::ios::binary);
+  EXPECT_TRUE(in) << "cannot read " << ANGLES_COORDINATE_TABLE;
+  std::vector<Row> rows;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t tab = line.find('\t');
+    const std::size_t end = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+    Row row{number, {}, O::accepted, 0};
+    const std::string outcome =
+        tab == std::string::npos ? std::string() : line.substr(tab + 1, end - tab - 1);
+    if (!decodeText(line.substr(0, tab), row.text) || outcome.empty()) {
+      ADD_FAILURE() << ANGLES_COORDINATE_TABLE << ":" << number << ": a malformed case";
+      continue;
+    }
+    const auto reason = kReasons.find(outcome);
+    if (reason != kReasons.end()) {
+      row.outcome = reason->second;
+    } else {
+      std::size_t used = 0;
+      const long long value = std::stoll(outcome, &used);
+      EXPECT_EQ(used, outcome.size()) << ANGLES_COORDINATE_TABLE << ":" << number;
+      row.value = static_cast<std::int32_t>(value);
+      EXPECT_EQ(row.value, value) << ANGLES_COORDINATE_TABLE << ":" << number;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
 
+// Every case of the table, which the C interface's, the Python package's and
+// the npm package's suites read too; the reference parser agrees with it.
 TEST(ParseCoordinate, Table) {
-  for (const Row& row : kRows) {
-    SCOPED_TRACE(testing::PrintToString(row.text));
+  const std::vector<Row> rows = readTable();
+  EXPECT_GT(rows.size(), 100u);
+  for (const Row& row : rows) {
+    SCOPED_TRACE("coordinates.tsv:" + std::to_string(row.line) + " " +
+                 testing::PrintToString(row.text.substr(0, 40)));
     const CoordinateParse got = parseCoordinate(row.text);
     EXPECT_EQ(got.outcome, row.outcome);
     EXPECT_EQ(got.accepted(), row.outcome == O::accepted);
     if (got.accepted()) {
       EXPECT_EQ(got.value, row.value);
     }
-  }
-}
-
-// The 255-byte limit counts everything: blanks, sign, prefix, leading zeros.
-TEST(ParseCoordinate, LengthLimit) {
-  struct LengthRow {
-    std::string text;
-    O outcome;
-  };
-  const LengthRow rows[] = {
-      {std::string(254, '0') + "1", O::accepted},
-      {std::string(255, '0') + "1", O::tooLong},
-      {std::string(254, ' ') + "1", O::accepted},
-      {std::string(255, ' ') + "1", O::tooLong},
-      {"-$" + std::string(252, '0') + "1", O::accepted},
-      {"-$" + std::string(253, '0') + "1", O::tooLong},
-      {std::string(300, '!'), O::tooLong},  // rejected whatever it holds
-  };
-  for (const LengthRow& row : rows) {
-    SCOPED_TRACE(row.text.size());
-    EXPECT_EQ(parseCoordinate(row.text).outcome, row.outcome);
+    const std::optional<std::int32_t> want = reference::parseCoordinate(row.text);
+    EXPECT_EQ(want.has_value(), row.outcome == O::accepted);
+    if (want) {
+      EXPECT_EQ(*want, row.value);
+    }
   }
 }
 

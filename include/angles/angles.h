@@ -19,12 +19,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
-/* The version of this interface and of the library behind it. The major
- * number changes only when a digit, the result line or this interface does. */
-#define ANGLES_VERSION_MAJOR 1
-#define ANGLES_VERSION_MINOR 0
-#define ANGLES_VERSION_PATCH 0
-#define ANGLES_VERSION "1.0.0"
+/* The version of this interface and of the library behind it:
+ * ANGLES_VERSION ("major.minor.patch") and ANGLES_VERSION_MAJOR, _MINOR and
+ * _PATCH, which the build writes from the project's version. */
+#include "angles/angles_version.h"
 
 /* What a function returns. ANGLES_OK is 0; every other value names why
  * nothing (or, for angles_compute_many, only a stated prefix) was written. */

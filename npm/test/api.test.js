@@ -7,7 +7,13 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { packageDir, loadAngles, INT32_MIN, INT32_MAX } = require('./helpers.js');
+const {
+  packageDir,
+  projectVersion,
+  coordinateRows,
+  knownMoves,
+  loadAngles,
+} = require('./helpers.js');
 
 // First in the file: the module is not loaded yet in this process.
 test('every call before init() throws, saying to call init()', () => {
@@ -33,29 +39,18 @@ test('init() resolves once, with the same promise on every call', async () => {
   assert.deepEqual(angles.computeAngles([0, 0, 0], [3, 4, 0]), { uX: 45, uY: 90 });
 });
 
-test('version is the package.json version, which the module was built with', async () => {
+test("the module's version and package.json's are the project's", async () => {
   const angles = await loadAngles();
   const manifest = JSON.parse(fs.readFileSync(path.join(packageDir, 'package.json'), 'utf8'));
-  assert.equal(angles.version, manifest.version);
-  assert.match(angles.version, /^\d+\.\d+\.\d+$/);
+  assert.equal(angles.version, projectVersion());
+  assert.equal(manifest.version, projectVersion());
 });
 
-// The examples of the angles program's README, through each function.
-test('the examples: computeAngles, resultLine and computeMany agree', async () => {
+// The table of moves, through each function.
+test('the known moves: computeAngles, resultLine and computeMany agree', async () => {
   const angles = await loadAngles();
-  const examples = [
-    [[0, 0, 0], [3, 4, 0], 45, 90],
-    [[1, 2, 3], [1, 2, 3], 0, 0],
-    [[0, 0, 0], [1, 1, 1], 44, 44],
-    [[1, 2, 3], [-1, 2, 7], 0, 334],
-    [[0, 0, 0], [-1, 0, 52], 0, 360],
-    [[10, -3, 7], [7, 1, 4], 36, 225],
-    [[0, 0, 0], [-1, -1, 52], 180, 360],
-    [[0, 0, 0], [200, 0, 0], 0, 90],
-    [[0, 0, 0], [1351, 0, 780], 0, 60],
-    [[INT32_MIN, INT32_MIN, INT32_MIN], [INT32_MAX, INT32_MAX, INT32_MAX], 44, 44],
-    [[INT32_MAX, INT32_MIN, INT32_MAX], [INT32_MIN, INT32_MAX, INT32_MIN], 45, 225],
-  ];
+  const examples = knownMoves().map(({ start, end, uX, uY }) => [start, end, uX, uY]);
+  assert.ok(examples.length > 30, `${examples.length} moves`);
   const flat = [];
   examples.forEach(([start, end, uX, uY]) => {
     assert.deepEqual(angles.computeAngles(start, end), { uX, uY }, `${start} => ${end}`);
@@ -140,57 +135,41 @@ test('bad arguments throw TypeError or RangeError before anything is computed', 
   }
 });
 
-// Texts as the angles program's arguments: accepted ones with their values,
-// rejected ones with the reason in the message.
-test('parseCoordinate: values, and a SyntaxError with the reason', async () => {
+// The table of coordinate texts (every row whose bytes a string can be):
+// accepted ones with their values, refused ones with the reason in the
+// message.
+const REASON_TEXTS = {
+  too_long: 'too long',
+  no_digits: 'no digits',
+  bad_digit: 'not a digit of its base',
+  out_of_range: 'out of range',
+};
+
+test('parseCoordinate: the table of texts, values and reasons', async () => {
   const angles = await loadAngles();
-  const accepted = [
-    ['012', 12],
-    ['0x1f', 31],
-    ['$1F', 31],
-    ['X1f', 31],
-    ['%101', 5],
-    ['&17', 15],
-    ['+1', 1],
-    ['-0', 0],
-    [' \t-12', -12],
-    ['-2147483648', INT32_MIN],
-    ['2147483647', INT32_MAX],
-    ['$FFFFFFFF', -1],
-    ['-$FFFFFFFF', 1],
-    ['$80000000', INT32_MIN],
-    ['0'.repeat(254) + '1', 1],
-  ];
-  for (const [text, value] of accepted) assert.equal(angles.parseCoordinate(text), value, text);
-  const rejected = [
-    ['', /no digits/],
-    ['   ', /no digits/],
-    ['-', /no digits/],
-    ['0x', /no digits/],
-    ['1.5', /not a digit of its base/],
-    ['12 ', /not a digit of its base/],
-    ['1e3', /not a digit of its base/],
-    ['%102', /not a digit of its base/],
-    ['\u00e9', /not a digit of its base/],
-    ['2147483648', /out of range/],
-    ['-2147483649', /out of range/],
-    ['$100000000', /out of range/],
-    ['0'.repeat(255) + '1', /too long/],
-    // 128 two-byte characters: 256 bytes, too long although 128 characters
-    ['\u00e9'.repeat(128), /too long/],
-    ['1'.repeat(100000), /too long/],
-  ];
-  for (const [text, reason] of rejected) {
+  const rows = coordinateRows().filter((row) => row.text !== null);
+  assert.ok(rows.length > 100, `${rows.length} rows`);
+  for (const { line, text, value, reason } of rows) {
+    const where = `coordinates.tsv:${line} ${JSON.stringify(text.slice(0, 24))}`;
+    if (reason === undefined) {
+      assert.equal(angles.parseCoordinate(text), value, where);
+      continue;
+    }
     assert.throws(
       () => angles.parseCoordinate(text),
       (error) => {
-        assert.ok(error instanceof SyntaxError, `${text.slice(0, 20)}: ${error}`);
-        assert.match(error.message, reason);
+        assert.ok(error instanceof SyntaxError, `${where}: ${error}`);
+        assert.ok(error.message.includes(REASON_TEXTS[reason]), `${where}: ${error.message}`);
         assert.match(error.message, /is not a coordinate/);
         return true;
       },
+      where,
     );
   }
+});
+
+test('parseCoordinate takes a string only', async () => {
+  const angles = await loadAngles();
   for (const value of [1, null, undefined, ['1'], 1n]) {
     assert.throws(() => angles.parseCoordinate(value), TypeError);
   }

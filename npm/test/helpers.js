@@ -1,7 +1,9 @@
 'use strict';
 // What the package's tests share: where the built package and the native
-// programs are (scripts/test-wasm.sh passes them in), the loaded package,
+// programs are (scripts/test-wasm.sh passes them in), the project's version,
+// the tables of coordinate texts and of moves, the loaded package,
 // and a seeded generator of moves of every kind.
+const fs = require('node:fs');
 const path = require('node:path');
 const assert = require('node:assert/strict');
 
@@ -9,6 +11,114 @@ const root = path.resolve(__dirname, '..', '..');
 
 // The staged package (build/wasm/npm), unless the caller names another.
 const packageDir = process.env.ANGLES_NPM_DIR || path.join(root, 'build', 'wasm', 'npm');
+
+// The version in the project() line of CMakeLists.txt, the one place the
+// project writes it: the build writes it into the module and package.json.
+function projectVersion() {
+  const text = fs.readFileSync(path.join(root, 'CMakeLists.txt'), 'utf8');
+  const match = /^project\(angles\s+VERSION\s+(\d+\.\d+\.\d+)/m.exec(text);
+  assert.ok(match, 'CMakeLists.txt has no project(angles VERSION x.y.z) line');
+  return match[1];
+}
+
+// The texts of one coordinate every suite reads (tests/data/coordinates.tsv),
+// as { line, bytes, text, value, reason }: value for an accepted text, reason
+// (too_long, no_digits, bad_digit, out_of_range) for a refused one, and text
+// the string whose UTF-8 bytes they are (null where the bytes are not UTF-8,
+// which no string of JavaScript is).
+const REASONS = ['too_long', 'no_digits', 'bad_digit', 'out_of_range'];
+
+// A text field of the table: \\ a backslash, \xHH a byte, \( \) a group,
+// \{N} the byte, escape or group before it N times in all.
+function decodeText(field) {
+  const out = [];
+  let unit = null; // where the last unit, and an open group, begin in out
+  let group = null;
+  for (let i = 0; i < field.length; ) {
+    if (field[i] !== '\\') {
+      unit = out.length;
+      out.push(field.charCodeAt(i++));
+      continue;
+    }
+    const kind = field[i + 1];
+    const hex = field.slice(i + 2, i + 4);
+    if (kind === '\\') {
+      unit = out.length;
+      out.push(0x5c);
+      i += 2;
+    } else if (kind === 'x' && /^[0-9A-Fa-f]{2}$/.test(hex)) {
+      unit = out.length;
+      out.push(parseInt(hex, 16));
+      i += 4;
+    } else if (kind === '(' && group === null) {
+      group = out.length;
+      i += 2;
+    } else if (kind === ')' && group !== null) {
+      unit = group;
+      group = null;
+      i += 2;
+    } else if (kind === '{' && unit !== null && /^\{\d+\}/.test(field.slice(i + 1))) {
+      const close = field.indexOf('}', i);
+      const copy = out.slice(unit);
+      for (let n = Number(field.slice(i + 2, close)); n > 1; --n) out.push(...copy);
+      unit = null;
+      i = close + 1;
+    } else {
+      throw new Error(`bad escape at ${i} of ${JSON.stringify(field)}`);
+    }
+  }
+  if (group !== null) throw new Error(`unclosed group in ${JSON.stringify(field)}`);
+  return Buffer.from(out);
+}
+
+function coordinateRows() {
+  const file = path.join(root, 'tests', 'data', 'coordinates.tsv');
+  const utf8 = new TextDecoder('utf-8', { fatal: true });
+  const rows = [];
+  fs.readFileSync(file, 'latin1')
+    .split('\n')
+    .forEach((line, index) => {
+      if (line === '' || line.startsWith('#')) return;
+      const [field, outcome] = line.split('\t');
+      assert.ok(outcome !== undefined, `${file}:${index + 1}: no outcome`);
+      const bytes = decodeText(field);
+      let text = null;
+      try {
+        text = utf8.decode(bytes);
+      } catch {
+        // not UTF-8: no string stands for these bytes
+      }
+      const row = { line: index + 1, bytes, text };
+      if (REASONS.includes(outcome)) {
+        row.reason = outcome;
+      } else {
+        assert.match(outcome, /^-?\d+$/, `${file}:${index + 1}`);
+        row.value = Number(outcome);
+      }
+      rows.push(row);
+    });
+  return rows;
+}
+
+// The moves with the angles they must give (tests/data/moves.tsv, which
+// every suite reads), as { line, start, end, uX, uY }.
+function knownMoves() {
+  const file = path.join(root, 'tests', 'data', 'moves.tsv');
+  const rows = [];
+  fs.readFileSync(file, 'ascii')
+    .split('\n')
+    .forEach((line, index) => {
+      if (line === '' || line.startsWith('#')) return;
+      const values = line.split('\t').slice(0, 8);
+      assert.ok(
+        values.length === 8 && values.every((v) => /^-?\d+$/.test(v)),
+        `${file}:${index + 1}: not eight numbers`,
+      );
+      const [x1, y1, z1, x2, y2, z2, uX, uY] = values.map(Number);
+      rows.push({ line: index + 1, start: [x1, y1, z1], end: [x2, y2, z2], uX, uY });
+    });
+  return rows;
+}
 
 function nativeProgram(variable) {
   const program = process.env[variable];
@@ -80,6 +190,9 @@ function randomMove(random, kind) {
 module.exports = {
   root,
   packageDir,
+  projectVersion,
+  coordinateRows,
+  knownMoves,
   nativeProgram,
   loadAngles,
   generator,

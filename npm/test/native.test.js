@@ -5,7 +5,14 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
-const { nativeProgram, loadAngles, generator, moveKinds, randomMove } = require('./helpers.js');
+const {
+  nativeProgram,
+  coordinateRows,
+  loadAngles,
+  generator,
+  moveKinds,
+  randomMove,
+} = require('./helpers.js');
 
 const MOVES_PER_KIND = 100;
 
@@ -70,42 +77,15 @@ test('computeMany over several blocks equals computeAngles move by move', async 
 });
 
 // The native program prints a line exactly when it accepts all six texts,
-// and shows each as its value.
+// and shows each as its value: the table's texts (those a string and an
+// argument can be: UTF-8, no NUL) and random ones.
 test('parseCoordinate accepts what the native program accepts, with its value', async () => {
   const angles = await loadAngles();
   const random = generator(0x7e47);
-  const texts = [
-    '0x',
-    '$',
-    '%',
-    '&',
-    '+',
-    '-',
-    '+-1',
-    '--1',
-    ' 1',
-    '\t-1',
-    '1 ',
-    '0b1',
-    '0o7',
-    '$fFfFfFfF',
-    '-$80000000',
-    '-$80000001',
-    '%' + '1'.repeat(32),
-    '%1' + '0'.repeat(32),
-    '&37777777777',
-    '&40000000000',
-    '4294967295',
-    '-2147483648',
-    '2147483648',
-    '00000000002147483647',
-    '0'.repeat(254) + '7',
-    '0'.repeat(255) + '7',
-    'x7fffffff',
-    'X80000000',
-    '0X',
-    '1_000',
-  ];
+  const texts = coordinateRows()
+    .map((row) => row.text)
+    .filter((text) => text !== null && !text.includes('\0'));
+  assert.ok(texts.length > 100, `${texts.length} texts`);
   const alphabet = '0123456789abcdefABCDEFxX$%&+- \t.,';
   for (let i = 0; i < 120; ++i) {
     const length = random.between(1, 12);

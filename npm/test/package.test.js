@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { packageDir } = require('./helpers.js');
+const { packageDir, projectVersion } = require('./helpers.js');
 
 function tarball() {
   const file = process.env.ANGLES_NPM_TARBALL;
@@ -35,6 +35,14 @@ test('the tarball holds the package files and nothing else', () => {
     'package/index.mjs',
     'package/package.json',
   ]);
+});
+
+test("the tarball's package.json carries the project's version", () => {
+  const manifest = JSON.parse(
+    execFileSync('tar', ['-xzOf', tarball(), 'package/package.json'], { encoding: 'utf8' }),
+  );
+  assert.equal(manifest.version, projectVersion());
+  assert.equal(path.basename(tarball()), `angles-${projectVersion()}.tgz`);
 });
 
 test('installed from the tarball, the README examples print what they say', () => {

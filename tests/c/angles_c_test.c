@@ -8,7 +8,8 @@
  *                            for a rejected one), for check_c_lines.sh to
  *                            compare with the program itself
  *
- * The checks: parse statuses and values for a table of texts; null
+ * The checks: parse statuses and values for the table of texts every suite
+ * reads (tests/data/coordinates.tsv); null
  * arguments; the result line's buffer sizes; the status texts and the
  * version; angles_compute_many against angles_compute on thousands of moves
  * of every kind; the caller's floating-point environment (x87 control and
@@ -19,6 +20,7 @@
 #endif
 
 #include <angles/angles.h>
+#include <ctype.h>
 #include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -104,65 +106,89 @@ static void mixed_move(size_t i, int32_t move[6]) {
 
 /* ---- parsing ---- */
 
-struct parse_case {
-  const char* text;
-  int status;
-  int32_t value; /* when the status is ANGLES_OK */
-};
+/* The table of coordinate texts every suite reads (tests/data/coordinates.tsv):
+ * a text, a tab, then its value or the reason it is refused. The tree's build
+ * compiles its path in as ANGLES_C_TEST_COORDINATES; a build elsewhere (the
+ * install check's consumers) finds it from this file's own path. */
 
-static const struct parse_case parse_cases[] = {
-    {"0", ANGLES_OK, 0},
-    {"012", ANGLES_OK, 12}, /* a leading 0 is a digit */
-    {"+5", ANGLES_OK, 5},
-    {"-0", ANGLES_OK, 0},
-    {" \t-17", ANGLES_OK, -17},
-    {"0x1f", ANGLES_OK, 31},
-    {"0X1F", ANGLES_OK, 31},
-    {"$1F", ANGLES_OK, 31},
-    {"x1f", ANGLES_OK, 31},
-    {"X1f", ANGLES_OK, 31},
-    {"-$10", ANGLES_OK, -16},
-    {"%101", ANGLES_OK, 5},
-    {"&17", ANGLES_OK, 15},
-    {"2147483647", ANGLES_OK, INT32_MAX},
-    {"-2147483648", ANGLES_OK, INT32_MIN},
-    {"$FFFFFFFF", ANGLES_OK, -1},
-    {"-$FFFFFFFF", ANGLES_OK, 1},
-    {"$80000000", ANGLES_OK, INT32_MIN},
-    {"$000000007fffffff", ANGLES_OK, INT32_MAX}, /* zeros are not significant */
-    {"%11111111111111111111111111111111", ANGLES_OK, -1},
-    {"&37777777777", ANGLES_OK, -1},
-    {"", ANGLES_NO_DIGITS, 0},
-    {" \t ", ANGLES_NO_DIGITS, 0},
-    {"+", ANGLES_NO_DIGITS, 0},
-    {"-", ANGLES_NO_DIGITS, 0},
-    {"$", ANGLES_NO_DIGITS, 0},
-    {"0x", ANGLES_NO_DIGITS, 0},
-    {"-%", ANGLES_NO_DIGITS, 0},
-    {"&", ANGLES_NO_DIGITS, 0},
-    {"1 ", ANGLES_BAD_DIGIT, 0}, /* no trailing blank */
-    {"1.5", ANGLES_BAD_DIGIT, 0},
-    {"1e3", ANGLES_BAD_DIGIT, 0},
-    {"12a", ANGLES_BAD_DIGIT, 0},
-    {"$1G", ANGLES_BAD_DIGIT, 0},
-    {"%102", ANGLES_BAD_DIGIT, 0},
-    {"&8", ANGLES_BAD_DIGIT, 0},
-    {"+-1", ANGLES_BAD_DIGIT, 0},
-    {"0b1", ANGLES_BAD_DIGIT, 0},
-    {"2147483648", ANGLES_OUT_OF_RANGE, 0},
-    {"-2147483649", ANGLES_OUT_OF_RANGE, 0},
-    {"99999999999x", ANGLES_OUT_OF_RANGE, 0}, /* the limit is passed first */
-    {"$100000000", ANGLES_OUT_OF_RANGE, 0},
-    {"%111111111111111111111111111111111", ANGLES_OUT_OF_RANGE, 0},
-    {"&40000000000", ANGLES_OUT_OF_RANGE, 0},
-};
+/* A text field of the table, decoded into out (at least as long as the
+ * field's bytes expand to; returns the length, or -1 for a malformed field):
+ * \\ a backslash, \xHH a byte, \( \) a group, \{N} the byte, escape or group
+ * before it N times in all. */
+static long decode_text(const char* field, size_t size, char* out, size_t room) {
+  size_t length = 0;
+  size_t unit = (size_t)-1;  /* where the last unit begins in out */
+  size_t group = (size_t)-1; /* where an open group begins */
+  size_t i = 0;
+  while (i < size) {
+    if (field[i] != '\\') {
+      if (length == room) return -1;
+      unit = length;
+      out[length++] = field[i++];
+    } else if (i + 1 < size && field[i + 1] == '\\') {
+      if (length == room) return -1;
+      unit = length;
+      out[length++] = '\\';
+      i += 2;
+    } else if (i + 3 < size && field[i + 1] == 'x' && isxdigit((unsigned char)field[i + 2]) &&
+               isxdigit((unsigned char)field[i + 3])) {
+      char hex[3];
+      if (length == room) return -1;
+      hex[0] = field[i + 2];
+      hex[1] = field[i + 3];
+      hex[2] = '\0';
+      unit = length;
+      out[length++] = (char)strtol(hex, NULL, 16);
+      i += 4;
+    } else if (i + 1 < size && field[i + 1] == '(' && group == (size_t)-1) {
+      group = length;
+      i += 2;
+    } else if (i + 1 < size && field[i + 1] == ')' && group != (size_t)-1) {
+      unit = group;
+      group = (size_t)-1;
+      i += 2;
+    } else if (i + 1 < size && field[i + 1] == '{' && unit != (size_t)-1) {
+      char* close = NULL;
+      const long count = strtol(field + i + 2, &close, 10);
+      const size_t copy = length - unit;
+      long n;
+      if (close == field + i + 2 || *close != '}' || count < 1) return -1;
+      for (n = 1; n < count; ++n) {
+        if (room - length < copy) return -1;
+        memcpy(out + length, out + unit, copy);
+        length += copy;
+      }
+      unit = (size_t)-1;
+      i = (size_t)(close - field) + 1;
+    } else {
+      return -1;
+    }
+  }
+  return group == (size_t)-1 ? (long)length : -1;
+}
+
+/* The status a reason of the table names, or -1 for a value. */
+static int reason_status(const char* outcome) {
+  static const struct {
+    const char* name;
+    int status;
+  } reasons[] = {{"too_long", ANGLES_TOO_LONG},
+                 {"no_digits", ANGLES_NO_DIGITS},
+                 {"bad_digit", ANGLES_BAD_DIGIT},
+                 {"out_of_range", ANGLES_OUT_OF_RANGE}};
+  size_t i;
+  for (i = 0; i < sizeof reasons / sizeof reasons[0]; ++i) {
+    if (strcmp(outcome, reasons[i].name) == 0) return reasons[i].status;
+  }
+  return -1;
+}
 
 static void check_one_parse(const char* text, size_t length, int status, int32_t value) {
   int32_t got = 0x5A5A5A5A;
   const int result = angles_parse_coordinate(text, length, &got);
   if (result != status) {
-    fprintf(stderr, "  text \"%.40s\" (%u bytes): status %d, expected %d\n", text, (unsigned)length,
-            result, status);
+    fprintf(stderr, "  text \"%.*s\" (%u bytes): status %d, expected %d\n",
+            (int)(length < 40 ? length : 40), text, (unsigned)length, result, status);
   }
   CHECK(result == status, result);
   if (status == ANGLES_OK) {
@@ -172,29 +198,70 @@ static void check_one_parse(const char* text, size_t length, int status, int32_t
   }
 }
 
-static void check_parse(void) {
-  static char long_text[300];
-  size_t i;
-  for (i = 0; i < sizeof parse_cases / sizeof parse_cases[0]; ++i) {
-    check_one_parse(parse_cases[i].text, strlen(parse_cases[i].text), parse_cases[i].status,
-                    parse_cases[i].value);
+/* Every case of the table, through angles_parse_coordinate. */
+static void check_parse_table(void) {
+  enum { TEXT_ROOM = 1 << 20 };
+  static char line[TEXT_ROOM];
+  static char text[TEXT_ROOM];
+  FILE* table;
+  int number = 0;
+  int cases = 0;
+#if defined(ANGLES_C_TEST_COORDINATES)
+  const char* path = ANGLES_C_TEST_COORDINATES;
+#else
+  static char path[4096];
+  const char* slash = strrchr(__FILE__, '/');
+  const size_t directory = slash == NULL ? 0 : (size_t)(slash - __FILE__) + 1;
+  CHECK(directory + 32 < sizeof path, (long long)directory);
+  if (directory + 32 >= sizeof path) return;
+  memcpy(path, __FILE__, directory);
+  strcpy(path + directory, "../data/coordinates.tsv");
+#endif
+  table = fopen(path, "rb");
+  if (table == NULL) fprintf(stderr, "  cannot read %s\n", path);
+  CHECK(table != NULL, 0);
+  if (table == NULL) return;
+  while (fgets(line, sizeof line, table) != NULL) {
+    size_t size = strlen(line);
+    char* tab;
+    char* outcome;
+    long length;
+    int status;
+    ++number;
+    while (size > 0 && (line[size - 1] == '\n' || line[size - 1] == '\r')) line[--size] = '\0';
+    if (size == 0 || line[0] == '#') continue;
+    tab = strchr(line, '\t');
+    CHECK(tab != NULL, number);
+    if (tab == NULL) continue;
+    outcome = tab + 1;
+    outcome[strcspn(outcome, "\t")] = '\0';
+    length = decode_text(line, (size_t)(tab - line), text, sizeof text);
+    CHECK(length >= 0, number);
+    if (length < 0) continue;
+    status = reason_status(outcome);
+    if (status < 0) {
+      char* end = NULL;
+      const long long value = strtoll(outcome, &end, 10);
+      CHECK(end != outcome && *end == '\0' && value >= INT32_MIN && value <= INT32_MAX, number);
+      check_one_parse(text, (size_t)length, ANGLES_OK, (int32_t)value);
+    } else {
+      check_one_parse(text, (size_t)length, status, 0);
+    }
+    ++cases;
   }
-  /* Length, not a NUL, ends the text: a NUL inside is a byte like any other,
-   * and bytes past the length are not read. */
+  CHECK(ferror(table) == 0, number);
+  fclose(table);
+  CHECK(cases > 100, cases);
+}
+
+static void check_parse(void) {
+  check_parse_table();
+  /* Length, not a NUL, ends the text: bytes past the length are not read. */
+  check_one_parse("123", 2, ANGLES_OK, 12);
   check_one_parse(
       "12\0"
       "3",
-      4, ANGLES_BAD_DIGIT, 0);
-  check_one_parse("123", 2, ANGLES_OK, 12);
-  /* 255 bytes are allowed, 256 are too long whatever they hold. */
-  memset(long_text, '0', sizeof long_text);
-  long_text[254] = '7';
-  check_one_parse(long_text, 255, ANGLES_OK, 7);
-  long_text[255] = '7';
-  check_one_parse(long_text, 256, ANGLES_TOO_LONG, 0);
-  memset(long_text, ' ', 256);
-  check_one_parse(long_text, 256, ANGLES_TOO_LONG, 0);
-  check_one_parse(long_text, sizeof long_text, ANGLES_TOO_LONG, 0);
+      2, ANGLES_OK, 12);
 }
 
 /* ---- null arguments, the result line, texts, the version ---- */
@@ -314,9 +381,15 @@ static void check_texts_and_version(void) {
   CHECK(angles_status_text(1000) != NULL, 0);
   CHECK(angles_status_text(INT_MIN) == angles_status_text(INT_MAX), 0);
 
+  /* The library is the header's, and both carry the project's version
+   * (ANGLES_C_TEST_PROJECT_VERSION, from the project() line, in the tree's
+   * build; a build elsewhere has the installed header's word for it). */
   CHECK(strcmp(angles_version(), ANGLES_VERSION) == 0, 0);
   sprintf(expected, "%d.%d.%d", ANGLES_VERSION_MAJOR, ANGLES_VERSION_MINOR, ANGLES_VERSION_PATCH);
   CHECK(strcmp(expected, ANGLES_VERSION) == 0, 0);
+#if defined(ANGLES_C_TEST_PROJECT_VERSION)
+  CHECK(strcmp(ANGLES_VERSION, ANGLES_C_TEST_PROJECT_VERSION) == 0, 0);
+#endif
 }
 
 /* ---- many moves against one move ---- */

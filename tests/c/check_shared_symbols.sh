@@ -2,8 +2,8 @@
 # What the shared library of the C interface shows the loader: every function
 # of angles/angles.h, and no other symbol (nothing of the C++ library or of
 # the C++ runtime linked into it); on ELF also its SONAME.
-#   check_shared_symbols.sh elf <readelf> <libangles.so> <angles.h> <SONAME>
-#   check_shared_symbols.sh pe  <objdump> <angles.dll> <angles.h>
+#   check_shared_symbols.sh elf <readelf> <libangles_c.so> <angles.h> <SONAME>
+#   check_shared_symbols.sh pe  <objdump> <angles_c.dll> <angles.h>
 set -eu
 format=$1
 shift

@@ -1,13 +1,20 @@
 """Shared pieces of the package's tests: where the native programs are, the
-project's version as CMake reads it, and moves of every kind.
+project's version as CMake reads it, the tests' probe module, the tables of
+coordinate texts and of moves every suite reads (tests/data), and moves of
+every kind.
 
 The tests exercise the installed package (``import angles``); the programs
 they compare it with are the C++ build's, found through ANGLES_PROGRAM and
-ANGLES_BATCH or in build/release of this tree.
+ANGLES_BATCH or in build/release of this tree. The probe module
+(tests/python/probe, angles_probe) is built by scripts/test-python.sh into
+ANGLES_PYTHON_PROBE_DIR (build/python-probe by default); the package ships
+none of it.
 """
 
+import importlib
 import os
 import re
+import sys
 from pathlib import Path
 
 import numpy
@@ -38,6 +45,25 @@ def batch_program():
     return _program("ANGLES_BATCH", "angles-batch")
 
 
+def load_probe():
+    """The angles_probe module of tests/python/probe."""
+    where = Path(os.environ.get("ANGLES_PYTHON_PROBE_DIR", ROOT / "build" / "python-probe"))
+    if str(where) not in sys.path:
+        sys.path.insert(0, str(where))
+    try:
+        return importlib.import_module("angles_probe")
+    except ImportError as error:
+        pytest.fail(f"no angles_probe module in {where} ({error}): "
+                    "scripts/test-python.sh builds it")
+
+
+@pytest.fixture(scope="session")
+def probe():
+    """The tests' probe module: the thread's floating-point state, a digest
+    that keeps the GIL."""
+    return load_probe()
+
+
 @pytest.fixture(scope="session")
 def project_version():
     """The version in the project() line of CMakeLists.txt."""
@@ -45,6 +71,78 @@ def project_version():
     match = re.search(r"^project\(angles\s+VERSION\s+(\d+\.\d+\.\d+)", text, re.M)
     assert match is not None, "CMakeLists.txt has no project() version"
     return match.group(1)
+
+
+REASONS = ("too_long", "no_digits", "bad_digit", "out_of_range")
+
+
+def decode_text(field):
+    r"""The bytes a text field of tests/data/coordinates.tsv stands for: \\ a
+    backslash, \xHH a byte, \( \) a group, \{N} the byte, escape or group
+    before it N times in all."""
+    out = bytearray()
+    unit = group = None  # where the last unit, and an open group, begin in out
+    i = 0
+    while i < len(field):
+        if field[i] != "\\":
+            unit = len(out)
+            out += field[i].encode("ascii")
+            i += 1
+            continue
+        kind = field[i + 1 : i + 2]
+        if kind == "\\":
+            unit = len(out)
+            out.append(0x5C)
+            i += 2
+        elif kind == "x" and re.fullmatch(r"[0-9A-Fa-f]{2}", field[i + 2 : i + 4]):
+            unit = len(out)
+            out.append(int(field[i + 2 : i + 4], 16))
+            i += 4
+        elif kind == "(" and group is None:
+            group = len(out)
+            i += 2
+        elif kind == ")" and group is not None:
+            unit, group = group, None
+            i += 2
+        elif kind == "{" and unit is not None and (close := field.find("}", i)) > i + 2:
+            out += out[unit:] * (int(field[i + 2 : close]) - 1)
+            unit = None
+            i = close + 1
+        else:
+            raise ValueError(f"bad escape at {i} of {field!r}")
+    if group is not None:
+        raise ValueError(f"unclosed group in {field!r}")
+    return bytes(out)
+
+
+def coordinate_rows():
+    """tests/data/coordinates.tsv as (text bytes, value or reason) pairs."""
+    rows = []
+    path = ROOT / "tests" / "data" / "coordinates.tsv"
+    for number, line in enumerate(path.read_text(encoding="ascii").splitlines(), 1):
+        if not line or line.startswith("#"):
+            continue
+        fields = line.split("\t")
+        assert len(fields) >= 2, f"{path}:{number}: no outcome"
+        outcome = fields[1]
+        if outcome not in REASONS:
+            assert re.fullmatch(r"-?\d+", outcome), f"{path}:{number}: {outcome!r}"
+            outcome = int(outcome)
+        rows.append((decode_text(fields[0]), outcome))
+    return rows
+
+
+def known_moves():
+    """tests/data/moves.tsv as (start, end, (uX, uY)) triples."""
+    rows = []
+    path = ROOT / "tests" / "data" / "moves.tsv"
+    for number, line in enumerate(path.read_text(encoding="ascii").splitlines(), 1):
+        if not line or line.startswith("#"):
+            continue
+        values = [int(field) for field in line.split("\t")[:8]]
+        assert len(values) == 8, f"{path}:{number}: not eight numbers"
+        rows.append((tuple(values[:3]), tuple(values[3:6]), tuple(values[6:])))
+    return rows
 
 
 def random_moves(rng, count):

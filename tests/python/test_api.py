@@ -10,24 +10,27 @@ import numpy
 import pytest
 
 import angles
+from conftest import coordinate_rows, known_moves
 
-# Moves whose angles the README shows for the angles program.
-KNOWN = [
-    ((0, 0, 0), (3, 4, 0), (45, 90)),
-    ((1, 2, 3), (1, 2, 3), (0, 0)),
-    ((0, 0, 0), (1, 1, 1), (44, 44)),
-    ((1, 2, 3), (-1, 2, 7), (0, 334)),
-    ((0, 0, 0), (-1, 0, 52), (0, 360)),
-    ((10, -3, 7), (7, 1, 4), (36, 225)),
-    ((0, 0, 0), (-1, -1, 52), (180, 360)),
-    ((0, 0, 0), (200, 0, 0), (0, 90)),
-    ((0, 0, 0), (1351, 0, 780), (0, 60)),
-]
+# Moves with the angles they must give, one behaviour a row
+# (tests/data/moves.tsv, which every suite reads).
+KNOWN = known_moves()
 
 
 def test_version_is_the_projects(project_version):
     assert angles.__version__ == project_version
     assert importlib.metadata.version("angles") == project_version
+
+
+def test_the_extension_holds_the_package_functions_and_nothing_else():
+    names = {name for name in dir(angles._angles) if not name.startswith("__")}
+    assert names == {
+        "compute_angles",
+        "result_line",
+        "parse_coordinate",
+        "_compute_many",
+        "_keeping_floating_point_state",
+    }
 
 
 def test_the_package_docstring_examples():
@@ -209,69 +212,36 @@ def test_point_functions_refuse(function, point, error, message):
         function((0, 0, 0), point)
 
 
-# Texts of one coordinate, as the angles program reads them.
-ACCEPTED_TEXTS = [
-    ("012", 12),
-    ("0x1f", 31),
-    ("0X1F", 31),
-    ("x1f", 31),
-    ("X1F", 31),
-    ("$1F", 31),
-    ("%101", 5),
-    ("&17", 15),
-    ("+1", 1),
-    ("-0", 0),
-    (" \t-12", -12),
-    ("2147483647", 2**31 - 1),
-    ("-2147483648", -(2**31)),
-    ("$FFFFFFFF", -1),
-    ("-$FFFFFFFF", 1),
-    ("$80000000", -(2**31)),
-    ("%" + "1" * 32, -1),
-    ("&37777777777", -1),
-    ("0" * 254 + "7", 7),
-    (b"42", 42),
-    (b"-$7fffffff", -(2**31 - 1)),
-]
-
-REJECTED_TEXTS = [
-    ("", "no digits"),
-    ("   ", "no digits"),
-    ("+", "no digits"),
-    ("-", "no digits"),
-    ("0x", "no digits"),
-    ("$", "no digits"),
-    ("1.5", "not a digit of its base"),
-    ("5 ", "not a digit of its base"),
-    ("1e3", "not a digit of its base"),
-    ("%2", "not a digit of its base"),
-    ("&8", "not a digit of its base"),
-    ("--1", "not a digit of its base"),
-    ("0b1", "not a digit of its base"),
-    ("1\x002", "not a digit of its base"),
-    (b"\xff", "not a digit of its base"),
-    ("\N{DIGIT ONE}\N{FULLWIDTH DIGIT ONE}", "not a digit of its base"),
-    ("2147483648", "out of range"),
-    ("-2147483649", "out of range"),
-    ("$100000000", "out of range"),
-    ("1" * 255, "out of range"),
-    ("0" * 256, "too long"),
-    # 128 characters, 256 bytes in UTF-8: the text is its bytes.
-    ("\N{LATIN SMALL LETTER E WITH ACUTE}" * 128, "too long"),
-    (b" " * 300, "too long"),
-]
+# The texts of one coordinate every suite reads (tests/data/coordinates.tsv),
+# with the value or the reason; each is given as bytes, and as str where its
+# bytes are UTF-8 (a str is read as its UTF-8 bytes).
+REASON_TEXTS = {
+    "too_long": "too long",
+    "no_digits": "no digits",
+    "bad_digit": "not a digit of its base",
+    "out_of_range": "out of range",
+}
+COORDINATE_ROWS = coordinate_rows()
 
 
-@pytest.mark.parametrize("text, value", ACCEPTED_TEXTS)
-def test_parse_coordinate_accepts(text, value):
-    assert angles.parse_coordinate(text) == value
+def _forms(text):
+    try:
+        return [text, text.decode("utf-8")]
+    except UnicodeDecodeError:
+        return [text]
 
 
-@pytest.mark.parametrize("text, reason", REJECTED_TEXTS)
-def test_parse_coordinate_rejects_with_the_reason(text, reason):
-    with pytest.raises(ValueError, match=re.escape(reason)) as caught:
-        angles.parse_coordinate(text)
-    assert "is not a coordinate" in str(caught.value)
+@pytest.mark.parametrize(
+    "text, outcome", COORDINATE_ROWS, ids=[repr(text[:24]) for text, _ in COORDINATE_ROWS]
+)
+def test_parse_coordinate_table(text, outcome):
+    for form in _forms(text):
+        if isinstance(outcome, int):
+            assert angles.parse_coordinate(form) == outcome
+            continue
+        with pytest.raises(ValueError, match=re.escape(REASON_TEXTS[outcome])) as caught:
+            angles.parse_coordinate(form)
+        assert "is not a coordinate" in str(caught.value)
 
 
 @pytest.mark.parametrize("text", [5, None, bytearray(b"5"), memoryview(b"5"), ["5"]])

@@ -1,29 +1,21 @@
-"""compute_many over every move of the domain against the digest that the
-library's own domain dump (tests/domain_dump.cpp) writes as its last line and
-tests/data/domain_dump.sha256 commits: the moves (0, 0, 0) => (a, b, c) for
-every c with |c| <= 181 and every a, b with a^2 + c^2 <= 32767 and
-b^2 + c^2 <= 32767, in the order c, a, b, and the FNV-1a digest of uX, uY of
-each in turn. Here the moves are enumerated by numpy, computed through the
-package on two threads, and the line is written again from the results."""
+"""compute_many across the domain, by a sample, against the native
+angles-batch: for every z difference c with |c| <= 181, the moves at the
+corners and edges of its plane (a, b = 0 or +-r, where r is the largest
+difference with r^2 + c^2 <= 32767) and a few inside, each from a random
+start. The whole domain is the C++ suite's to sweep (its domain dump, whose
+digest tests/data/domain_dump.sha256 commits); here the package has to reach
+the same engine for every plane."""
 
 import math
+import subprocess
 
 import numpy
 
 import angles
-from conftest import ROOT
 
 MAX_SQUARE = 32767
 MAX_DIFFERENCE = 181
-FNV_OFFSET = 0xCBF29CE484222325
-
-
-def committed_tail():
-    """The dump's last line as the digests file commits it."""
-    for line in (ROOT / "tests" / "data" / "domain_dump.sha256").read_text().splitlines():
-        if line.startswith("tail "):
-            return line[len("tail "):]
-    raise AssertionError("tests/data/domain_dump.sha256 commits no tail line")
+INSIDE_PER_PLANE = 6
 
 
 def reach(c):
@@ -31,25 +23,35 @@ def reach(c):
     return math.isqrt(MAX_SQUARE - c * c)
 
 
-def moves_of_plane(c):
-    """The domain's moves with z difference c, a before b, as the dump
-    takes them."""
-    r = reach(c)
-    side = numpy.arange(-r, r + 1, dtype=numpy.int32)
-    a, b = numpy.meshgrid(side, side, indexing="ij")
-    moves = numpy.zeros((a.size, 6), dtype=numpy.int32)
-    moves[:, 3] = a.ravel()
-    moves[:, 4] = b.ravel()
-    moves[:, 5] = c
-    return moves
-
-
-def test_the_whole_domain_gives_the_committed_digest():
-    digest = FNV_OFFSET
-    count = 0
+def sample_moves(rng):
+    """The sample, as an int32 array of shape (n, 6)."""
+    rows = []
     for c in range(-MAX_DIFFERENCE, MAX_DIFFERENCE + 1):
-        moves = moves_of_plane(c)
-        found = angles.compute_many(moves, threads=2)
-        digest = angles._angles._fnv1a(found.ravel(), digest)
-        count += len(moves)
-    assert f"moves {count} digest {digest:016X}" == committed_tail()
+        r = reach(c)
+        edges = [(a, b) for a in (-r, 0, r) for b in (-r, 0, r)]
+        inside = rng.integers(-r, r + 1, size=(INSIDE_PER_PLANE, 2)).tolist()
+        for a, b in edges + [tuple(x) for x in inside]:
+            start = rng.integers(-(2**22), 2**22, size=3)
+            rows.append([*start, start[0] + a, start[1] + b, start[2] + c])
+    return numpy.array(rows, dtype=numpy.int32)
+
+
+def batch_lines(program, moves):
+    """angles-batch's lines for the moves, one input line each."""
+    text = "".join(" ".join(map(str, move)) + "\n" for move in moves.tolist())
+    run = subprocess.run([str(program)], input=text.encode(), capture_output=True, check=True)
+    assert run.stderr == b""
+    return run.stdout.decode().split("\r\n")[:-1]
+
+
+def test_every_plane_of_the_domain_against_angles_batch(batch_program, rng):
+    moves = sample_moves(rng)
+    expected = batch_lines(batch_program, moves)
+    assert len(expected) == len(moves)
+    found = angles.compute_many(moves, threads=2)
+    for move, (ux, uy), line in zip(moves.tolist(), found.tolist(), expected):
+        start, end = move[:3], move[3:]
+        assert line == "[{},{},{}] => [{},{},{}]: uX={} uY={}".format(*start, *end, ux, uy)
+    # The single-move path, for every plane too.
+    for move, line in zip(moves.tolist()[::7], expected[::7]):
+        assert angles.result_line(move[:3], move[3:]) == line

@@ -12,10 +12,14 @@ import pandas
 import pytest
 
 import angles
-from angles import _angles
+from conftest import load_probe
+
+# The tests' probe module (tests/python/probe), which reads and loads the
+# state by the instructions themselves.
+probe = load_probe()
 
 pytestmark = pytest.mark.skipif(
-    not hasattr(_angles, "_hardware_state"),
+    not hasattr(probe, "hardware_state"),
     reason=f"the state probe exists for x86 only, not {platform.machine()}",
 )
 
@@ -70,19 +74,19 @@ CALLS = {
 @pytest.fixture
 def restore_state():
     """Puts the interpreter's own state back after the test, whatever it did."""
-    saved = _angles._hardware_state()
+    saved = probe.hardware_state()
     yield
-    _angles._set_hardware_state(*saved)
+    probe.set_hardware_state(*saved)
 
 
 @pytest.mark.usefixtures("restore_state")
 @pytest.mark.parametrize("state", list(STATES.values()), ids=list(STATES))
 @pytest.mark.parametrize("call", list(CALLS.values()), ids=list(CALLS))
 def test_calls_leave_the_state_as_it_was(state, call):
-    _angles._set_hardware_state(*state)
-    assert _angles._hardware_state() == state
+    probe.set_hardware_state(*state)
+    assert probe.hardware_state() == state
     call()
-    after = _angles._hardware_state()
+    after = probe.hardware_state()
     assert tuple(map(hex, after)) == tuple(map(hex, state))
 
 
@@ -97,7 +101,7 @@ def test_longdouble_arithmetic_keeps_the_callers_word():
     if numpy.finfo(numpy.longdouble).nmant != 63:
         pytest.skip("numpy's long double is not the x87's 80-bit format here")
     default = _longdouble_third()
-    _angles._set_hardware_state(0x0E7F, 0x00, 0x1F80)  # 53 bits, toward zero
+    probe.set_hardware_state(0x0E7F, 0x00, 0x1F80)  # 53 bits, toward zero
     chopped = _longdouble_third()
     assert chopped != default  # the word is the one longdouble runs under
     for call in CALLS.values():

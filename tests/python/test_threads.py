@@ -72,9 +72,9 @@ def _steps_elsewhere_during(call):
     return during[0]
 
 
-def test_compute_many_releases_the_gil(rng):
+def test_compute_many_releases_the_gil(rng, probe):
     moves = random_moves(rng, 400_000)
     moves = numpy.ascontiguousarray(numpy.tile(moves[::4], (20, 1)), dtype=numpy.int32)
     # The harness itself: a call that keeps the GIL lets nothing run.
-    assert _steps_elsewhere_during(lambda: angles._angles._fnv1a(moves.ravel(), 0)) == 0
+    assert _steps_elsewhere_during(lambda: probe.fnv1a(moves.ravel(), 0)) == 0
     assert _steps_elsewhere_during(lambda: angles.compute_many(moves)) > 0

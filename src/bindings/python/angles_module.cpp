@@ -17,17 +17,12 @@
 
 #include "angles/angles.h"
 #include "angles/stream/batch_stream.h"
-#include "floating_point_probe.h"
 #include "move_array.h"
 #include "move_slices.h"
 
 namespace py = pybind11;
 
 namespace {
-
-constexpr bool sameText(std::string_view a, std::string_view b) { return a == b; }
-static_assert(sameText(ANGLES_VERSION, ANGLES_PROJECT_VERSION),
-              "angles.h's ANGLES_VERSION must be the project's version");
 
 constexpr std::size_t kMaxThreads = angles::stream::kMaxJobs;  // as angles-batch --jobs
 
@@ -250,39 +245,6 @@ py::object keepingFloatingPointState(const py::function& function, const py::arg
   return function(*args);
 }
 
-// The bench's yardstick: a call with six integer arguments that does nothing.
-void noOperation(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                 std::int32_t) {}
-
-// FNV-1a (64-bit) over int32 values, each as its four bytes, low byte first,
-// from `seed` on: the digest the domain dump writes for the domain's moves,
-// for the package's test of the whole domain.
-std::uint64_t fnv1a(const AngleArray& values, std::uint64_t seed) {
-  std::uint64_t digest = seed;
-  const std::int32_t* value = values.data();
-  for (py::ssize_t i = 0; i < values.size(); ++i) {
-    auto bits = static_cast<std::uint32_t>(value[i]);
-    for (int byte = 0; byte < 4; ++byte, bits >>= 8) {
-      digest ^= bits & 0xFFu;
-      digest *= 0x100000001B3u;
-    }
-  }
-  return digest;
-}
-
-py::tuple hardwareState() {
-  const angles::python::HardwareState state = angles::python::readHardwareState();
-  return py::make_tuple(state.x87Control, state.x87Flags, state.mxcsr);
-}
-
-void setHardwareState(std::uint16_t x87Control, std::uint16_t x87Flags, std::uint32_t mxcsr) {
-  const angles::python::HardwareState state{x87Control, x87Flags, mxcsr};
-  if (!angles::python::masksEverything(state)) {
-    throw py::value_error("the state must mask every exception on both units");
-  }
-  angles::python::loadHardwareState(state);
-}
-
 }  // namespace
 
 PYBIND11_MODULE(_angles, module) {
@@ -319,18 +281,4 @@ PYBIND11_MODULE(_angles, module) {
              "_keeping_floating_point_state(function, *args)\n--\n\n"
              "Return function(*args), with the caller's floating-point environment\n"
              "restored afterwards.");
-  module.def("_noop6", &noOperation,
-             "_noop6(a, b, c, d, e, f)\n--\n\nDo nothing with six integers (for the benchmark).");
-  module.def("_fnv1a", &fnv1a, py::arg("values").noconvert(), py::arg("seed"),
-             "_fnv1a(values, seed)\n--\n\n"
-             "FNV-1a digest of int32 values, low byte first (for the tests).");
-  if (angles::python::kProbeAvailable) {
-    module.def("_hardware_state", &hardwareState,
-               "_hardware_state()\n--\n\n"
-               "The calling thread's (x87 control word, x87 flags, MXCSR) (for the tests).");
-    module.def("_set_hardware_state", &setHardwareState, py::arg("x87_control"),
-               py::arg("x87_flags"), py::arg("mxcsr"),
-               "_set_hardware_state(x87_control, x87_flags, mxcsr)\n--\n\n"
-               "Load a state that masks every exception (for the tests).");
-  }
 }

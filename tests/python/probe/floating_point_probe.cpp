@@ -2,7 +2,7 @@
 // store and load it.
 #include "floating_point_probe.h"
 
-namespace angles::python {
+namespace angles::probe {
 
 namespace {
 
@@ -71,4 +71,4 @@ void loadHardwareState(const HardwareState&) {}
 
 #endif
 
-}  // namespace angles::python
+}  // namespace angles::probe

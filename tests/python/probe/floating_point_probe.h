@@ -1,16 +1,16 @@
 // The calling thread's hardware floating-point state, read and set for the
-// package's tests: they check that no call of the module changes what the
+// package's tests: they check that no call of the package changes what the
 // interpreter's thread had (the x87 control word and exception flags, which
 // numpy.longdouble arithmetic runs under, and the SSE unit's MXCSR, which
 // every double operation runs under). Only on x86 targets built with GCC or
-// Clang; elsewhere kAvailable is false and the module leaves the functions
-// out.
-#ifndef ANGLES_BINDINGS_PYTHON_FLOATING_POINT_PROBE_H
-#define ANGLES_BINDINGS_PYTHON_FLOATING_POINT_PROBE_H
+// Clang; elsewhere kProbeAvailable is false and the probe module leaves the
+// functions out.
+#ifndef ANGLES_TESTS_PYTHON_PROBE_FLOATING_POINT_PROBE_H
+#define ANGLES_TESTS_PYTHON_PROBE_FLOATING_POINT_PROBE_H
 
 #include <cstdint>
 
-namespace angles::python {
+namespace angles::probe {
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 inline constexpr bool kProbeAvailable = true;
@@ -34,6 +34,6 @@ HardwareState readHardwareState();
 // Loads `state` into the calling thread's units; it must mask everything.
 void loadHardwareState(const HardwareState& state);
 
-}  // namespace angles::python
+}  // namespace angles::probe
 
-#endif  // ANGLES_BINDINGS_PYTHON_FLOATING_POINT_PROBE_H
+#endif  // ANGLES_TESTS_PYTHON_PROBE_FLOATING_POINT_PROBE_H
