@@ -30,6 +30,7 @@ def test_the_extension_holds_the_package_functions_and_nothing_else():
         "parse_coordinate",
         "_compute_many",
         "_keeping_floating_point_state",
+        "MAX_THREADS",
     }
 
 
