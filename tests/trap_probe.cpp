@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "angles/extended_math.h"
+#include "angles/platform/trap_report.h"
 #include "angles/unit/extended_unit.h"
-#include "angles/app/trap_report.h"
 
 int main(int argc, char** argv) {
   using namespace angles;

@@ -2,8 +2,8 @@
 // descriptor 1.
 #include <csignal>
 
-#include "angles/app/standard_streams.h"
-#include "angles/app/trap_report.h"
+#include "angles/platform/standard_streams.h"
+#include "angles/platform/trap_report.h"
 #include "main_routine.h"
 
 int main(int argc, char** argv) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "angles/app/command_line.h"
-#include "angles/app/standard_streams.h"
-#include "angles/app/trap_report.h"
+#include "angles/platform/standard_streams.h"
+#include "angles/platform/trap_report.h"
 #include "main_routine.h"
 
 int main() {

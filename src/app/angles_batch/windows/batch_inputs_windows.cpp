@@ -1,7 +1,7 @@
 #include <windows.h>
 
+#include "angles/platform/windows_error_text.h"
 #include "batch_inputs.h"
-#include "angles/app/windows_error_text.h"
 
 namespace angles::app {
 

@@ -5,8 +5,8 @@
 
 #include "angles/app/command_line.h"
 #include "angles/app/output.h"
-#include "angles/app/standard_streams.h"
-#include "angles/app/trap_report.h"
+#include "angles/platform/standard_streams.h"
+#include "angles/platform/trap_report.h"
 #include "batch_inputs.h"
 
 int main() {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "angles/app/output.h"
-#include "angles/app/standard_streams.h"
+#include "angles/platform/standard_streams.h"
 
 namespace angles::app {
 

@@ -4,9 +4,9 @@
 
 #include <unistd.h>
 
-#include "angles/extended_math.h"
 #include "angles/app/failure_report.h"
-#include "angles/app/trap_report.h"
+#include "angles/extended_math.h"
+#include "angles/platform/trap_report.h"
 
 namespace angles::app {
 

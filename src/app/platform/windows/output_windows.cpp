@@ -3,8 +3,8 @@
 #include <string>
 
 #include "angles/app/output.h"
-#include "angles/app/standard_streams.h"
-#include "angles/app/windows_error_text.h"
+#include "angles/platform/standard_streams.h"
+#include "angles/platform/windows_error_text.h"
 
 namespace angles::app {
 

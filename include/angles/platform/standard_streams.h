@@ -2,8 +2,8 @@
 // platform folder of the target (src/app/platform/NAME), which the programs
 // link; the installed libraries leave them out, since a library's caller
 // has streams of its own.
-#ifndef ANGLES_APP_STANDARD_STREAMS_H
-#define ANGLES_APP_STANDARD_STREAMS_H
+#ifndef ANGLES_PLATFORM_STANDARD_STREAMS_H
+#define ANGLES_PLATFORM_STANDARD_STREAMS_H
 
 #include "angles/app/output.h"
 
@@ -20,4 +20,4 @@ ByteOutput& standardError();
 
 }  // namespace angles::app
 
-#endif  // ANGLES_APP_STANDARD_STREAMS_H
+#endif  // ANGLES_PLATFORM_STANDARD_STREAMS_H

@@ -1,7 +1,7 @@
 // The system's words for a Windows error code, shared by the platform's
 // output and the programs' own Windows pieces.
-#ifndef ANGLES_APP_WINDOWS_ERROR_TEXT_H
-#define ANGLES_APP_WINDOWS_ERROR_TEXT_H
+#ifndef ANGLES_PLATFORM_WINDOWS_ERROR_TEXT_H
+#define ANGLES_PLATFORM_WINDOWS_ERROR_TEXT_H
 
 #include <windows.h>
 
@@ -15,4 +15,4 @@ std::string errorText(DWORD error);
 
 }  // namespace angles::app
 
-#endif  // ANGLES_APP_WINDOWS_ERROR_TEXT_H
+#endif  // ANGLES_PLATFORM_WINDOWS_ERROR_TEXT_H

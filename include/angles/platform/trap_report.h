@@ -6,8 +6,8 @@
 // reported, and status 217, instead of a crash. The software model of the
 // unit raises the same failures as C++ exceptions; one that escapes to
 // std::terminate gets the same report.
-#ifndef ANGLES_APP_TRAP_REPORT_H
-#define ANGLES_APP_TRAP_REPORT_H
+#ifndef ANGLES_PLATFORM_TRAP_REPORT_H
+#define ANGLES_PLATFORM_TRAP_REPORT_H
 
 namespace angles {
 class Exception;
@@ -28,4 +28,4 @@ void reportEscapedFailures(FailureExit finish);
 
 }  // namespace angles::app
 
-#endif  // ANGLES_APP_TRAP_REPORT_H
+#endif  // ANGLES_PLATFORM_TRAP_REPORT_H

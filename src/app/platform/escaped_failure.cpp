@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "angles/extended_math.h"
-#include "angles/app/trap_report.h"
+#include "angles/platform/trap_report.h"
 
 namespace angles::app {
 
