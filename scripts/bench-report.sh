@@ -7,11 +7,14 @@
 # over the rounds and the ratio of the medians, with `uptime` before and
 # after and the commit measured.
 #
-#   scripts/bench-report.sh [--python] [--wasm]
+#   scripts/bench-report.sh [--python] [--wasm] [--page]
 #     --python   also bench/python_bench.py, with the package installed in
 #                build/python-venv (bash scripts/test-python.sh makes it)
 #     --wasm     also bench/wasm_bench.mjs, on the npm package in build/wasm/npm
 #                (bash scripts/test-wasm.sh makes it)
+#     --page     also web/test/page_bench.mjs in headless Chromium, on two
+#                cores, ROUNDS drops of each of its two files (the page and
+#                web/test/node_modules as bash scripts/test-web.sh leaves them)
 #   environment:
 #     ROUNDS=N     rounds (default 5, at least 5 for a figure that counts)
 #     QUICK=1      a smoke run: small inputs, short timings, 2 rounds unless
@@ -26,12 +29,14 @@ cd "$(dirname "$0")/.."
 
 python=false
 wasm=false
+page=false
 for word in "$@"; do
   case $word in
     --python) python=true ;;
     --wasm) wasm=true ;;
+    --page) page=true ;;
     *)
-      echo "usage: scripts/bench-report.sh [--python] [--wasm]" >&2
+      echo "usage: scripts/bench-report.sh [--python] [--wasm] [--page]" >&2
       exit 2
       ;;
   esac
@@ -40,10 +45,10 @@ done
 quick=${QUICK:-0}
 if [ "$quick" = 1 ]; then
   rounds=${ROUNDS:-2} lines=${LINES:-200000} singles=100 batches=3 runs=20
-  min_time=0.02 numpy_lines=20000 py_moves=200000 js_moves=200000
+  min_time=0.02 numpy_lines=20000 py_moves=200000 js_moves=200000 page_lines=20000
 else
   rounds=${ROUNDS:-5} lines=${LINES:-4000000} singles=1000 batches=5 runs=100
-  min_time=0.3 numpy_lines=200000 py_moves=4000000 js_moves=4000000
+  min_time=0.3 numpy_lines=200000 py_moves=10000000 js_moves=10000000 page_lines=1000000
 fi
 
 # The cores: eight for the eight-job runs, the first of them for one core.
@@ -52,13 +57,13 @@ if [ -z "${CORES:-}" ]; then
   CORES=$(/usr/bin/python3 -c "c = [int(x) for x in '$allowed'.split(',')][-8:]; print(','.join(map(str, c)))")
 fi
 eight=$CORES
-read -r one four < <(/usr/bin/python3 - "$eight" <<'EOF'
+read -r one four two < <(/usr/bin/python3 - "$eight" <<'EOF'
 import sys
 cores = []
 for part in sys.argv[1].split(","):
     low, _, high = part.partition("-")
     cores += range(int(low), int(high or low) + 1)
-print(cores[0], ",".join(map(str, cores[:4])))
+print(cores[0], ",".join(map(str, cores[:4])), ",".join(map(str, cores[:2])))
 EOF
 )
 
@@ -84,6 +89,11 @@ if $python && [ ! -x build/python-venv/bin/python ]; then
 fi
 if $wasm && [ ! -f build/wasm/npm/package.json ]; then
   echo "bench-report: --wasm needs build/wasm/npm (bash scripts/test-wasm.sh)" >&2
+  exit 2
+fi
+
+if $page && { [ ! -f web/vendor/angles-package.js ] || [ ! -d web/test/node_modules ]; }; then
+  echo "bench-report: --page needs the page and web/test/node_modules (bash scripts/test-web.sh)" >&2
   exit 2
 fi
 
@@ -122,6 +132,11 @@ for ((r = 1; r <= rounds; ++r)); do
     taskset -c "$one" node bench/wasm_bench.mjs "$js_moves" >"$out/r$r-wasm.txt"
   fi
 done
+if $page; then
+  echo "the page ..." >&2
+  (cd web/test && ANGLES_PROGRAM=$PWD/../../$b/angles ANGLES_BATCH_PROGRAM=$PWD/../../$b/angles-batch \
+    taskset -c "$two" node page_bench.mjs --lines "$page_lines" --rounds "$rounds") >"$out/page.txt"
+fi
 uptime >"$out/uptime-after.txt"
 echo "$(cat "$out/uptime-after.txt")" >&2
 
@@ -131,12 +146,12 @@ cpu=$(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)
 
 /usr/bin/python3 - "$out" "$rounds" "$quick" "$commit" "$cpu" "$(nproc)" "$one" "$four" "$eight" \
   "$lines" "$singles" "$batches" "$runs" "$min_time" "$numpy_lines" "$py_moves" "$js_moves" \
-  "$python" "$wasm" <<'EOF'
+  "$python" "$wasm" "$page" "$two" "$page_lines" <<'EOF'
 import csv, re, statistics, sys
 from pathlib import Path
 
 (out, rounds, quick, commit, cpu, ncores, one, four, eight, lines, singles, batches, runs,
- min_time, numpy_lines, py_moves, js_moves, python, wasm) = sys.argv[1:]
+ min_time, numpy_lines, py_moves, js_moves, python, wasm, page, two, page_lines) = sys.argv[1:]
 out = Path(out)
 rounds = int(rounds)
 
@@ -339,5 +354,16 @@ if python == "true":
     print(f"- `python_bench.py`: {int(py_moves):,} random in-domain moves as an int32 array, best of 3.")
 if wasm == "true":
     print(f"- `wasm_bench.mjs`: {int(js_moves):,} random in-domain moves, best of 3.")
+if page == "true":
+    print(f"- `page_bench.mjs`: {int(page_lines):,} moves per file, {rounds} drops of each file in turn, "
+          f"in headless Chromium pinned to cores {two}.")
 print(f"- The raw output of every run: `{out}/`.")
+if page == "true":
+    print()
+    print(f"The page, `web/test/page_bench.mjs` (in `web/test`), from the drop to the download "
+          f"being ready (goal: under 2 s for 10^6 moves), as it prints it:")
+    print()
+    print("```")
+    print((out / "page.txt").read_text().rstrip())
+    print("```")
 EOF
