@@ -134,8 +134,8 @@ for ((r = 1; r <= rounds; ++r)); do
 done
 if $page; then
   echo "the page ..." >&2
-  (cd web/test && ANGLES_PROGRAM=$PWD/../../$b/angles ANGLES_BATCH_PROGRAM=$PWD/../../$b/angles-batch \
-    taskset -c "$two" node page_bench.mjs --lines "$page_lines" --rounds "$rounds") >"$out/page.txt"
+  ANGLES_PROGRAM=$PWD/$b/angles ANGLES_BATCH_PROGRAM=$PWD/$b/angles-batch \
+    taskset -c "$two" node web/test/page_bench.mjs --lines "$page_lines" --rounds "$rounds" >"$out/page.txt"
 fi
 uptime >"$out/uptime-after.txt"
 echo "$(cat "$out/uptime-after.txt")" >&2
@@ -360,7 +360,7 @@ if page == "true":
 print(f"- The raw output of every run: `{out}/`.")
 if page == "true":
     print()
-    print(f"The page, `web/test/page_bench.mjs` (in `web/test`), from the drop to the download "
+    print(f"The page, `web/test/page_bench.mjs`, from the drop to the download "
           f"being ready (goal: under 2 s for 10^6 moves), as it prints it:")
     print()
     print("```")
