@@ -50,14 +50,14 @@ namespace {
 
 using std::uint64_t;
 
-// The fixed point below is built on the model's words (soft_wide.h): Limbs
-// of 64-bit words and their arithmetic.
-
 // The grid of the table step: c = j / 2^kStepBits, j = 0..2^kStepBits.
 constexpr int kStepBits = 7;
 static_assert(table::kSteps == 1 << kStepBits, "the table's grid");
 
 // ---- fixed point: value = integer * 2^-F, F = 64 N - 1, values below 2 -----
+//
+// The integer is N words of the model's multi-word arithmetic (Limbs,
+// soft_wide.h).
 
 template <int N>
 constexpr int kFraction = 64 * N - 1;
