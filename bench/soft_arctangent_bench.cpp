@@ -11,7 +11,9 @@
 
 namespace {
 
-using angles::soft::arcTangentBits;
+using angles::soft::Extended;
+using angles::soft::detail::arcTangent;
+using angles::soft::detail::arcTangentAccurate;
 
 struct Argument {
   std::uint16_t signExponent;
@@ -27,7 +29,7 @@ constexpr Argument kTiny = {0x3F00, 0x8000000000000001u};         // 2^-255
 void BM_SoftArcTangent(benchmark::State& state, Argument y) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(y);
-    benchmark::DoNotOptimize(arcTangentBits(y.signExponent, y.significand, 0));
+    benchmark::DoNotOptimize(arcTangent(Extended::fromBits(y.signExponent, y.significand), 0));
   }
 }
 BENCHMARK_CAPTURE(BM_SoftArcTangent, fast_table_0_38, kNearQuarter);
@@ -41,7 +43,7 @@ void BM_SoftArcTangentAccurate(benchmark::State& state, Argument y) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(y);
     benchmark::DoNotOptimize(
-        angles::soft::detail::arcTangentBitsAccurate(y.signExponent, y.significand, 0));
+        arcTangentAccurate(Extended::fromBits(y.signExponent, y.significand), 0));
   }
 }
 BENCHMARK_CAPTURE(BM_SoftArcTangentAccurate, table_0_38, kNearQuarter);

@@ -40,11 +40,31 @@ struct Argument {
   std::uint64_t significand;
 };
 
-bool sameResult(const ArctangentResult& a, const ArctangentResult& b) {
+// A result's 80 bits and the flags raised (kFlag*), in the order the tables
+// below write them.
+struct Outcome {
+  std::uint16_t signExponent;
+  std::uint64_t significand;
+  unsigned flags;
+};
+
+Extended toExtended(Argument a) { return Extended::fromBits(a.signExponent, a.significand); }
+
+Outcome outcomeOf(const detail::Result& r) { return {r.signExponent, r.significand, r.flags}; }
+
+// The model's arctangent, and its accurate evaluation alone.
+Outcome arcTangentOf(Argument y, unsigned rounding) {
+  return outcomeOf(detail::arcTangent(toExtended(y), rounding));
+}
+Outcome accurateArcTangentOf(Argument y, unsigned rounding) {
+  return outcomeOf(detail::arcTangentAccurate(toExtended(y), rounding));
+}
+
+bool sameResult(const Outcome& a, const Outcome& b) {
   return a.signExponent == b.signExponent && a.significand == b.significand && a.flags == b.flags;
 }
 
-std::string describe(const ArctangentResult& r) {
+std::string describe(const Outcome& r) {
   char text[64];
   std::snprintf(text, sizeof text, "%04X:%016" PRIX64 " flags %02X",
                 static_cast<unsigned>(r.signExponent), r.significand, r.flags);
@@ -122,7 +142,7 @@ Argument fromMpfr(const mpfr_t value) {
 // reports: inexact for an inexact result, underflow for a tiny inexact one
 // (tiny after rounding: the result rounded to 64 bits with an unbounded
 // exponent lies below 2^-16382), denormal for a denormal operand.
-ArctangentResult expectedArcTangent(Argument a, unsigned rounding) {
+Outcome expectedArcTangent(Argument a, unsigned rounding) {
   const mpfr_rnd_t mode = kMpfrRounding[rounding];
   mpfr_t x;
   mpfr_t r;
@@ -159,7 +179,7 @@ constexpr bool kHaveFpatan = true;
 
 // FPATAN of y over +1 under the given rounding (all exceptions masked), with
 // the flags it raised.
-ArctangentResult fpatan(Argument a, unsigned rounding) {
+Outcome fpatan(Argument a, unsigned rounding) {
   unsigned char in[10];
   unsigned char out[10];
   std::memcpy(in, &a.significand, 8);
@@ -181,7 +201,7 @@ ArctangentResult fpatan(Argument a, unsigned rounding) {
       : [out] "=m"(out), [status] "=m"(status), [saved] "=m"(saved)
       : [in] "m"(in), [word] "m"(word)
       : "st", "memory");
-  ArctangentResult r{};
+  Outcome r{};
   std::memcpy(&r.significand, out, 8);
   std::memcpy(&r.signExponent, out + 8, 2);
   r.flags = status & 0x3Fu;
@@ -189,7 +209,7 @@ ArctangentResult fpatan(Argument a, unsigned rounding) {
 }
 #else
 constexpr bool kHaveFpatan = false;
-ArctangentResult fpatan(Argument, unsigned) { return {}; }
+Outcome fpatan(Argument, unsigned) { return {}; }
 #endif
 
 // ---- the special operand classes ----------------------------------------------
@@ -202,7 +222,7 @@ constexpr std::uint64_t kHalfPiDown = 0xC90FDAA22168C234u;
 struct SpecialRow {
   Argument y;
   unsigned rounding;
-  ArctangentResult want;
+  Outcome want;
 };
 
 constexpr unsigned kNear = 0, kDown = 1, kUp = 2, kZero = 3;
@@ -262,8 +282,7 @@ const SpecialRow kSpecialRows[] = {
 TEST(SoftArcTangent, SpecialClassesAsStated) {
   for (const SpecialRow& row : kSpecialRows) {
     SCOPED_TRACE(describe(row.y) + " rounding " + kRoundingName[row.rounding]);
-    const ArctangentResult got =
-        arcTangentBits(row.y.signExponent, row.y.significand, row.rounding);
+    const Outcome got = arcTangentOf(row.y, row.rounding);
     EXPECT_TRUE(sameResult(got, row.want)) << describe(got) << ", expected " << describe(row.want);
     // The finite ones against MPFR as well.
     if ((row.y.signExponent & 0x7FFF) != 0x7FFF &&
@@ -281,7 +300,7 @@ TEST(SoftArcTangent, SpecialClassesAsTheX87Gives) {
   if (!kHaveFpatan) GTEST_SKIP() << "no x87 on this CPU";
   for (const SpecialRow& row : kSpecialRows) {
     SCOPED_TRACE(describe(row.y) + " rounding " + kRoundingName[row.rounding]);
-    const ArctangentResult hardware = fpatan(row.y, row.rounding);
+    const Outcome hardware = fpatan(row.y, row.rounding);
     EXPECT_TRUE(sameResult(hardware, row.want))
         << "FPATAN gives " << describe(hardware) << ", expected " << describe(row.want);
   }
@@ -344,17 +363,16 @@ TEST(SoftArcTangent, RandomArgumentsInEveryRoundingAgreeWithMpfr) {
   for (long i = 0; i < cases; ++i) {
     const Argument y = randomArgument(random);
     for (unsigned rounding = 0; rounding < 4; ++rounding) {
-      const ArctangentResult want = expectedArcTangent(y, rounding);
-      const ArctangentResult got = arcTangentBits(y.signExponent, y.significand, rounding);
+      const Outcome want = expectedArcTangent(y, rounding);
+      const Outcome got = arcTangentOf(y, rounding);
       if (!sameResult(got, want) && ++mismatches <= 10) {
         ADD_FAILURE() << describe(y) << " rounding " << kRoundingName[rounding] << ": "
                       << describe(got) << ", expected " << describe(want);
       }
-      ++paths[static_cast<int>(detail::arcTangentPath(y.signExponent, y.significand, rounding))];
+      ++paths[static_cast<int>(detail::arcTangentPath(toExtended(y), rounding))];
       // The accurate evaluation on its own, one rounding per argument.
       if (rounding == static_cast<unsigned>(i % 4)) {
-        const ArctangentResult accurate =
-            detail::arcTangentBitsAccurate(y.signExponent, y.significand, rounding);
+        const Outcome accurate = accurateArcTangentOf(y, rounding);
         if (!sameResult(accurate, want) && ++accurateMismatches <= 10) {
           ADD_FAILURE() << "accurate: " << describe(y) << " rounding " << kRoundingName[rounding]
                         << ": " << describe(accurate) << ", expected " << describe(want);
@@ -432,15 +450,15 @@ TEST(SoftArcTangent, EveryArgumentOfTheDomainAgreesWithMpfr) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const DomainArgument& arg = arguments[i];
     const Argument y{arg.t.signExponent(), arg.t.significand()};
-    const ArctangentResult want = expectedArcTangent(y, kNear);
-    const ArctangentResult got = arcTangentBits(y.signExponent, y.significand, kNear);
+    const Outcome want = expectedArcTangent(y, kNear);
+    const Outcome got = arcTangentOf(y, kNear);
     if (!sameResult(got, want) && ++mismatches <= 10) {
       ADD_FAILURE() << describe(y) << ": " << describe(got) << ", expected " << describe(want);
     }
     if (!arg.handed) continue;
     ++handed;
     if (kHaveFpatan) {
-      const ArctangentResult hardware = fpatan(y, kNear);
+      const Outcome hardware = fpatan(y, kNear);
       if (hardware.signExponent != want.signExponent || hardware.significand != want.significand) {
         ++fpatanDiffers;
         differing.push_back(i);
@@ -452,9 +470,8 @@ TEST(SoftArcTangent, EveryArgumentOfTheDomainAgreesWithMpfr) {
     FloatingPointScope fpu;
     for (const std::size_t i : differing) {
       const DomainArgument& arg = arguments[i];
-      const ArctangentResult correct =
-          arcTangentBits(arg.t.signExponent(), arg.t.significand(), kNear);
-      const ArctangentResult hardware = fpatan({arg.t.signExponent(), arg.t.significand()}, kNear);
+      const Outcome correct = arcTangentOf({arg.t.signExponent(), arg.t.significand()}, kNear);
+      const Outcome hardware = fpatan({arg.t.signExponent(), arg.t.significand()}, kNear);
       const std::int64_t a =
           wholeDegrees(arg, angles::Extended::fromBits(correct.signExponent, correct.significand));
       const std::int64_t b = wholeDegrees(

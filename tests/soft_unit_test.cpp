@@ -11,10 +11,13 @@
 #include "angles/compiler_support.h"
 #include "angles/extended_math.h"
 #include "angles/unit/soft/extended_unit_soft.h"
+#include "convert_to_nearest.h"
 #include "failure_classes.h"
 
 namespace angles::soft {
 namespace {
+
+using unitprobes::convertToNearest;
 
 constexpr Extended kOne = Extended::fromBits(0x3FFF, 0x8000000000000000u);
 constexpr Extended kZero = Extended::fromBits(0x0000, 0);

@@ -6,7 +6,9 @@
 // masked. The flags decide the rest: under the program's word the operation
 // traps exactly when one of them is invalid operation, zero divide or
 // overflow, so an unordered compare where the reference's is ordered shows
-// here as a missing invalid-operation flag for a quiet NaN.
+// here as a missing invalid-operation flag for a quiet NaN. The conversion
+// under the rounding in force is the tests' own FISTP (convert_to_nearest.h),
+// held to the reference too, since the word test reads the rounding with it.
 //
 // The level is the differential test's (ANGLES_DIFFERENTIAL_PAIRS, default
 // 200000 operand sets per operation, ANGLES_DIFFERENTIAL_SEED).
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "angles/unit/x87/extended_unit_x87.h"
+#include "convert_to_nearest.h"
 #include "unit_cases.h"
 #include "x87_reference.h"
 
@@ -69,7 +72,7 @@ Outcome evaluate(const Case& c) {
       return ofValue(r, flags());
     }
     case Operation::kConvertToNearest: {
-      const std::int64_t r = x87::convertToNearest(a);
+      const std::int64_t r = unitprobes::convertToNearest(a);
       return ofInteger(r, flags());
     }
     case Operation::kConvertTowardZero: {

@@ -13,6 +13,7 @@
 #include "angles/compiler_support.h"
 #include "angles/unit/soft/extended_unit_soft.h"
 #include "angles/unit/x87/extended_unit_x87.h"
+#include "convert_to_nearest.h"
 
 namespace angles {
 namespace {
@@ -127,8 +128,9 @@ TEST(X87Word, EachOperationObeysTheWordInForceWhereItIsCalled) {
       [] { return soft::arcTangentOverOne(kOneModel); });
   // 2.5 is 2 to nearest (ties to even), 3 up.
   expectEachWordObeyed(
-      "convertToNearest", kNearest, kUp, [] { return x87::convertToNearest(kTwoAndAHalfX87); },
-      [] { return soft::convertToNearest(kTwoAndAHalfModel); });
+      "convertToNearest", kNearest, kUp,
+      [] { return unitprobes::convertToNearest(kTwoAndAHalfX87); },
+      [] { return unitprobes::convertToNearest(kTwoAndAHalfModel); });
 }
 
 // The truncating conversion sets its own rounding and gives the caller's word
@@ -136,7 +138,7 @@ TEST(X87Word, EachOperationObeysTheWordInForceWhereItIsCalled) {
 TEST(X87Word, TheTruncationGivesTheWordBack) {
   x87::resetEnvironment(kUp);
   const std::int64_t truncated = x87::convertTowardZero(kTwoAndAHalfX87);
-  const std::int64_t rounded = x87::convertToNearest(kTwoAndAHalfX87);
+  const std::int64_t rounded = unitprobes::convertToNearest(kTwoAndAHalfX87);
   const std::uint16_t word = x87::readControlWord();
   x87::resetEnvironment(kNearest);
   EXPECT_EQ(truncated, 2);

@@ -9,6 +9,7 @@
 #include "angles/compiler_support.h"
 #include "angles/extended_math.h"
 #include "angles/wide_unsigned.h"
+#include "convert_to_nearest.h"
 
 namespace unitcases {
 
@@ -92,7 +93,7 @@ Outcome evaluate(const Case& c) {
     case Operation::kFromInt64:
       return ofValue(soft::fromInt64(c.integer), flags());
     case Operation::kConvertToNearest: {
-      const std::int64_t r = soft::convertToNearest(c.a);
+      const std::int64_t r = unitprobes::convertToNearest(c.a);
       return ofInteger(r, flags());
     }
     case Operation::kConvertTowardZero: {

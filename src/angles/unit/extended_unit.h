@@ -27,7 +27,6 @@
 //   bool isNegative(Extended)               below zero (so -0 is not)
 //     FABS (exact, no flag), then an ordered FCOMIP: a NaN or an invalid
 //     encoding compares false and is an invalid operation
-//   std::int64_t convertToNearest(Extended)  under the rounding in force
 //   std::uint16_t readControlWord()
 //   std::uint16_t readStatusFlags()         exception flags, status bits 0..5
 //   void resetEnvironment(std::uint16_t)    clear pending exception flags,

@@ -4,9 +4,9 @@
 // same bits on every CPU.
 //
 // The model keeps the unit's state per thread, as each thread has its own
-// x87: a control word (precision, rounding and the exception masks, read back
-// with reserved bit 6 set, as FNSTCW shows it) and the six exception flags of
-// the status word. Every operation behaves as its x87 instruction with the
+// x87 (soft_state.h): a control word (precision, rounding and the exception
+// masks, read back with reserved bit 6 set, as FNSTCW shows it) and the six
+// exception flags of the status word. Every operation behaves as its x87 instruction with the
 // masked exceptions: the same 80 bits for every operand class (signed zeros,
 // denormals, infinities, NaNs, and the non-canonical encodings the x87
 // rejects as invalid operands) and the same flags. When invalid operation,
@@ -17,8 +17,9 @@
 // and inexact are not modelled: they behave as masked (the program never
 // unmasks them).
 //
-// Each result is rounded once, by the one rounding exit (soft_rounding.h).
-// Add, subtract, multiply, divide and square root have an inline fast path
+// Each result is rounded once, by the one rounding exit (soft_rounding.h);
+// the arctangent (soft_arctangent.h) leaves through it too. Add, subtract,
+// multiply, divide and square root have an inline fast path
 // for normal operands under 64-bit precision and round to nearest (the
 // program's word), which calls the same integer core (soft_cores.h) and exit
 // as the general operation and leaves every other case to it.
@@ -28,8 +29,8 @@
 #include <cstdint>
 
 #include "angles/extended_value_soft.h"
-#include "angles/unit/soft/soft_arctangent.h"
 #include "angles/unit/soft/soft_fast_paths.h"
+#include "angles/unit/soft/soft_state.h"
 
 namespace angles::soft {
 
@@ -43,6 +44,9 @@ Extended multiply(Extended a, Extended b);
 Extended divide(Extended a, Extended b);
 Extended squareRoot(Extended x);
 Extended arcTangentOverOne(Extended y);
+// FISTP under `rounding`: NaN, infinity, an invalid encoding or a rounded
+// value outside int64 is an invalid operation, whose masked result is the
+// integer indefinite 0x8000000000000000.
 std::int64_t convert(Extended x, unsigned rounding);
 bool magnitudeAtMost(Extended x, Extended bound);
 bool magnitudeBelow(Extended x, Extended bound);
@@ -91,8 +95,9 @@ inline Extended squareRoot(Extended x) {
 inline Extended loadPi() {
   constexpr std::uint64_t kPiHigh = 0xC90FDAA22168C234u;  // floor(pi * 2^62)
   constexpr std::uint64_t kPiLow = 0xC4C6628B80DC1CD1u;   // the next 64 bits of pi
-  const unsigned rounding = (detail::environment().control >> 10) & 3u;
-  return detail::roundToExtended(false, 0x4000, kPiHigh, kPiLow, detail::Mode{0, rounding}).value();
+  return detail::roundToExtended(false, 0x4000, kPiHigh, kPiLow,
+                                 detail::Mode{0, detail::roundingInForce()})
+      .value();
 }
 
 // atan(y) correctly rounded to 64 bits under the rounding field (FPATAN of y
@@ -112,16 +117,9 @@ inline std::int64_t convertTowardZero(Extended x) {
   detail::Environment& state = detail::environment();
   const std::uint16_t saved = state.control;
   state.control = static_cast<std::uint16_t>(saved | 0x0F00);
-  const std::int64_t result = detail::convert(x, (state.control >> 10) & 3u);
+  const std::int64_t result = detail::convert(x, detail::roundingOf(state.control));
   state.control = saved;
   return result;
-}
-
-// FISTP under the rounding field; NaN, infinity, an invalid encoding or a
-// rounded value outside int64 is an invalid operation, whose masked result is
-// the integer indefinite 0x8000000000000000.
-inline std::int64_t convertToNearest(Extended x) {
-  return detail::convert(x, (detail::environment().control >> 10) & 3u);
 }
 
 // FABS (exact, no flag), then an ordered FCOMIP: a NaN or an invalid encoding

@@ -44,141 +44,20 @@
 #include "angles/unit/soft/soft_rounding.h"
 #include "angles/unit/soft/soft_wide.h"
 
-namespace angles::soft {
+namespace angles::soft::detail {
 
 namespace {
 
 using std::uint64_t;
 
-// The model's format constants and its 128-bit words (soft_rounding.h,
-// soft_wide.h); the wider fixed point below is built on those words.
-using detail::kBias;
-using detail::kIntegerBit;
-using detail::kQuietBit;
-using detail::leadingZeros;
-using detail::UInt128;
-constexpr int kInfiniteExponent = detail::kMaxExponent;
-constexpr std::uint16_t kSignBit = 0x8000;
-
 // The grid of the table step: c = j / 2^kStepBits, j = 0..2^kStepBits.
 constexpr int kStepBits = 7;
 static_assert(table::kSteps == 1 << kStepBits, "the table's grid");
 
-// ---- unsigned multi-word integers, least significant word first ------------
-
-template <int L>
-struct Limbs {
-  uint64_t w[static_cast<std::size_t>(L)];
-};
-
-template <int L>
-Limbs<L> add(const Limbs<L>& a, const Limbs<L>& b) {
-  Limbs<L> r{};
-  uint64_t carry = 0;
-  for (int i = 0; i < L; ++i) {
-    const uint64_t s = a.w[i] + carry;
-    const uint64_t c1 = s < carry ? 1 : 0;
-    r.w[i] = s + b.w[i];
-    carry = c1 + (r.w[i] < s ? 1 : 0);
-  }
-  return r;
-}
-
-// a - b for a >= b.
-template <int L>
-Limbs<L> subtract(const Limbs<L>& a, const Limbs<L>& b) {
-  Limbs<L> r{};
-  uint64_t borrow = 0;
-  for (int i = 0; i < L; ++i) {
-    const uint64_t s = a.w[i] - borrow;
-    const uint64_t b1 = a.w[i] < borrow ? 1 : 0;
-    r.w[i] = s - b.w[i];
-    borrow = b1 + (s < b.w[i] ? 1 : 0);
-  }
-  return r;
-}
-
-// Index of the highest set bit; -1 for zero.
-template <int L>
-int topBit(const Limbs<L>& a) {
-  for (int i = L - 1; i >= 0; --i) {
-    if (a.w[i] != 0) return 64 * i + 63 - leadingZeros(a.w[i]);
-  }
-  return -1;
-}
-
-// Whether any bit below position `bit` is set.
-template <int L>
-bool anyBitBelow(const Limbs<L>& a, int bit) {
-  const int word = bit / 64;
-  for (int i = 0; i < word && i < L; ++i) {
-    if (a.w[i] != 0) return true;
-  }
-  return word < L && bit % 64 != 0 && (a.w[word] << (64 - bit % 64)) != 0;
-}
-
-// (high * 2^64 + low) * 2^shift, shift >= 0; the caller keeps it inside L words.
-template <int L>
-Limbs<L> placeWide(UInt128 a, int shift) {
-  Limbs<L> r{};
-  const int word = shift / 64;
-  const int bit = shift % 64;
-  const uint64_t parts[3] = {a.low << bit,
-                             bit == 0 ? a.high : (a.high << bit) | (a.low >> (64 - bit)),
-                             bit == 0 ? 0 : a.high >> (64 - bit)};
-  for (int i = 0; i < 3; ++i) {
-    if (word + i < L) r.w[word + i] = parts[i];
-  }
-  return r;
-}
-
-// floor(a / 2^shift), in M words.
-template <int M, int L>
-Limbs<M> shiftRight(const Limbs<L>& a, int shift) {
-  Limbs<M> r{};
-  const int word = shift / 64;
-  const int bit = shift % 64;
-  for (int i = 0; i < M && i + word < L; ++i) {
-    uint64_t v = a.w[i + word] >> bit;
-    if (bit != 0 && i + word + 1 < L) v |= a.w[i + word + 1] << (64 - bit);
-    r.w[i] = v;
-  }
-  return r;
-}
-
-template <int L>
-Limbs<2 * L> multiply(const Limbs<L>& a, const Limbs<L>& b) {
-  Limbs<2 * L> r{};
-  for (int i = 0; i < L; ++i) {
-    uint64_t carry = 0;
-    for (int j = 0; j < L; ++j) {
-      // a_i b_j + r + carry <= (2^64 - 1)^2 + 2 (2^64 - 1) < 2^128: no overflow.
-      const UInt128 p = detail::fullProduct(a.w[i], b.w[j]);
-      const uint64_t low = p.low + carry;
-      uint64_t high = p.high + (low < carry ? 1 : 0);
-      r.w[i + j] += low;
-      high += r.w[i + j] < low ? 1 : 0;
-      carry = high;
-    }
-    r.w[i + L] = carry;
-  }
-  return r;
-}
-
-template <int L>
-Limbs<L + 1> multiplyByWord(const Limbs<L>& a, uint64_t m) {
-  Limbs<L + 1> r{};
-  uint64_t carry = 0;
-  for (int i = 0; i < L; ++i) {
-    const UInt128 p = detail::fullProduct(a.w[i], m);
-    r.w[i] = p.low + carry;
-    carry = p.high + (r.w[i] < carry ? 1 : 0);
-  }
-  r.w[L] = carry;
-  return r;
-}
-
 // ---- fixed point: value = integer * 2^-F, F = 64 N - 1, values below 2 -----
+//
+// The integer is N words of the model's multi-word arithmetic (Limbs,
+// soft_wide.h).
 
 template <int N>
 constexpr int kFraction = 64 * N - 1;
@@ -189,79 +68,9 @@ Limbs<N> multiplyFixed(const Limbs<N>& a, const Limbs<N>& b) {
   return shiftRight<N>(multiply(a, b), kFraction<N>);
 }
 
-// The same for two words, written out: bits 127..254 of the 256-bit product.
-// (Inlined: it is most of the fast evaluation's work.)
+// The same for two words, written out (soft_wide.h).
 ANGLES_ALWAYS_INLINE Limbs<2> multiplyFixed(const Limbs<2>& a, const Limbs<2>& b) {
-  const UInt128 ll = detail::fullProduct(a.w[0], b.w[0]);
-  const UInt128 lh = detail::fullProduct(a.w[0], b.w[1]);
-  const UInt128 hl = detail::fullProduct(a.w[1], b.w[0]);
-  const UInt128 hh = detail::fullProduct(a.w[1], b.w[1]);
-  uint64_t w1 = ll.high + lh.low;
-  uint64_t carry = w1 < lh.low ? 1 : 0;
-  w1 += hl.low;
-  carry += w1 < hl.low ? 1 : 0;
-  uint64_t w2 = lh.high + carry;
-  uint64_t carry2 = w2 < carry ? 1 : 0;
-  w2 += hl.high;
-  carry2 += w2 < hl.high ? 1 : 0;
-  w2 += hh.low;
-  carry2 += w2 < hh.low ? 1 : 0;
-  const uint64_t w3 = hh.high + carry2;  // the product is below 2^256
-  return {{(w1 >> 63) | (w2 << 1), (w2 >> 63) | (w3 << 1)}};
-}
-
-// One step of long division by a two-word divisor (d1 d0), d1 >= 2^63:
-// q = floor((r1 r0 u) / (d1 d0)) for (r1 r0) < (d1 d0); (r1 r0) becomes the
-// remainder. The estimate from d1 alone is at most 2 too large (the divisor
-// being normalised); the test against d0 is exact, so q comes out exact.
-ANGLES_ALWAYS_INLINE uint64_t divideStep(uint64_t& r1, uint64_t& r0, uint64_t u, uint64_t d1,
-                                         uint64_t d0) {
-  if (r1 == 0 && (r0 < d1 || (r0 == d1 && u < d0))) {
-    r1 = r0;
-    r0 = u;
-    return 0;
-  }
-  uint64_t q = 0;
-  uint64_t rest = 0;  // (r1 r0) - q d1
-  bool restWide = false;
-  if (r1 >= d1) {  // r1 == d1: the estimate 2^64 - 1
-    q = ~uint64_t{0};
-    rest = r0 + d1;
-    restWide = rest < r0;
-  } else {
-    const detail::QuotientRemainder estimate = detail::divideNormalized({r1, r0}, d1);
-    q = estimate.quotient;
-    rest = estimate.remainder;
-  }
-  for (int k = 0; k < 2 && !restWide; ++k) {
-    const UInt128 p = detail::fullProduct(q, d0);
-    if (p.high < rest || (p.high == rest && p.low <= u)) break;
-    --q;
-    rest += d1;
-    restWide = rest < d1;
-  }
-  // (rest u) - q d0, modulo 2^128: the true remainder is below the divisor.
-  const UInt128 p = detail::fullProduct(q, d0);
-  r1 = rest - p.high - (u < p.low ? 1 : 0);
-  r0 = u - p.low;
-  return q;
-}
-
-// floor(a 2^shift / d) in N words, d != 0. The callers' bounds keep the
-// quotient below 2^(64 N) and a 2^shift, with d normalised, inside N + 2 words.
-template <int N>
-Limbs<N> divideScaled(UInt128 a, int shift, UInt128 d) {
-  const int zeros = leadingZeros(d);
-  const Limbs<2> normal = placeWide<2>(d, zeros);  // top bit set
-  const Limbs<N + 2> u = placeWide<N + 2>(a, shift + zeros);
-  Limbs<N> q{};
-  uint64_t r1 = 0;
-  uint64_t r0 = 0;
-  for (int i = N + 1; i >= 0; --i) {
-    const uint64_t digit = divideStep(r1, r0, u.w[i], normal.w[1], normal.w[0]);
-    if (i < N) q.w[i] = digit;
-  }
-  return q;
+  return multiplyShift127(a, b);
 }
 
 // floor(2^F / (2n + 1)), n = 0..K-1, at compile time (long division in 32-bit
@@ -338,7 +147,7 @@ Limbs<2> seriesS(const Limbs<2>& z) {
   const uint64_t z64 = z.w[1];
   uint64_t q = narrow.c[terms - 1].w[0];
   for (int n = terms - 2; n >= kWideTerms; --n) {
-    const UInt128 p = detail::fullProduct(z64, q);
+    const UInt128 p = fullProduct(z64, q);
     q = narrow.c[n].w[0] - ((p.high << 1) | (p.low >> 63));
   }
   Limbs<2> p{{0, q}};
@@ -406,18 +215,18 @@ Reduction reduce(uint64_t m, int e) {
     r.region = Region::kStep;
     r.j = static_cast<int>(j);
     r.num = {magnitude >> (64 - kStepBits), magnitude << kStepBits};
-    r.den = wide::add(powerOfTwo(s + 2 * kStepBits), detail::fullProduct(m, j));
+    r.den = wide::add(powerOfTwo(s + 2 * kStepBits), fullProduct(m, j));
   } else if (e < 8) {
     // j = round(128 / y) = floor((floor(2^(71-e) / m) + 1) / 2), exactly;
     // in units of W, 1 - c y = 2^(70-e) - m j and y + c = m 2^7 + j 2^(63-e).
-    const uint64_t twice = detail::divideNormalized({uint64_t{1} << (7 - e), 0}, m).quotient;
+    const uint64_t twice = divideNormalized({uint64_t{1} << (7 - e), 0}, m).quotient;
     const uint64_t j = (twice + 1) >> 1;
     const UInt128 one = powerOfTwo(70 - e);
-    const UInt128 cy = detail::fullProduct(m, j);
+    const UInt128 cy = fullProduct(m, j);
     r.region = Region::kStepInverted;
     r.j = static_cast<int>(j);
     r.tNegative = one < cy;
-    r.num = r.tNegative ? detail::subtract(cy, one) : detail::subtract(one, cy);
+    r.num = r.tNegative ? subtract(cy, one) : subtract(one, cy);
     r.den = wide::add(UInt128{m >> (64 - kStepBits), m << kStepBits},
                       UInt128{j >> (e + 1), j << (63 - e)});
   }
@@ -469,103 +278,6 @@ Approximation<N> evaluate(const Reduction& r) {
 // Both table steps have |t| <= 2^-8, so the fast evaluation can do without
 // the exact long division and without counting terms.
 
-// a or -a modulo 2^128, without a branch: the signs it serves are coin tosses.
-ANGLES_ALWAYS_INLINE Limbs<2> negateIf(const Limbs<2>& a, bool negative) {
-  const uint64_t mask = 0 - static_cast<uint64_t>(negative);
-  // -a = ~a + 1: the one carries into the high word when the low word is 0.
-  const uint64_t low = (a.w[0] ^ mask) - mask;
-  const uint64_t carry = (a.w[0] == 0 ? 1u : 0u) & mask;
-  return {{low, (a.w[1] ^ mask) + carry}};
-}
-
-// T = num 2^127 / den to within 1.2 units either way (not truncated), for
-// num 2^8 <= den: with d = den and n = num shifted so that d has its top bit
-// set (n < 2^120), and R = floor((2^128 - 1) / d1) = 2^64 + v the reciprocal
-// of d's top word (one 128/64 division), R 2^-128 = (2^64 / d)(1 + e) with
-// |e| <= 2^-62 (R is 1 unit below (2^128 - 1) / d1 at most, and d1 2^64 <= d
-// < (d1 + 1) 2^64), so:
-//   q = floor(n R / 2^65) lies within T 2^-62 + 1 < 2^58 of T;
-//   E = n 2^127 - q d = (T - q) d, exact: |E| < 2^186, so it is whole in
-//       192-bit arithmetic modulo 2^192, and so is its sign;
-//   delta = floor(floor(|E| / 2^122) R / 2^70), which is |E| / d (1 + e)
-//       less at most 2^-5 (the cut of |E|), 2^-5 (the halving below) and 1
-//       (the floors): within 2^58 2^-62 + 1.07 < 1.2 of |T - q|.
-// T = q +- delta.
-Limbs<2> divideNearly(UInt128 num, UInt128 den) {
-  const int zeros = leadingZeros(den);
-  const UInt128 d = detail::shiftLeft(den, zeros);
-  const UInt128 n = detail::shiftLeft(num, zeros);
-  const uint64_t v = detail::divideNormalized({~d.high, ~uint64_t{0}}, d.high).quotient;
-
-  // q = (n 2^64 + n v) >> 65, n v in three words.
-  const UInt128 lowV = detail::fullProduct(n.low, v);
-  const UInt128 highV = detail::fullProduct(n.high, v);
-  const uint64_t w1 = lowV.high + highV.low;
-  const uint64_t c1 = w1 < lowV.high ? 1 : 0;
-  const uint64_t w2 = highV.high + c1;
-  // (n 2^64 + n v) in words: [lowV.low, w1 + n.low, w2 + n.high (+ carry)]
-  const uint64_t s1 = w1 + n.low;
-  const uint64_t s2 = w2 + n.high + (s1 < w1 ? 1 : 0);
-  const uint64_t q1 = s2 >> 1;  // below 2^57
-  const uint64_t q0 = (s2 << 63) | (s1 >> 1);
-
-  // E = n 2^127 - q d modulo 2^192, three words.
-  const UInt128 p00 = detail::fullProduct(q0, d.low);
-  const UInt128 p01 = detail::fullProduct(q0, d.high);
-  const UInt128 p10 = detail::fullProduct(q1, d.low);
-  const uint64_t p11 = q1 * d.high;
-  // q d: words [p00.low, m1, m2]
-  uint64_t m1 = p00.high + p01.low;
-  uint64_t m2 = p01.high + (m1 < p00.high ? 1 : 0);
-  m1 += p10.low;
-  m2 += (m1 < p10.low ? 1 : 0) + p10.high + p11;
-  // n 2^127: words [0, n0 2^63, (n0 >> 1) | (n1 << 63)]
-  const uint64_t e0 = 0 - p00.low;
-  const uint64_t b0 = p00.low != 0 ? 1 : 0;
-  const uint64_t a1 = n.low << 63;
-  const uint64_t e1 = a1 - m1 - b0;
-  const uint64_t b1 = (a1 < m1 || (a1 - m1) < b0) ? 1 : 0;
-  const uint64_t e2 = ((n.low >> 1) | (n.high << 63)) - m2 - b1;
-  const bool negative = (e2 >> 63) != 0;
-  // |E| >> 122: bits 122..185, from words 1 and 2 of the magnitude. For a
-  // negative E, -E = ~E + 1 on three words, by masks (the sign is a coin toss);
-  // only the carry out of word 0 reaches word 1.
-  const uint64_t mask = 0 - (e2 >> 63);
-  const uint64_t carry0 = (e0 == 0 ? 1u : 0u) & mask;
-  const uint64_t mag1 = (e1 ^ mask) + carry0;
-  const uint64_t mag2 = (e2 ^ mask) + (carry0 & (mag1 == 0 ? 1u : 0u));
-  const uint64_t cut = (mag2 << 6) | (mag1 >> 58);
-  // cut R / 2^70 = (cut + cut v / 2^64) / 2^6, halved first so that the sum
-  // cannot wrap (the halving floors cost at most 2^-5 more).
-  const uint64_t delta = ((cut >> 1) + (detail::fullProduct(cut, v).high >> 1)) >> 5;
-
-  return add(Limbs<2>{{q0, q1}}, negateIf(Limbs<2>{{delta, 0}}, negative));
-}
-
-// trunc(a b / 2^127) less at most 2 more units, for a b < 2^255: the product
-// of the low words is left out (below 2^128, so at most 2 units of the
-// result), which saves a quarter of the products.
-ANGLES_ALWAYS_INLINE Limbs<2> multiplyFixedLean(const Limbs<2>& a, const Limbs<2>& b) {
-  const UInt128 lh = detail::fullProduct(a.w[0], b.w[1]);
-  const UInt128 hl = detail::fullProduct(a.w[1], b.w[0]);
-  const UInt128 hh = detail::fullProduct(a.w[1], b.w[1]);
-  const uint64_t w1 = lh.low + hl.low;
-  const uint64_t carry = w1 < lh.low ? 1 : 0;
-  uint64_t w2 = lh.high + carry;
-  uint64_t carry2 = w2 < carry ? 1 : 0;
-  w2 += hl.high;
-  carry2 += w2 < hl.high ? 1 : 0;
-  w2 += hh.low;
-  carry2 += w2 < hh.low ? 1 : 0;
-  const uint64_t w3 = hh.high + carry2;
-  return {{(w1 >> 63) | (w2 << 1), (w2 >> 63) | (w3 << 1)}};
-}
-
-// floor(a / 2^shift), 0 < shift < 64.
-ANGLES_ALWAYS_INLINE Limbs<2> shiftRightWords(const Limbs<2>& a, unsigned shift) {
-  return {{(a.w[0] >> shift) | (a.w[1] << (64 - shift)), a.w[1] >> shift}};
-}
-
 // atan t = t S(t^2) for t = T 2^-127, |t| <= 2^-8 + 2 units, to within 1.1
 // units of that t (2.3 of the quotient's atan, with t's own 1.2). S is summed on the scaled square
 // z = (2^8 t)^2 <= 1 + 2^-110:
@@ -590,13 +302,14 @@ Limbs<2> arcTangentReduced(const Limbs<2>& t) {
   const OddReciprocals<2, kMaxTerms<2>>& c = kCoefficients<2>;
   const OddReciprocals<1, kMaxTerms<2>>& narrow = kNarrowCoefficients;
   const Limbs<2> scaled{{t.w[0] << 8, (t.w[1] << 8) | (t.w[0] >> 56)}};  // below 2^128
-  const Limbs<2> z = multiplyFixedLean(scaled, scaled);
+  const Limbs<2> z = multiplyShift127Lean(scaled, scaled);
   const uint64_t z64 = z.w[1];
   uint64_t q = narrow.c[7].w[0];
-  for (int n = 6; n >= 4; --n) q = narrow.c[n].w[0] - (detail::fullProduct(z64, q).high >> 15);
-  const UInt128 zq = detail::fullProduct(z64, q);
+  for (int n = 6; n >= 4; --n) q = narrow.c[n].w[0] - (fullProduct(z64, q).high >> 15);
+  const UInt128 zq = fullProduct(z64, q);
   Limbs<2> p = subtract(c.c[3], Limbs<2>{{(zq.low >> 15) | (zq.high << 49), zq.high >> 15}});
-  for (int n = 2; n >= 0; --n) p = subtract(c.c[n], shiftRightWords(multiplyFixedLean(z, p), 16));
+  for (int n = 2; n >= 0; --n)
+    p = subtract(c.c[n], shiftRightWords(multiplyShift127Lean(z, p), 16));
   return multiplyFixed(t, p);
 }
 
@@ -624,44 +337,20 @@ Approximation<2> evaluateFast(const Reduction& r) {
   return evaluate<2>(r);
 }
 
-struct Rounded {
-  std::uint16_t signExponent;
-  uint64_t significand;
-};
-
 // value 2^scale rounded to 64 bits through the model's one rounding exit (the
-// precision field does not apply); value >= 2^64, and the result is a normal
-// number (every result of the fixed-point evaluations lies in [2^-34, 2)).
-// The bits below the significand reach the exit as the halfway bit and a
-// sticky bit, all the rounding reads of them.
+// precision field does not apply: `mode` drops no bits); value >= 2^64, and
+// the result is a normal number (every result of the fixed-point evaluations
+// lies in [2^-34, 2)). The bits below the significand reach the exit as the
+// halfway bit and a sticky bit, all the rounding reads of them.
 template <int L>
-Rounded roundFixedPoint(const Limbs<L>& value, int scale, bool negative, unsigned rounding) {
+Result roundFixedPoint(const Limbs<L>& value, int scale, bool negative, Mode mode) {
   const int top = topBit(value);
   const int lowest = top - 63;
   const uint64_t significand = shiftRight<1>(value, lowest).w[0];
   const bool half = ((shiftRight<1>(value, lowest - 1).w[0]) & 1u) != 0;
   const bool sticky = anyBitBelow(value, lowest - 1);
   const uint64_t extra = (half ? kIntegerBit : 0u) | (sticky ? 1u : 0u);
-  const detail::Result r = detail::roundToExtended(negative, top + scale + kBias, significand,
-                                                   extra, detail::Mode{0, rounding & 3u});
-  return {r.signExponent, r.significand};
-}
-
-// Whether bits [from, to) of a are all zeros or all ones.
-template <int L>
-bool uniformBits(const Limbs<L>& a, int from, int to) {
-  bool zeros = true;
-  bool ones = true;
-  for (int i = from / 64; i < L && 64 * i < to; ++i) {
-    const int low = from > 64 * i ? from - 64 * i : 0;
-    const int high = to < 64 * (i + 1) ? to - 64 * i : 64;
-    const uint64_t mask = (high - low == 64 ? ~uint64_t{0} : (uint64_t{1} << (high - low)) - 1)
-                          << low;
-    const uint64_t bits = a.w[i] & mask;
-    zeros = zeros && bits == 0;
-    ones = ones && bits == mask;
-  }
-  return zeros || ones;
+  return roundToExtended(negative, top + scale + kBias, significand, extra, mode);
 }
 
 // Ziv's rounding test, for an error below 8 units: every value within 8 units
@@ -673,10 +362,10 @@ bool uniformBits(const Limbs<L>& a, int from, int to) {
 // power of two those bits are all ones or all zeros, so a change of exponent
 // inside the interval fails the test too.)
 template <int N>
-bool decide(const Approximation<N>& a, bool negative, unsigned rounding, Rounded& out) {
+bool decide(const Approximation<N>& a, bool negative, Mode mode, Result& out) {
   const int lowest = topBit(a.value) - 63;
-  out = roundFixedPoint(a.value, a.scale, negative, rounding);
-  return !uniformBits(a.value, 4, (rounding & 3u) == 0 ? lowest - 1 : lowest);
+  out = roundFixedPoint(a.value, a.scale, negative, mode);
+  return !uniformBits(a.value, 4, mode.rounding == kRoundNearestEven ? lowest - 1 : lowest);
 }
 
 // The same for two words, written out (the fast evaluation's every result):
@@ -687,15 +376,13 @@ bool decide(const Approximation<N>& a, bool negative, unsigned rounding, Rounded
 // as the rounding exit takes it. Bit 4 of the value is bit 4 + shift of that
 // word; the bits tested are from there to its top (directed roundings) or to
 // just below its top bit, the halfway bit (to nearest).
-bool decide(const Approximation<2>& a, bool negative, unsigned rounding, Rounded& out) {
+bool decide(const Approximation<2>& a, bool negative, Mode mode, Result& out) {
   const unsigned shift = static_cast<unsigned>(leadingZeros(a.value.w[1]));
   const uint64_t significand = (a.value.w[1] << shift) | ((a.value.w[0] >> 1) >> (63 - shift));
   const uint64_t below = a.value.w[0] << shift;
   const int top = 127 - static_cast<int>(shift);
-  const detail::Result r = detail::roundToExtended(negative, top + a.scale + kBias, significand,
-                                                   below, detail::Mode{0, rounding & 3u});
-  out = {r.signExponent, r.significand};
-  const unsigned nearest = (rounding & 3u) == 0 ? 1u : 0u;
+  out = roundToExtended(negative, top + a.scale + kBias, significand, below, mode);
+  const unsigned nearest = mode.rounding == kRoundNearestEven ? 1u : 0u;
   const unsigned lowestTested = 4 + shift + nearest;  // at most 39
   const uint64_t tested = (below << nearest) >> lowestTested;
   const uint64_t ones = ~uint64_t{0} >> lowestTested;
@@ -704,103 +391,86 @@ bool decide(const Approximation<2>& a, bool negative, unsigned rounding, Rounded
 
 // The accurate evaluation and its rounding test, out of line: the fast test
 // rarely fails, and inlined they would swell the fast path's frame.
-ANGLES_NOINLINE bool decideAccurately(const Reduction& r, bool negative, unsigned rounding,
-                                      Rounded& out) {
-  return decide(evaluate<4>(r), negative, rounding, out);
+ANGLES_NOINLINE bool decideAccurately(const Reduction& r, bool negative, Mode mode, Result& out) {
+  return decide(evaluate<4>(r), negative, mode, out);
 }
 
 // |y| > 0 with no more than a few bits of atan y's difference from y inside
 // the format: atan y = y - y^3/3 + ..., and y^3/3 < 2^-66 y / 3 for |y| < 2^-33,
 // below a quarter of the spacing below y; so atan y lies between y less a
 // quarter of that spacing and y, and rounds as y less a quarter does: that
-// value goes through the one rounding exit (64 bits, the precision field does
-// not apply), which denormalises and judges tininess as for any result. A
-// denormal or pseudo-denormal (exponent field 0) shares the exponent of field 1.
-ArctangentResult nearlyIdentity(std::uint16_t signExponent, uint64_t significand,
-                                unsigned rounding) {
-  const bool negative = (signExponent & kSignBit) != 0;
-  const int field = signExponent & kInfiniteExponent;
-  const int shift = detail::leadingZeros(significand);
-  const int exponent = (field == 0 ? 1 : field) - shift;
-  const uint64_t normalized = significand << shift;
+// value goes through the one rounding exit, which denormalises and judges
+// tininess as for any result. A denormal or pseudo-denormal operand comes
+// normalised from unpack, with the exponent of field 1 less its shift.
+Result nearlyIdentity(const Operand& y, Mode mode) {
   // y - 1/4 unit of the spacing below y: one unit less and three quarters, a
   // place lower at a power of two (the rounding reads the quarters as "above
   // half", the top bit set and a bit below it).
   constexpr uint64_t kThreeQuarters = 0xC000000000000000u;
-  const bool powerOfTwo = normalized == kIntegerBit;
-  const detail::Result r = detail::roundToExtended(negative, powerOfTwo ? exponent - 1 : exponent,
-                                                   powerOfTwo ? ~uint64_t{0} : normalized - 1,
-                                                   kThreeQuarters, detail::Mode{0, rounding & 3u});
-  const unsigned flags = r.flags | (field == 0 ? kFlagDenormal : 0u);
-  return {r.signExponent, r.significand, flags};
+  const bool powerOfTwo = y.significand == kIntegerBit;
+  const Result r =
+      roundToExtended(y.negative, powerOfTwo ? y.exponent - 1 : y.exponent,
+                      powerOfTwo ? ~uint64_t{0} : y.significand - 1, kThreeQuarters, mode);
+  return withFlags(r, y.denormal ? kFlagDenormal : 0u);
 }
 
-constexpr ArctangentResult kDefaultNaN{detail::kDefaultNaN.signExponent(),
-                                       detail::kDefaultNaN.significand(), kFlagInvalid};
-
-ArctangentResult compute(std::uint16_t signExponent, uint64_t significand, unsigned rounding,
-                         bool fast, detail::ArctangentPath& path) {
-  using detail::ArctangentPath;
-  const bool negative = (signExponent & kSignBit) != 0;
-  const int field = signExponent & kInfiniteExponent;
-  const bool integerBit = (significand & kIntegerBit) != 0;
+// The operand classes settled as FPATAN of y over +1 settles them (see
+// soft_arctangent.h), then the evaluations. Every result leaves through
+// roundToExtended, or is an operand or NaN as it is.
+Result compute(Extended y, unsigned rounding, bool fast, ArctangentPath& path) {
+  // Only the rounding field applies: the transcendental results are 64 bits.
+  const Mode mode{0, rounding & 3u};
+  const Operand o = unpack(y);
   path = ArctangentPath::kSpecial;
-  int e = field - kBias;
-  if (field == kInfiniteExponent) {
-    if (!integerBit) return kDefaultNaN;  // pseudo-infinity, pseudo-NaN
-    if ((significand << 1) != 0) {
-      if ((significand & kQuietBit) == 0) {
-        return {signExponent, significand | kQuietBit, kFlagInvalid};
+  int e = o.exponent - kBias;
+  switch (o.kind) {
+    case Kind::kUnsupported:
+      return makeResult(kDefaultNaN, kFlagInvalid);
+    case Kind::kQuietNaN:
+    case Kind::kSignalingNaN:
+      return propagateNaN(y, o, y, o);
+    case Kind::kZero:
+      return makeResult(y, 0);  // the sign kept
+    case Kind::kInfinity:
+      e = 1 << 20;  // pi/2, as for any |y| beyond 2^(F+63)
+      break;
+    case Kind::kFinite:
+      if (o.denormal || e < -33) {
+        path = ArctangentPath::kTiny;
+        return nearlyIdentity(o, mode);
       }
-      return {signExponent, significand, 0};
-    }
-    e = 1 << 20;  // infinity: pi/2, as for any |y| beyond 2^(F+63)
-  } else if (field == 0) {
-    if (significand == 0) return {signExponent, 0, 0};
-    path = ArctangentPath::kTiny;
-    return nearlyIdentity(signExponent, significand, rounding);
-  } else if (!integerBit) {
-    return kDefaultNaN;  // unnormal
-  } else if (e < -33) {
-    path = ArctangentPath::kTiny;
-    return nearlyIdentity(signExponent, significand, rounding);
+      break;
   }
 
-  const Reduction reduction = reduce(significand, e);
-  Rounded result{};
-  if (fast && decide(evaluateFast(reduction), negative, rounding, result)) {
+  const Reduction reduction = reduce(o.significand, e);
+  Result result{};
+  if (fast && decide(evaluateFast(reduction), o.negative, mode, result)) {
     path = ArctangentPath::kFast;
-  } else if (decideAccurately(reduction, negative, rounding, result)) {
+  } else if (decideAccurately(reduction, o.negative, mode, result)) {
     path = ArctangentPath::kAccurate;
   } else {
     path = ArctangentPath::kUndecided;
   }
-  return {result.signExponent, result.significand, kFlagInexact};
+  // atan y is never exact (the evaluations' low bits may all be zero).
+  return withFlags(result, kFlagInexact);
 }
 
 }  // namespace
 
-ArctangentResult arcTangentBits(std::uint16_t signExponent, std::uint64_t significand,
-                                unsigned rounding) {
-  detail::ArctangentPath path{};
-  return compute(signExponent, significand, rounding, true, path);
+Result arcTangent(Extended y, unsigned rounding) {
+  ArctangentPath path{};
+  return compute(y, rounding, true, path);
 }
 
-namespace detail {
-
-ArctangentPath arcTangentPath(std::uint16_t signExponent, std::uint64_t significand,
-                              unsigned rounding) {
+ArctangentPath arcTangentPath(Extended y, unsigned rounding) {
   ArctangentPath path{};
-  compute(signExponent, significand, rounding, true, path);
+  compute(y, rounding, true, path);
   return path;
 }
 
-ArctangentResult arcTangentBitsAccurate(std::uint16_t signExponent, std::uint64_t significand,
-                                        unsigned rounding) {
+Result arcTangentAccurate(Extended y, unsigned rounding) {
   ArctangentPath path{};
-  return compute(signExponent, significand, rounding, false, path);
+  return compute(y, rounding, false, path);
 }
 
-}  // namespace detail
-
-}  // namespace angles::soft
+}  // namespace angles::soft::detail

@@ -1,6 +1,9 @@
 // The arctangent of the software model of the extended unit: atan(y) of an
 // 80-bit value, correctly rounded to a 64-bit significand, in integer
 // arithmetic only (no host floating point, so it means the same on every CPU).
+// It takes the model's value, classifies it as every operation does (unpack),
+// and leaves through the one rounding exit (soft_rounding.h) with the model's
+// Result.
 //
 // Operand classes, as the x87's FPATAN of y over +1 treats them:
 //   +-0                   exact, sign kept, no flag
@@ -19,32 +22,20 @@
 #ifndef ANGLES_SOFT_ARCTANGENT_H
 #define ANGLES_SOFT_ARCTANGENT_H
 
-#include <cstdint>
+#include "angles/extended_value_soft.h"
+#include "angles/unit/soft/soft_rounding.h"
 
-namespace angles::soft {
+namespace angles::soft::detail {
 
-// x87 status-word flag bits, as the unit reports them.
-inline constexpr unsigned kFlagInvalid = 0x01, kFlagDenormal = 0x02, kFlagZeroDivide = 0x04,
-                          kFlagOverflow = 0x08, kFlagUnderflow = 0x10, kFlagInexact = 0x20;
+// atan(y) correctly rounded to a 64-bit significand under `rounding`, the
+// rounding-control field (Rounding). The precision-control field does not
+// apply (the unit's transcendental results are always 64 bits). Denormal
+// results underflow gradually in the 15-bit exponent range.
+Result arcTangent(Extended y, unsigned rounding);
 
-struct ArctangentResult {
-  std::uint16_t signExponent;  // sign in bit 15, biased exponent (bias 16383)
-  std::uint64_t significand;   // explicit integer bit
-  unsigned flags;              // kFlag* raised by the operation
-};
-
-// atan(y) of the 80-bit value y (fields as above), correctly rounded to a 64-bit significand
-// under `rounding`, the x87 rounding-control field: 0 to nearest even, 1 down, 2 up, 3 toward zero.
-// The precision-control field does not apply (the unit's transcendental results are always 64
-// bits). Denormal results underflow gradually in the 15-bit exponent range.
-ArctangentResult arcTangentBits(std::uint16_t signExponent, std::uint64_t significand,
-                                unsigned rounding);
-
-// For tests: which evaluation decided a result, and the accurate evaluation
-// on its own (which the rounding test of the fast one rarely calls for, so a
-// test must reach it directly).
-namespace detail {
-
+// Which evaluation decides a result. The rounding test of the fast one rarely
+// fails, so the accurate evaluation has an entry of its own, to be measured
+// and checked on arguments that would not reach it.
 enum class ArctangentPath {
   kSpecial,    // zero, infinity, NaN, invalid encoding
   kTiny,       // |y| < 2^-33 or denormal: y or its neighbour
@@ -53,15 +44,11 @@ enum class ArctangentPath {
   kUndecided,  // neither test decided; the accurate evaluation's rounding is returned
 };
 
-ArctangentPath arcTangentPath(std::uint16_t signExponent, std::uint64_t significand,
-                              unsigned rounding);
+ArctangentPath arcTangentPath(Extended y, unsigned rounding);
 
-// arcTangentBits with the fast evaluation skipped.
-ArctangentResult arcTangentBitsAccurate(std::uint16_t signExponent, std::uint64_t significand,
-                                        unsigned rounding);
+// arcTangent with the fast evaluation skipped.
+Result arcTangentAccurate(Extended y, unsigned rounding);
 
-}  // namespace detail
-
-}  // namespace angles::soft
+}  // namespace angles::soft::detail
 
 #endif  // ANGLES_SOFT_ARCTANGENT_H

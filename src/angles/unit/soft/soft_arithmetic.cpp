@@ -8,7 +8,10 @@
 #include "angles/compiler_support.h"
 #include "angles/extended_math.h"
 #include "angles/unit/soft/extended_unit_soft.h"
+#include "angles/unit/soft/soft_arctangent.h"
+#include "angles/unit/soft/soft_cores.h"
 #include "angles/unit/soft/soft_rounding.h"
+#include "angles/unit/soft/soft_state.h"
 
 namespace angles::soft {
 
@@ -27,9 +30,8 @@ constexpr unsigned kTrappable = kFlagInvalid | kFlagZeroDivide | kFlagOverflow;
 // Records the flags; an unmasked invalid operation, zero divide or overflow
 // ends the operation with its failure instead of a result.
 void deliver(unsigned flags, std::uintptr_t address) {
-  Environment& state = environment();
-  state.status = static_cast<std::uint16_t>(state.status | flags);
-  const unsigned unmasked = flags & ~static_cast<unsigned>(state.control) & kTrappable;
+  raiseFlags(flags);
+  const unsigned unmasked = flags & ~static_cast<unsigned>(environment().control) & kTrappable;
   if (unmasked != 0) raiseUnmasked(unmasked, address);
 }
 
@@ -215,10 +217,7 @@ ANGLES_NOINLINE Extended squareRoot(Extended x) {
 }
 
 ANGLES_NOINLINE Extended arcTangentOverOne(Extended y) {
-  const ArctangentResult r =
-      arcTangentBits(y.signExponent(), y.significand(), (environment().control >> 10) & 3u);
-  deliver(r.flags, ANGLES_RETURN_ADDRESS());
-  return Extended::fromBits(r.signExponent, r.significand);
+  return deliver(arcTangent(y, roundingInForce()), ANGLES_RETURN_ADDRESS());
 }
 
 ANGLES_NOINLINE std::int64_t convert(Extended x, unsigned rounding) {

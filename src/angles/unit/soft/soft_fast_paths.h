@@ -5,30 +5,19 @@
 // gives exactly what the general operation in soft_arithmetic.cpp gives there.
 // It declines (returns false, having changed nothing) for any other operand
 // or mode and for a result at either end of the exponent range, so that the
-// general operation decides. The differential test against the x87 covers both, since
-// most of its cases under that word take these.
+// general operation decides. The differential test against the x87 covers
+// both, since most of its cases under that word take these.
 #ifndef ANGLES_SOFT_FAST_PATHS_H
 #define ANGLES_SOFT_FAST_PATHS_H
 
 #include <cstdint>
 
 #include "angles/extended_value_soft.h"
-#include "angles/unit/soft/soft_arctangent.h"
 #include "angles/unit/soft/soft_cores.h"
 #include "angles/unit/soft/soft_rounding.h"
+#include "angles/unit/soft/soft_state.h"
 
 namespace angles::soft::detail {
-
-struct Environment {
-  std::uint16_t control;  // the defined fields only: bits 0..5 and 8..12
-  std::uint16_t status;   // the exception flags, bits 0..5
-};
-
-// The state after FNINIT: everything masked, 64 bits, round to nearest.
-inline Environment& environment() {
-  static thread_local Environment state{0x033F, 0};
-  return state;
-}
 
 namespace fast {
 
@@ -63,10 +52,7 @@ inline bool nearest64() { return (environment().control & 0x0F00u) == 0x0300u; }
 inline bool accept(const Exact& exact, Extended& out) {
   if (exact.exponent < 1 || exact.exponent >= kMaxExponent - 1) return false;
   const Result r = roundExact(exact, kNearest64);
-  if (r.flags != 0) {
-    Environment& state = environment();
-    state.status = static_cast<std::uint16_t>(state.status | r.flags);
-  }
+  if (r.flags != 0) raiseFlags(r.flags);
   out = r.value();
   return true;
 }

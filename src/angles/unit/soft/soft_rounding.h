@@ -11,13 +11,14 @@
 // the bottom of the precision's bits. The arithmetic, its inline fast paths,
 // the arctangent and FLDPI's constant leave through roundToExtended; the
 // conversion to an integer calls roundSignificand at the integer's last bit.
+// The rounding and precision fields come as a Mode (soft_state.h).
 #ifndef ANGLES_SOFT_ROUNDING_H
 #define ANGLES_SOFT_ROUNDING_H
 
 #include <cstdint>
 
 #include "angles/extended_value_soft.h"
-#include "angles/unit/soft/soft_arctangent.h"
+#include "angles/unit/soft/soft_state.h"
 #include "angles/unit/soft/soft_wide.h"
 
 namespace angles::soft::detail {
@@ -28,30 +29,6 @@ inline constexpr std::uint64_t kIntegerBit = 0x8000000000000000u;
 inline constexpr std::uint64_t kQuietBit = 0x4000000000000000u;
 // The x87's default NaN ("real indefinite"): negative, quiet, no payload.
 inline constexpr Extended kDefaultNaN = Extended::fromBits(0xFFFF, 0xC000000000000000u);
-
-// The rounding-control field of the control word.
-enum Rounding : unsigned {
-  kRoundNearestEven = 0,
-  kRoundDown = 1,
-  kRoundUp = 2,
-  kRoundTowardZero = 3,
-};
-
-// The two fields of the control word that shape a rounded result.
-struct Mode {
-  int droppedBits;  // 64 minus the precision: 40 (24 bits), 11 (53 bits) or 0
-  unsigned rounding;
-};
-
-// Precision field: 00 is 24 bits, 10 is 53, 11 and the reserved 01 are 64 (on
-// the hardware the reserved setting rounds like 64 bits).
-constexpr Mode modeOf(std::uint16_t controlWord) {
-  const unsigned precision = (controlWord >> 8) & 3u;
-  return {precision == 0 ? 40 : precision == 2 ? 11 : 0, (controlWord >> 10) & 3u};
-}
-
-// The program's mode, which the inline fast paths serve.
-inline constexpr Mode kNearest64{0, kRoundNearestEven};
 
 enum class Kind {
   kZero,

@@ -1,8 +1,8 @@
 // The extended unit on the x87 itself (GCC or Clang, x86-64 or i686).
 //
 // Every operation whose result, flags or trap depends on the control word is
-// one volatile asm statement: the arithmetic, FSQRT, FLDPI, FPATAN, FISTP under
-// the rounding in force, the truncating conversion and the comparisons. Plain
+// one volatile asm statement: the arithmetic, FSQRT, FLDPI, FPATAN, the
+// truncating conversion and the comparisons. Plain
 // `long double` arithmetic would not do: without -frounding-math the compiler
 // assumes round to nearest at 64 bits, folds constant operands at compile time,
 // and merges or moves equal operations across a change of the word; an asm
@@ -169,15 +169,6 @@ inline bool isNegative(Extended x) {
       : "t"(toNative(x))
       : "st", "st(1)");
   return negative;
-}
-
-// FISTP under the rounding in force (to nearest, ties to even, under the
-// program's word); |x| below 2^63.
-inline std::int64_t convertToNearest(Extended x) {
-  long double native = toNative(x);
-  std::int64_t result;
-  __asm__ __volatile__("fistpll %0" : "=m"(result) : "t"(native) : "st");
-  return result;
 }
 
 // FNCLEX first: a flag left pending from before would otherwise trap at the
