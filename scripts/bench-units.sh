@@ -6,10 +6,7 @@
 #   scripts/bench-units.sh [batches] [runs per batch]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# One build job and one test per core, unless the caller chose otherwise
-# (the presets name no job count: CMake 3.25 reads these two variables).
-: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
-export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
+. scripts/step.sh
 batches=${1:-21}
 runs=${2:-200}
 for preset in bench bench-software; do
