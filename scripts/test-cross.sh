@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/step.sh
+# The s390x MPFR lives under build/deps/, which a fresh clone has not got.
+bash scripts/install-test-deps.sh
 
 for target in aarch64 s390x; do
   step "${target} Linux (software unit, under qemu-${target}): build and test"
