@@ -67,8 +67,7 @@ print(cores[0], ",".join(map(str, cores[:4])), ",".join(map(str, cores[:2])))
 EOF
 )
 
-: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}"
-export CMAKE_BUILD_PARALLEL_LEVEL
+. scripts/step.sh
 out=build/bench-report
 rm -rf "$out"
 mkdir -p "$out"

@@ -5,6 +5,7 @@
 #   scripts/generate-unit-vectors.sh [seed]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/step.sh
 seed=${1:-20261222}
 cmake --preset release >/dev/null
 cmake --build --preset release --target unit_vector_generator

@@ -10,10 +10,7 @@
 # Usage: scripts/release.sh [DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# One build job and one test per core, unless the caller chose otherwise
-# (the presets name no job count: CMake 3.25 reads these two variables).
-: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
-export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
+. scripts/step.sh
 out=${1:-dist}
 
 for preset in release m32 mingw; do

@@ -1,19 +1,15 @@
 #!/usr/bin/env bash
 # The whole suite: installs what the tests need (only when missing), then
 # builds and runs every configuration the project is tested in, and ends with
-# one line counting the CTest tests of all configurations.
+# one line counting the tests of all suites (passed, failed, skipped).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# One build job and one test per core, unless the caller chose otherwise
-# (the presets name no job count: CMake 3.25 reads these two variables).
-: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
-export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
+. scripts/step.sh
 
 bash scripts/install-test-deps.sh
 
 mkdir -p build
 log=build/test-all.log
-. scripts/step.sh
 
 {
   # Each build's suite writes its domain dump once (build/PRESET/domain.txt)
@@ -54,11 +50,22 @@ log=build/test-all.log
   bash scripts/test-quality.sh
 } 2>&1 | tee "$log"
 
-# Every suite passed (any failure stops the run above); count their tests:
-# CTest's, pytest's and Node's test runner's closing lines.
-passed=$(sed -n -e 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' \
-  -e 's/^\([0-9][0-9]*\) passed[, ].*$/\1/p' \
-  -e 's/^# pass \([0-9][0-9]*\)$/\1/p' "$log" |
-  awk '{ sum += $1 } END { print sum + 0 }')
+# Every suite passed (any failure stops the run above); count their tests
+# from the closing lines of CTest, pytest and Node's test runner (TAP):
+#   CTest   "100% tests passed, 0 tests failed out of N", where N includes the
+#           tests listed below it as "NUMBER - NAME (Skipped)"
+#   pytest  "N passed, M skipped in ..." (-q)
+#   Node    "# pass N" and "# skipped M"
+read -r passed skipped < <(awk '
+  /^100% tests passed, 0 tests failed out of [0-9]+$/ { ran += $NF; next }
+  /^[ \t]*[0-9]+ - .* \(Skipped\)$/ { ctest_skipped++; next }
+  /^[0-9]+ passed([, ]|$)/ {
+    ran += $1
+    if (match($0, /[0-9]+ skipped/)) other_skipped += substr($0, RSTART, RLENGTH) + 0
+    next
+  }
+  /^# pass [0-9]+$/ { ran += $3; next }
+  /^# skipped [0-9]+$/ { other_skipped += $3; next }
+  END { print ran - ctest_skipped, ctest_skipped + other_skipped }' "$log")
 step "all suites passed"
-echo "tests: ${passed} passed, 0 failed"
+echo "tests: ${passed} passed, 0 failed, ${skipped} skipped"

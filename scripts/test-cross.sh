@@ -5,11 +5,9 @@
 # whole domain dump against the committed digest of the software unit's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# One build job and one test per core, unless the caller chose otherwise
-# (the presets name no job count: CMake 3.25 reads these two variables).
-: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
-export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 . scripts/step.sh
+# The s390x MPFR lives under build/deps/, which a fresh clone has not got.
+bash scripts/install-test-deps.sh
 
 for target in aarch64 s390x; do
   step "${target} Linux (software unit, under qemu-${target}): build and test"

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # The 32-bit builds: i686 Linux (-m32) with the whole native suite, and the
-# 32-bit Windows program with its tests under Wine. Expects the native build
-# in build/release (scripts/test-all.sh makes it first).
+# 32-bit Windows program with its tests under Wine. The Windows programs'
+# end-to-end tests and the domain's reference dump come from the native
+# build in build/release, brought up to date here (scripts/test-all.sh has
+# built and tested it already).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# One build job and one test per core, unless the caller chose otherwise
-# (the presets name no job count: CMake 3.25 reads these two variables).
-: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
-export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 . scripts/step.sh
+
+step "native x86-64: the end-to-end tests and the domain dump that the 32-bit builds meet"
+[ -f build/release/CMakeCache.txt ] || cmake --preset release >/dev/null
+cmake --build --preset release --target program_test batch_program_test trap_report_test \
+  domain_dump >/dev/null
+# The dump its own suite writes and checks (domain_dump_digest), when that
+# suite has not run.
+[ -f build/release/domain.txt ] || ctest --preset release -R '^domain_dump_digest$'
 
 step "i686 Linux (-m32): build and test"
 cmake --preset m32

@@ -11,16 +11,13 @@
 #   scripts/test-python.sh [PYTEST ARGS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}"
-export CMAKE_BUILD_PARALLEL_LEVEL
+. scripts/step.sh
 # pip needs nothing from an index: the build runs without isolation and the
 # package's one dependency, numpy, is Debian's.
 export PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1
 
 python=/usr/bin/python3
 venv=build/python-venv
-
-. scripts/step.sh
 
 if [ -z "${ANGLES_PROGRAM:-}" ] || [ -z "${ANGLES_BATCH:-}" ]; then
   step "the native programs: build/release"

@@ -1,19 +1,16 @@
 #!/usr/bin/env bash
 # The project's habits: formatting, lint, the whole suite under AddressSanitizer
-# and UBSan, every fuzz target for a bounded time, and the benchmarks once.
-#   FUZZ_SECONDS   seconds per fuzz target (default 60; 20 on a machine of
+# and UBSan, every fuzz target for a bounded time, the benchmarks once, and
+# the coverage of src/. Runs by itself from a fresh clone: it configures or
+# builds everything it reads.
+#   FUZZ_SECONDS   seconds per fuzz target (default 60; 30 on a machine of
 #                  two cores or fewer, which keeps the whole test command
-#                  within its time there; the coverage step is left out
-#                  there too unless ANGLES_COVERAGE_ANYWAY is set)
+#                  within its time there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# One build job and one test per core, unless the caller chose otherwise
-# (the presets name no job count: CMake 3.25 reads these two variables).
-: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
-export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 . scripts/step.sh
 default_fuzz_seconds=60
-[ "$(nproc)" -le 2 ] && default_fuzz_seconds=20
+[ "$(nproc)" -le 2 ] && default_fuzz_seconds=30
 fuzz_seconds=${FUZZ_SECONDS:-$default_fuzz_seconds}
 
 sources() { find include src tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) | sort; }
@@ -23,15 +20,16 @@ sources | xargs clang-format --dry-run --Werror
 echo "formatted"
 
 step "clang-tidy on src/"
-cmake --preset release >/dev/null
 # Each file with the compile commands of a build that compiles it: the
-# release build for most, and for the bindings the builds their suites made
-# before this step (the Python extension's by pip, the WebAssembly module's).
-python_db=$(find build/python-package -path '*/cmake/compile_commands.json' -printf '%h\n' | head -n 1)
-[ -n "$python_db" ] && [ -f build/wasm/compile_commands.json ] || {
-  echo "clang-tidy needs the builds of scripts/test-python.sh and scripts/test-wasm.sh" >&2
-  exit 1
-}
+# release build for most; for the bindings, a build configured with the
+# Python extension (as setup.py configures it) and the WebAssembly build.
+# Configuring is enough: the only generated header is written then.
+cmake --preset release >/dev/null
+python_db=build/tidy-python
+cmake -S . -B "$python_db" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DANGLES_BUILD_TESTS=OFF -DANGLES_BUILD_PYTHON=ON \
+  -DANGLES_STATIC_PROGRAM=OFF -DPython3_EXECUTABLE=/usr/bin/python3 >/dev/null
+cmake --preset wasm >/dev/null
 tidy_jobs=build/tidy-jobs.txt
 find src -name '*.cpp' ! -name '*windows*' | sort | while read -r source; do
   case $source in
@@ -91,14 +89,12 @@ cmake --build --preset bench
 build/bench/bench/angles_bench --benchmark_min_time=0.01
 build/bench/bench/process_bench build/bench/angles build/bench/bench/minimal_line 3 20
 build/bench/bench/batch_bench build/bench/angles build/bench/angles-batch 100000 100 build/bench
-build/bench/bench/bulk_bench --lines 100000 --numpy-lines 20000 --dir build/bench build/bench/angles-batch build/bench-software/angles-batch
+# Beside the x87's, the software unit's angles-batch (the software preset's,
+# built the same way; up to date already after that suite).
+cmake --preset software >/dev/null
+cmake --build --preset software --target angles-batch
+build/bench/bench/bulk_bench --lines 100000 --numpy-lines 20000 --dir build/bench \
+  build/bench/angles-batch build/software/angles-batch
 
 step "coverage of src/ (information, not a gate; also runs the suite unoptimised)"
-# On two cores or fewer the whole test command would pass its 45 minutes
-# with this step (about 3.5 minutes there, measured), which gates nothing: it runs
-# where there are more cores, and by itself as scripts/coverage.sh.
-if [ "$(nproc)" -le 2 ] && [ -z "${ANGLES_COVERAGE_ANYWAY:-}" ]; then
-  echo "skipped on $(nproc) cores (ANGLES_COVERAGE_ANYWAY=1 runs it)"
-else
-  bash scripts/coverage.sh
-fi
+bash scripts/coverage.sh

@@ -9,9 +9,6 @@
 # /usr/bin/chromium).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}"
-export CMAKE_BUILD_PARALLEL_LEVEL
-
 . scripts/step.sh
 
 : "${ANGLES_PROGRAM:=build/release/angles}" "${ANGLES_BATCH_PROGRAM:=build/release/angles-batch}"

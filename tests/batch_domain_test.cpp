@@ -1,7 +1,10 @@
-// The whole domain through the batch path: every move whose two planes lie
-// in the small domain, written as a line of text in a syntax that changes
+// Moves of every kind through the batch path: every move of a sample of the
+// small domain's planes, written as a line of text in a syntax that changes
 // from move to move, read by the stream of angles-batch, and compared with
-// the library's angles for the same points in the result line.
+// the library's angles for the same points in the result line. (The whole
+// domain is the library's to check, once per arithmetic: domain_test and the
+// domain dump. Here the question is whether every kind of move reaches it
+// through the stream unchanged.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -60,30 +63,26 @@ void appendCoordinate(std::string& out, std::int32_t value, unsigned syntax) {
   }
 }
 
-// The sanitizer and coverage builds, many times slower, take every
-// ANGLES_BATCH_DOMAIN_STRIDE-th plane difference c; the others take all.
-#ifndef ANGLES_BATCH_DOMAIN_STRIDE
-#define ANGLES_BATCH_DOMAIN_STRIDE 1
-#endif
-constexpr int kStride = ANGLES_BATCH_DOMAIN_STRIDE;
+// The planes (the z difference c) of the sample; every (a, b) of each
+// plane is taken. They hold every case of computeAngles: the right angles
+// of the special cases (c = 0, -1, -2, -3 with |a|, |b| up to 181), the
+// fold of uY at a = 0 and at a = 1 from c = -128 down, the closest inexact
+// degree value (a = c = 26), the ends of the domain (|c| = 181, where only
+// |a|, |b| <= 2 fit) and planes with positive c to mirror them.
+constexpr int kPlanes[] = {-181, -180, -129, -128, -127, -26, -3, -2, -1, 0, 1, 2, 3, 26, 128, 181};
 
-// The moves of every stride-th plane difference, counted from the domain's
-// inequality alone (the walk below goes by domain::reach): the (a, c) planes
-// in the domain, squared, since b ranges as a does.
-long movesAtStride(int stride) {
-  using domain::kMaxDifference;
-  long moves = 0;
-  for (int c = -kMaxDifference; c <= kMaxDifference; c += stride) {
-    long planes = 0;
-    for (int a = -kMaxDifference; a <= kMaxDifference; ++a) {
-      if (a * a + c * c <= domain::kMaxSquare) ++planes;
-    }
-    moves += planes * planes;
+// The moves of a plane, counted from the domain's inequality alone (the
+// walk below goes by domain::reach): the (a, c) planes in the domain,
+// squared, since b ranges as a does.
+long movesOfPlane(int c) {
+  long planes = 0;
+  for (int a = -domain::kMaxDifference; a <= domain::kMaxDifference; ++a) {
+    if (a * a + c * c <= domain::kMaxSquare) ++planes;
   }
-  return moves;
+  return planes * planes;
 }
 
-TEST(BatchDomain, EveryMoveThroughTheStream) {
+TEST(BatchDomain, EveryMoveOfTheSampledPlanesThroughTheStream) {
   using domain::kMaxDifference;
   FloatingPointScope fpu;
   CollectingOutput output;
@@ -95,7 +94,9 @@ TEST(BatchDomain, EveryMoveThroughTheStream) {
   long mismatches = 0;
   std::string input;
   std::string unwritten;  // the library's lines that the stream has not written yet
-  for (int c = -kMaxDifference; c <= kMaxDifference; c += kStride) {
+  long expectedMoves = 0;
+  for (const int c : kPlanes) {
+    expectedMoves += movesOfPlane(c);
     const int reach = domain::reach(c);
     // Start points across the coordinate range, one per plane difference c.
     const std::int32_t base = (c + kMaxDifference) * 45000 - 8000000;
@@ -131,8 +132,7 @@ TEST(BatchDomain, EveryMoveThroughTheStream) {
   EXPECT_EQ(output.bytes, unwritten);
   EXPECT_EQ(messages.bytes, "");
   EXPECT_EQ(mismatches, 0);
-  EXPECT_EQ(movesAtStride(1), 31614147);  // the whole domain
-  EXPECT_EQ(moves, movesAtStride(kStride));
+  EXPECT_EQ(moves, expectedMoves);
 }
 
 }  // namespace
