@@ -23,6 +23,7 @@ as coordinates.
 """
 
 import operator
+import sys
 
 import numpy
 
@@ -56,7 +57,10 @@ def compute_many(moves, threads=1):
     moves : array_like of int, shape (n, 6)
         One move per row: x1, y1, z1, x2, y2, z2. Any integer dtype, byte
         order and memory layout is taken; every value must lie in the 32-bit
-        range.
+        range. A masked array is taken when no value is masked, and a pandas
+        DataFrame as ``frame.to_numpy()`` makes it, with its nullable
+        integer columns (``Int64`` and the like) read as their numpy dtypes
+        when they hold no NA.
     threads : int, optional
         How many threads share the rows (1 to 256). The result is the same
         for any number.
@@ -73,14 +77,22 @@ def compute_many(moves, threads=1):
         list that mixes True or False with integers is made an integer
         array by numpy before it is seen.
     ValueError
-        For a shape other than (n, 6), or threads outside 1..256.
+        For a shape other than (n, 6), threads outside 1..256, or a masked
+        or NA value (naming the first one's row and column).
     OverflowError
         For a value outside the 32-bit range, naming its row and column.
+    KeyboardInterrupt
+        For Ctrl-C during a long call; see the notes.
 
     Notes
     -----
     The moves are checked whole before any is computed, so an error leaves
     nothing half done. The GIL is released while the angles are computed.
+    Called from the main thread, a call of more than 4096 moves runs the
+    handlers of the signals that arrive meanwhile every 20 ms or so: Ctrl-C
+    stops it within about that time, and the KeyboardInterrupt (or any
+    exception of a handler) propagates with no result. A thread that cannot
+    be started leaves its share to the others, with the same result.
     """
     count = _thread_count(threads)
     return _angles._compute_many(_move_array(moves), count)
@@ -110,7 +122,10 @@ def compute_frame(frame, columns=MOVE_COLUMNS):
     KeyError
         For a column that the frame lacks.
     TypeError, ValueError, OverflowError
-        As compute_many does for the moves of the columns.
+        As compute_many does for the moves of the columns. pandas' nullable
+        integer columns (``Int32``, ``UInt64``, ...) are read as their numpy
+        dtype; an NA in one is a ValueError naming its row (by position and
+        by index) and its column.
     """
     names = list(columns)
     if len(names) != 6:
@@ -129,7 +144,7 @@ def _frame_with_angles(frame, names):
         # columns have, there is nothing to check or compute.
         found = numpy.empty((0, 2), dtype=numpy.int32)
     else:
-        found = compute_many(moves.to_numpy())
+        found = compute_many(_frame_moves(moves))
     result["uX"] = found[:, 0]
     result["uY"] = found[:, 1]
     return result
@@ -155,8 +170,19 @@ def _move_array(moves):
 
     The values themselves (the 32-bit range) are checked by the extension as
     it reads them: numpy's casts and comparisons would clear the caller's
-    floating-point exception flags.
+    floating-point exception flags. The few places here that need numpy's
+    or pandas' own operations (a masked array's mask, a frame's columns) run
+    with the caller's floating-point state kept.
     """
+    if isinstance(moves, numpy.ma.MaskedArray):
+        return _angles._keeping_floating_point_state(_unmasked_array, moves)
+    if _is_frame(moves):
+        moves = _angles._keeping_floating_point_state(_frame_moves, moves)
+    return _checked_array(moves)
+
+
+def _checked_array(moves):
+    """_move_array's checks of type and shape."""
     array = numpy.asarray(moves)
     if array.dtype.kind in "fcO" and not isinstance(moves, numpy.ndarray):
         # A list with an integer beyond 64 bits (object) or beyond the
@@ -196,3 +222,67 @@ def _raise_overflow(row, column, value):
     raise OverflowError(
         f"moves[{row}, {column}] = {value} is outside the 32-bit range"
     )
+
+
+def _unmasked_array(moves):
+    """A masked array's data, checked, once no value of it is masked: numpy
+    itself reads the data under the mask as if it were not."""
+    array = _checked_array(moves.data)
+    mask = numpy.ma.getmask(moves)
+    if mask is not numpy.ma.nomask and mask.any():
+        row, column = (int(i) for i in numpy.argwhere(mask)[0])
+        raise ValueError(f"moves[{row}, {column}] is masked; every coordinate must be a value")
+    return array
+
+
+def _is_frame(moves):
+    """Whether moves is a pandas DataFrame (pandas is not imported for it:
+    a frame exists only once pandas is)."""
+    pandas = sys.modules.get("pandas")
+    return pandas is not None and isinstance(moves, pandas.DataFrame)
+
+
+def _is_nullable_integer(dtype):
+    """Whether dtype is one of pandas' integer dtypes that allow NA (Int64,
+    UInt32 and the rest), which numpy knows only as object."""
+    import pandas
+
+    return (
+        isinstance(dtype, pandas.api.extensions.ExtensionDtype)
+        and getattr(dtype, "kind", None) in ("i", "u")
+        and isinstance(getattr(dtype, "numpy_dtype", None), numpy.dtype)
+    )
+
+
+def _frame_moves(frame):
+    """A frame's columns as one array, as frame.to_numpy() makes it, but with
+    each nullable integer column read as its numpy dtype once it is seen to
+    hold no NA: a frame of Int64 columns gives what one of int64 columns
+    does. An NA is a ValueError naming the first one, row by row."""
+    import pandas
+
+    columns = [frame.iloc[:, position] for position in range(frame.shape[1])]
+    nullable = [i for i, column in enumerate(columns) if _is_nullable_integer(column.dtype)]
+    if not nullable:
+        return frame.to_numpy()
+    first = None
+    for position in nullable:
+        missing = columns[position].isna().to_numpy()
+        if missing.any():
+            found = (int(missing.argmax()), position)
+            first = found if first is None else min(first, found)
+    if first is not None:
+        row, position = first
+        raise ValueError(
+            f"moves[{row}, {position}] is NA (column {frame.columns[position]!r}, "
+            f"index {frame.index[row]!r}); every coordinate must be an integer"
+        )
+    plain = {
+        position: (
+            column.to_numpy(dtype=column.dtype.numpy_dtype)
+            if position in nullable
+            else column.to_numpy()
+        )
+        for position, column in enumerate(columns)
+    }
+    return pandas.DataFrame(plain).to_numpy()

@@ -55,6 +55,7 @@ def test_points_of_any_sequence_and_integer_type():
         ([10, -3, 7], [7, 1, 4]),
         (numpy.array([10, -3, 7]), numpy.array([7, 1, 4], dtype=numpy.int8)),
         ((numpy.int64(10), numpy.int16(-3), numpy.uint8(7)), array.array("i", [7, 1, 4])),
+        (array.array("b", [10, -3, 7]), array.array("B", [7, 1, 4])),
     ]
     for start, end in forms:
         assert angles.compute_angles(start, end) == expected
@@ -157,6 +158,29 @@ def test_compute_many_refuses(moves, error, message):
         angles.compute_many(moves)
 
 
+def test_masked_arrays_are_taken_only_when_nothing_is_masked(rng):
+    moves = rng.integers(-(2**31), 2**31, size=(300, 6)).astype(numpy.int64)
+    expected = angles.compute_many(moves)
+    for mask in (numpy.ma.nomask, False, numpy.zeros(moves.shape, dtype=bool)):
+        taken = angles.compute_many(numpy.ma.masked_array(moves, mask=mask))
+        assert type(taken) is numpy.ndarray and numpy.array_equal(taken, expected)
+    # A masked value is refused whatever lies under it (here one out of
+    # range, and one in range whose angles would otherwise come back), and
+    # the first one, row by row, is named.
+    mask = numpy.zeros(moves.shape, dtype=bool)
+    mask[200, 1] = mask[7, 5] = mask[7, 3] = True
+    for under in (0, 2**40):
+        data = moves.copy()
+        data[7, 3] = under
+        with pytest.raises(ValueError, match=r"moves\[7, 3\] is masked"):
+            angles.compute_many(numpy.ma.masked_array(data, mask=mask), threads=2)
+    # The type and shape are checked first, as for any array.
+    with pytest.raises(TypeError, match="float64"):
+        angles.compute_many(numpy.ma.masked_array(numpy.zeros((2, 6)), mask=True))
+    with pytest.raises(ValueError, match=r"\(2, 5\)"):
+        angles.compute_many(numpy.ma.masked_array(numpy.zeros((2, 5), dtype=int), mask=True))
+
+
 def test_the_first_value_out_of_range_is_named():
     moves = numpy.zeros((5, 6), dtype=numpy.int64)
     moves[4, 0] = 2**40
@@ -184,6 +208,18 @@ def test_compute_many_refuses_threads(threads, error):
         angles.compute_many([[0] * 6], threads=threads)
 
 
+class _Index:
+    """An integer by __index__, or whatever __index__ raises instead."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        if isinstance(self.value, BaseException):
+            raise self.value
+        return self.value
+
+
 # The point functions' refusals (compute_angles and result_line alike).
 BAD_POINTS = [
     ((0, 0, 1.0), TypeError, r"start\[2\] must be an integer, not float"),
@@ -196,6 +232,15 @@ BAD_POINTS = [
     (5, TypeError, "sequence"),
     ("abc", TypeError, "sequence"),
     (b"abc", TypeError, "sequence"),
+    # Byte strings and memoryviews are not points, even when their bytes
+    # would make one: b"\x03\x04\x00" is no (3, 4, 0), as b"340" is no
+    # (51, 52, 48).
+    (b"\x03\x04\x00", TypeError, "sequence of three integers, not bytes"),
+    (bytearray(b"\x03\x04\x00"), TypeError, "not bytearray"),
+    (memoryview(b"\x03\x04\x00"), TypeError, "not memoryview"),
+    (memoryview(array.array("i", [3, 4, 0])), TypeError, "not memoryview"),
+    ((0, _Index(TypeError("no")), 0), TypeError, r"start\[1\] must be an integer, not _Index"),
+    ((0, _Index(1.5), 0), TypeError, r"start\[1\] must be an integer"),
     ({0, 1, 2}, TypeError, "sequence"),
     ((0, 2**31, 0), OverflowError, r"start\[1\] = 2147483648 is outside the 32-bit range"),
     ((0, 0, -(2**31) - 1), OverflowError, r"start\[2\] = -2147483649"),
@@ -211,6 +256,33 @@ def test_point_functions_refuse(function, point, error, message):
         function(point, (0, 0, 0))
     with pytest.raises(error, match=message.replace("start", "end")):
         function((0, 0, 0), point)
+
+
+class _Raised(Exception):
+    """An exception of the caller's own."""
+
+
+# What an argument's __index__ may raise beside TypeError: each reaches the
+# caller as it was raised.
+INDEX_ERRORS = [KeyboardInterrupt, MemoryError, OverflowError, ValueError, _Raised]
+
+
+@pytest.mark.parametrize("error", INDEX_ERRORS)
+def test_exceptions_of_index_propagate_as_they_are(error):
+    raised = error("from __index__")
+    calls = {
+        "compute_angles start": lambda: angles.compute_angles((0, _Index(raised), 0), (1, 2, 3)),
+        "compute_angles end": lambda: angles.compute_angles((0, 0, 0), (1, 2, _Index(raised))),
+        "result_line": lambda: angles.result_line((_Index(raised), 0, 0), (1, 2, 3)),
+        "threads": lambda: angles.compute_many([[0] * 6], threads=_Index(raised)),
+    }
+    for name, call in calls.items():
+        with pytest.raises(error) as caught:
+            call()
+        assert caught.value is raised, name
+    assert angles.compute_angles((0, _Index(3), 0), (_Index(-4), 0, 0)) == angles.compute_angles(
+        (0, 3, 0), (-4, 0, 0)
+    )
 
 
 # The texts of one coordinate every suite reads (tests/data/coordinates.tsv),

@@ -49,6 +49,11 @@ MOVES = numpy.array(
 )
 MOVES32 = MOVES.astype(numpy.int32)
 FRAME = pandas.DataFrame(MOVES, columns=list(angles.MOVE_COLUMNS))
+NULLABLE_FRAME = FRAME.astype({"x1": "Int64", "y2": "UInt32"})
+NA_FRAME = NULLABLE_FRAME.astype({"y1": "Int32"})
+NA_FRAME.iloc[5, 1] = pandas.NA
+MASKED = numpy.ma.masked_array(MOVES, mask=numpy.zeros(MOVES.shape, dtype=bool))
+MASKED_OUT = numpy.ma.masked_array(MOVES, mask=MOVES == 3)
 
 
 # Every function of the package, succeeding and failing.
@@ -63,11 +68,18 @@ CALLS = {
     "compute_many, list": lambda: angles.compute_many(MOVES.tolist()),
     "compute_many, 3 threads": lambda: angles.compute_many(MOVES, threads=3),
     "compute_many, refused": _raises(angles.compute_many, [[0, 0, 0, 0, 0, 2**40]]),
+    "compute_many, masked array": lambda: angles.compute_many(MASKED),
+    "compute_many, masked value": _raises(angles.compute_many, MASKED_OUT),
+    "compute_many, frame": lambda: angles.compute_many(FRAME),
+    "compute_many, nullable frame": lambda: angles.compute_many(NULLABLE_FRAME),
+    "compute_many, NA": _raises(angles.compute_many, NA_FRAME),
     "parse_coordinate": lambda: angles.parse_coordinate("$FFFFFFFF"),
     "parse_coordinate, refused": _raises(angles.parse_coordinate, "1.5"),
     "compute_frame": lambda: angles.compute_frame(FRAME),
     "compute_frame, empty": lambda: angles.compute_frame(FRAME.iloc[:0]),
     "compute_frame, refused": _raises(angles.compute_frame, FRAME.astype(float)),
+    "compute_frame, nullable": lambda: angles.compute_frame(NULLABLE_FRAME),
+    "compute_frame, NA": _raises(angles.compute_frame, NA_FRAME),
 }
 
 

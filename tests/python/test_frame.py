@@ -49,6 +49,63 @@ def test_empty_frames_of_any_column_type():
         assert result["uX"].dtype == numpy.int32 and result["uY"].dtype == numpy.int32
 
 
+NULLABLE = ["Int8", "Int16", "Int32", "Int64", "UInt8", "UInt16", "UInt32", "UInt64"]
+
+
+def _fitting(moves, dtype):
+    """moves made to fit dtype (pandas' name of it): reduced modulo 100 for
+    the small and the unsigned types."""
+    if dtype in ("Int32", "Int64"):
+        return moves
+    return numpy.abs(moves) % 100
+
+
+def test_nullable_integer_columns_without_na(rng):
+    moves = random_moves(rng, 400)
+    for dtype in NULLABLE:
+        fitting = _fitting(moves, dtype)
+        plain = pandas.DataFrame(fitting, columns=list(angles.MOVE_COLUMNS))
+        expected = angles.compute_frame(plain)
+        frame = plain.astype(dtype)
+        found = angles.compute_frame(frame)
+        pandas.testing.assert_frame_equal(found.drop(columns=["uX", "uY"]), frame)
+        assert numpy.array_equal(found[["uX", "uY"]].to_numpy(), expected[["uX", "uY"]].to_numpy())
+        assert numpy.array_equal(angles.compute_many(frame), angles.compute_many(fitting)), dtype
+    # Nullable and numpy columns together, as frame.to_numpy() combines them.
+    mixed = pandas.DataFrame(moves, columns=list(angles.MOVE_COLUMNS))
+    mixed = mixed.astype({"x1": "Int64", "z2": "Int32", "y1": numpy.int32})
+    expected = angles.compute_many(moves)
+    assert numpy.array_equal(angles.compute_frame(mixed)[["uX", "uY"]].to_numpy(), expected)
+    assert numpy.array_equal(angles.compute_many(mixed), expected)
+
+
+def test_nullable_integer_columns_with_na():
+    frame = pandas.DataFrame(
+        {name: pandas.array([0, 1, 2, 3], dtype="Int64") for name in angles.MOVE_COLUMNS},
+        index=[10, 20, 30, 40],
+    )
+    frame.loc[40, "x1"] = pandas.NA
+    frame.loc[30, "y2"] = pandas.NA
+    frame.loc[30, "z2"] = pandas.NA
+    frame["z2"] = frame["z2"].astype("UInt16")
+    # The first NA row by row, by its place in the moves and in the frame.
+    message = r"moves\[2, 4\] is NA \(column 'y2', index 30\)"
+    with pytest.raises(ValueError, match=message):
+        angles.compute_frame(frame)
+    with pytest.raises(ValueError, match=message):
+        angles.compute_many(frame)
+    # The columns compute_frame is told of, in their order.
+    renamed = frame.rename(columns={"y2": "b"})
+    with pytest.raises(ValueError, match=r"moves\[2, 1\] is NA \(column 'b', index 30\)"):
+        angles.compute_frame(renamed, columns=["x1", "b", "z1", "x2", "y1", "z2"])
+    # An NA outside the columns read is no concern.
+    frame["other"] = pandas.array([None, 1, 2, 3], dtype="Int64")
+    clean = frame.loc[[10, 20]]
+    assert angles.compute_frame(clean)[["uX", "uY"]].to_numpy().tolist() == (
+        angles.compute_many([[0] * 6, [1] * 6]).tolist()
+    )
+
+
 # What compute_frame refuses, before computing anything.
 BAD_FRAMES = [
     ("missing column", pandas.DataFrame({"x1": [0]}), {}, KeyError),
@@ -64,6 +121,24 @@ BAD_FRAMES = [
         pandas.DataFrame({n: [0, 2**31] for n in angles.MOVE_COLUMNS}),
         {},
         OverflowError,
+    ),
+    (
+        "nullable, out of range",
+        pandas.DataFrame({n: [0, 2**31] for n in angles.MOVE_COLUMNS}, dtype="Int64"),
+        {},
+        OverflowError,
+    ),
+    (
+        "nullable booleans",
+        pandas.DataFrame({n: [True, False] for n in angles.MOVE_COLUMNS}, dtype="boolean"),
+        {},
+        TypeError,
+    ),
+    (
+        "nullable floats",
+        pandas.DataFrame({n: [0.0, 1.0] for n in angles.MOVE_COLUMNS}, dtype="Float64"),
+        {},
+        TypeError,
     ),
 ]
 

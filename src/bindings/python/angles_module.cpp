@@ -4,13 +4,16 @@
 // ANGLES_OK becomes a Python exception. The array checks and conversions of
 // compute_many are shared: the package (python/angles/__init__.py) turns its
 // argument into an array and checks its type and shape, the module checks
-// and reads its values (move_array.h).
+// and reads its values (move_array.h) and computes them in slices, between
+// which a long call runs the signal handlers (move_slices.h).
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <cfenv>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +68,10 @@ CheckedCoordinate checkCoordinate(PyObject* item) {
     if (isBool(item)) return {CoordinateCheck::isBool, 0};
     number = py::reinterpret_steal<py::object>(PyNumber_Index(item));
     if (!number) {
+      // TypeError is what an object without __index__ (or with a broken
+      // one) raises; anything else, such as KeyboardInterrupt or
+      // MemoryError from inside __index__, is the caller's as it stands.
+      if (PyErr_ExceptionMatches(PyExc_TypeError) == 0) throw py::error_already_set();
       PyErr_Clear();
       return {CoordinateCheck::notInteger, 0};
     }
@@ -98,10 +105,21 @@ struct PointArgument {
   std::int32_t coordinates[3];
 };
 
-// A point: any sequence of three coordinates (a tuple, a list, a numpy row).
+// Strings and raw memory, which are sequences of integers to Python but not
+// points: bytes and bytearray are byte strings (parse_coordinate reads bytes
+// as a coordinate's text, and b"123" as a point would be 49, 50, 51), and a
+// memoryview's items are whatever its format makes of the bytes (b"\xff" is
+// 255 as "B" and -1 as "b"); the typed object it views (an array.array, a
+// numpy array) is taken instead.
+bool isStringOrMemory(PyObject* point) {
+  return PyUnicode_Check(point) != 0 || PyBytes_Check(point) != 0 ||
+         PyByteArray_Check(point) != 0 || PyMemoryView_Check(point) != 0;
+}
+
+// A point: any sequence of three coordinates (a tuple, a list, a numpy row,
+// an array.array), but not a string or a memoryview.
 PointArgument pointOf(py::handle point, const char* name) {
-  if (PySequence_Check(point.ptr()) == 0 || PyUnicode_Check(point.ptr()) != 0 ||
-      PyBytes_Check(point.ptr()) != 0) {
+  if (PySequence_Check(point.ptr()) == 0 || isStringOrMemory(point.ptr())) {
     throw py::type_error(std::string(name) + " must be a sequence of three integers, not " +
                          std::string(Py_TYPE(point.ptr())->tp_name));
   }
@@ -172,7 +190,7 @@ std::int32_t parseCoordinate(py::handle text) {
 
 using AngleArray = py::array_t<std::int32_t, py::array::c_style>;
 
-// The view readMoveArray takes of an integer array of shape (n, 6).
+// The view readMoveRows takes of an integer array of shape (n, 6).
 angles::python::MoveArrayView viewOf(const py::array& moves) {
   const py::dtype type = moves.dtype();
   return {static_cast<const char*>(moves.data()),
@@ -185,12 +203,51 @@ angles::python::MoveArrayView viewOf(const py::array& moves) {
 }
 
 [[noreturn]] void raiseOverflow(const angles::python::MoveArrayOutcome& outcome) {
-  const std::string message = "moves[" + std::to_string(outcome.row) + ", " +
-                              std::to_string(outcome.column) + "] = " + outcome.valueText +
-                              " is outside the 32-bit range";
+  const std::string message =
+      "moves[" + std::to_string(outcome.row) + ", " + std::to_string(outcome.column) +
+      "] = " + angles::python::valueText(outcome) + " is outside the 32-bit range";
   PyErr_SetString(PyExc_OverflowError, message.c_str());
   throw py::error_already_set();
 }
+
+// Whether the calling thread is the interpreter's main thread, the only one
+// on which Python runs signal handlers.
+bool onMainThread() {
+  const py::object main = py::module_::import("threading").attr("main_thread")();
+  return main.attr("ident").cast<unsigned long>() == PyThread_get_thread_ident();
+}
+
+// Between the calling thread's slices of a long compute_many: takes the GIL
+// for a moment and runs the handlers of the signals that arrived meanwhile,
+// stopping the call when one raised (KeyboardInterrupt for Ctrl-C; the
+// exception stays set for the caller to raise). At most every
+// kSignalInterval, so that a thread waiting for the GIL (up to the
+// interpreter's switch interval, 5 ms, while another thread runs Python)
+// costs little of the call; Ctrl-C then takes effect within that interval
+// and a slice of every thread. Off the main thread there is nothing to run,
+// and the GIL is left alone.
+class SignalCheck final : public angles::python::StopRequest {
+ public:
+  explicit SignalCheck(bool enabled) : enabled_(enabled), last_(Clock::now()) {}
+
+  bool requested() noexcept override {
+    if (!enabled_) return false;
+    const Clock::time_point now = Clock::now();
+    if (now - last_ < kSignalInterval) return false;
+    last_ = now;
+    const PyGILState_STATE state = PyGILState_Ensure();
+    const bool raised = PyErr_CheckSignals() != 0;
+    PyGILState_Release(state);
+    return raised;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kSignalInterval{20};
+
+  bool enabled_;
+  Clock::time_point last_;
+};
 
 py::array computeMany(const py::array& moves, std::size_t threads) {
   if (moves.ndim() != 2 || moves.shape(1) != 6) {
@@ -206,24 +263,33 @@ py::array computeMany(const py::array& moves, std::size_t threads) {
   const angles::python::MoveArrayView view = viewOf(moves);
   AngleArray angles({static_cast<py::ssize_t>(view.rows), py::ssize_t{2}});
   std::int32_t* out = angles.mutable_data();
-  const std::size_t parts = view.rows < threads ? (view.rows == 0 ? 1 : view.rows) : threads;
-  angles::python::MoveArrayOutcome read{true, 0, 0, {}};
-  int status = ANGLES_OK;
+  SignalCheck signals(view.rows > angles::python::kSliceRows && onMainThread());
+  angles::python::ManyOutcome outcome{angles::python::ManyEnd::done, {}, ANGLES_OK};
+  bool outOfMemory = false;
   {
     const py::gil_scoped_release unlocked;
-    // The flat form as it stands; anything else read into it first, all
-    // of it, so that a value out of range leaves nothing computed.
-    std::vector<std::int32_t> converted;
-    const std::int32_t* in = reinterpret_cast<const std::int32_t*>(view.data);
-    if (!angles::python::isFlatForm(view)) {
-      converted.resize(6 * view.rows);
-      read = angles::python::readMoveArray(view, converted.data());
-      in = converted.data();
+    try {
+      outcome = angles::python::computeMoves(view, out, threads, signals);
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;  // raised once the GIL is back
     }
-    if (read.complete) status = angles::python::computeOnThreads(in, view.rows, out, parts);
   }
-  if (!read.complete) raiseOverflow(read);
-  if (status != ANGLES_OK) raiseStatus(status, "compute_many");
+  if (outOfMemory) {
+    PyErr_NoMemory();
+    throw py::error_already_set();
+  }
+  switch (outcome.end) {
+    case angles::python::ManyEnd::done:
+      break;
+    case angles::python::ManyEnd::outOfRange:
+      raiseOverflow(outcome.read);
+    case angles::python::ManyEnd::failed:
+      raiseStatus(outcome.status, "compute_many");
+    case angles::python::ManyEnd::stopped:
+      // The exception of the signal handler that stopped the call; the
+      // angles computed so far go with the array.
+      throw py::error_already_set();
+  }
   return std::move(angles);
 }
 

@@ -56,39 +56,63 @@ bool fitsInt32(T value) {
   }
 }
 
+// The outcome for a value outside the 32-bit range. The magnitude of a
+// negative value is taken in unsigned arithmetic, 0 - v modulo 2^64, which is
+// exact for every int64 down to -2^63.
 template <typename T>
-MoveArrayOutcome readAs(const MoveArrayView& view, std::int32_t* out) {
-  for (std::size_t row = 0; row < view.rows; ++row) {
+MoveArrayOutcome outside(std::size_t row, std::size_t column, T value) {
+  if constexpr (std::numeric_limits<T>::is_signed) {
+    if (value < 0) {
+      return {false, row, column, true, std::uint64_t{0} - static_cast<std::uint64_t>(value)};
+    }
+  }
+  return {false, row, column, false, static_cast<std::uint64_t>(value)};
+}
+
+template <typename T>
+MoveArrayOutcome readAs(const MoveArrayView& view, std::size_t begin, std::size_t end,
+                        std::int32_t* out) {
+  for (std::size_t row = begin; row < end; ++row) {
     const char* rowStart = view.data + static_cast<std::ptrdiff_t>(row) * view.rowStride;
+    std::int32_t* rowOut = out + 6 * (row - begin);
     for (std::size_t column = 0; column < 6; ++column) {
       const auto value = widen(loadValue<T>(
           rowStart + static_cast<std::ptrdiff_t>(column) * view.columnStride, view.swapped));
-      if (!fitsInt32(value)) return {false, row, column, std::to_string(value)};
-      out[6 * row + column] = static_cast<std::int32_t>(value);
+      if (!fitsInt32(value)) return outside(row, column, value);
+      rowOut[column] = static_cast<std::int32_t>(value);
     }
   }
-  return {true, 0, 0, {}};
+  return {true, 0, 0, false, 0};
 }
 
 }  // namespace
+
+std::string valueText(const MoveArrayOutcome& outcome) {
+  return (outcome.negative ? "-" : "") + std::to_string(outcome.magnitude);
+}
 
 bool isFlatForm(const MoveArrayView& view) {
   return view.isSigned && view.itemSize == 4 && !view.swapped && view.columnStride == 4 &&
          (view.rows <= 1 || view.rowStride == 24);
 }
 
-MoveArrayOutcome readMoveArray(const MoveArrayView& view, std::int32_t* out) {
+MoveArrayOutcome readMoveRows(const MoveArrayView& view, std::size_t begin, std::size_t end,
+                              std::int32_t* out) noexcept {
   switch (view.itemSize) {
     case 1:
-      return view.isSigned ? readAs<SignedByte>(view, out) : readAs<std::uint8_t>(view, out);
+      return view.isSigned ? readAs<SignedByte>(view, begin, end, out)
+                           : readAs<std::uint8_t>(view, begin, end, out);
     case 2:
-      return view.isSigned ? readAs<std::int16_t>(view, out) : readAs<std::uint16_t>(view, out);
+      return view.isSigned ? readAs<std::int16_t>(view, begin, end, out)
+                           : readAs<std::uint16_t>(view, begin, end, out);
     case 4:
-      return view.isSigned ? readAs<std::int32_t>(view, out) : readAs<std::uint32_t>(view, out);
+      return view.isSigned ? readAs<std::int32_t>(view, begin, end, out)
+                           : readAs<std::uint32_t>(view, begin, end, out);
     case 8:
-      return view.isSigned ? readAs<std::int64_t>(view, out) : readAs<std::uint64_t>(view, out);
+      return view.isSigned ? readAs<std::int64_t>(view, begin, end, out)
+                           : readAs<std::uint64_t>(view, begin, end, out);
     default:
-      return {false, 0, 0, {}};
+      return {false, begin, 0, false, 0};
   }
 }
 

@@ -26,19 +26,28 @@ struct MoveArrayView {
 // Whether the array is already the flat form: native int32, C-contiguous.
 bool isFlatForm(const MoveArrayView& view);
 
-// Where reading stopped, when it did.
+// Where reading stopped, when it did. The value is kept as sign and
+// magnitude (every int64 and uint64 fits) rather than as text: reading runs on
+// worker threads, where nothing may allocate or throw.
 struct MoveArrayOutcome {
   bool complete;
   std::size_t row;  // of the first value outside the 32-bit range
   std::size_t column;
-  std::string valueText;  // that value in decimal
+  bool negative;
+  std::uint64_t magnitude;
 };
 
-// Reads the values row by row into out[6 * rows], stopping at the first one
-// outside the 32-bit range (out is then partly written). An item size other
-// than 1, 2, 4 or 8 reads nothing and reports row 0, column 0 with an empty
-// value text; the caller checks the types it passes.
-MoveArrayOutcome readMoveArray(const MoveArrayView& view, std::int32_t* out);
+// That value in decimal.
+std::string valueText(const MoveArrayOutcome& outcome);
+
+// Reads rows [begin, end) row by row into out[6 * (end - begin)], stopping at
+// the first value outside the 32-bit range (out is then partly written); the
+// outcome's row counts from the array's first row, not from begin. An item
+// size other than 1, 2, 4 or 8 reads nothing and reports row begin, column 0
+// with the value 0; the caller checks the types it passes. Allocates nothing
+// and throws nothing.
+MoveArrayOutcome readMoveRows(const MoveArrayView& view, std::size_t begin, std::size_t end,
+                              std::int32_t* out) noexcept;
 
 }  // namespace angles::python
 

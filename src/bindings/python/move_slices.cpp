@@ -1,6 +1,12 @@
-// The rows of a compute_many call cut over threads.
+// The rows of a compute_many call cut into slices, shared out over threads.
 #include "move_slices.h"
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -10,10 +16,86 @@ namespace angles::python {
 
 namespace {
 
-int computeSlice(const std::int32_t* coordinates, std::int32_t* angles, RowSpan span) {
-  return angles_compute_many(coordinates + 6 * span.begin, span.end - span.begin,
-                             angles + 2 * span.begin, nullptr);
-}
+// One slice's moves read into the flat form.
+using SliceBuffer = std::unique_ptr<std::int32_t[]>;
+
+SliceBuffer newSliceBuffer() { return SliceBuffer(new std::int32_t[6 * kSliceRows]); }
+
+// One pass over every slice: checking the values (angles == nullptr) or
+// computing the angles. Threads take the slices in increasing order, so when
+// a slice fails every earlier slice has been taken already and is finished
+// by the thread that took it: the failure kept, that of the earliest slice,
+// is the first one row by row, whatever the threads' timing.
+class Pass {
+ public:
+  Pass(const MoveArrayView& view, std::int32_t* angles)
+      : view_(view), angles_(angles), slices_((view.rows + kSliceRows - 1) / kSliceRows) {}
+
+  // Takes the next slice and runs it; false when none was left to take or
+  // the pass has stopped.
+  bool runNext(std::int32_t* buffer) noexcept {
+    if (stopped_.load(std::memory_order_relaxed)) return false;
+    const std::size_t slice = next_.fetch_add(1, std::memory_order_relaxed);
+    if (slice >= slices_) return false;
+    if (!runSlice(slice, buffer)) stop();
+    return true;
+  }
+
+  void runAll(std::int32_t* buffer) noexcept {
+    while (runNext(buffer)) {
+    }
+  }
+
+  void stop() noexcept { stopped_.store(true, std::memory_order_relaxed); }
+
+  std::size_t slices() const { return slices_; }
+
+  // Read once every thread has been joined.
+  ManyEnd end() const { return end_; }
+  const MoveArrayOutcome& read() const { return read_; }
+  int status() const { return status_; }
+
+ private:
+  bool runSlice(std::size_t slice, std::int32_t* buffer) noexcept {
+    const std::size_t begin = slice * kSliceRows;
+    const std::size_t end = std::min(begin + kSliceRows, view_.rows);
+    const std::int32_t* moves = buffer;
+    if (buffer == nullptr) {
+      moves = reinterpret_cast<const std::int32_t*>(view_.data) + 6 * begin;
+    } else {
+      // Checked again in the computing pass: another Python thread may write
+      // to the array while the GIL is released.
+      const MoveArrayOutcome read = readMoveRows(view_, begin, end, buffer);
+      if (!read.complete) return fail(slice, ManyEnd::outOfRange, read, ANGLES_OK);
+    }
+    if (angles_ == nullptr) return true;
+    const int status = angles_compute_many(moves, end - begin, angles_ + 2 * begin, nullptr);
+    if (status != ANGLES_OK) return fail(slice, ManyEnd::failed, {}, status);
+    return true;
+  }
+
+  bool fail(std::size_t slice, ManyEnd end, const MoveArrayOutcome& read, int status) noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (slice < failedSlice_) {
+      failedSlice_ = slice;
+      end_ = end;
+      read_ = read;
+      status_ = status;
+    }
+    return false;
+  }
+
+  const MoveArrayView view_;
+  std::int32_t* const angles_;
+  const std::size_t slices_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stopped_{false};
+  std::mutex mutex_;
+  std::size_t failedSlice_ = static_cast<std::size_t>(-1);
+  ManyEnd end_ = ManyEnd::done;
+  MoveArrayOutcome read_{true, 0, 0, false, 0};
+  int status_ = ANGLES_OK;
+};
 
 // Joins every started thread when it goes, also when starting the next one
 // threw: a std::thread destroyed unjoined would end the process.
@@ -26,7 +108,21 @@ class ThreadGroup {
   ThreadGroup& operator=(ThreadGroup&&) = delete;
   ~ThreadGroup() { joinAll(); }
 
-  std::vector<std::thread>& threads() { return threads_; }
+  // Starts a thread running pass.runAll for each buffer (all null for the
+  // flat form), as many of them as will start.
+  void start(Pass& pass, const std::vector<std::int32_t*>& buffers) {
+    try {
+      threads_.reserve(buffers.size());
+      for (std::int32_t* buffer : buffers) {
+        threads_.emplace_back([&pass, buffer] { pass.runAll(buffer); });
+      }
+    } catch (const std::system_error&) {
+      // No thread to be had (the process's limit, or no memory for its
+      // stack): the threads that did start, and the calling one, share the
+      // slices that are left.
+    } catch (const std::bad_alloc&) {
+    }
+  }
 
   void joinAll() {
     for (std::thread& thread : threads_) {
@@ -38,35 +134,53 @@ class ThreadGroup {
   std::vector<std::thread> threads_;
 };
 
-}  // namespace
-
-RowSpan rowSlice(std::size_t count, std::size_t parts, std::size_t index) {
-  const std::size_t base = count / parts;
-  const std::size_t longer = count % parts;
-  const std::size_t begin = index * base + (index < longer ? index : longer);
-  return {begin, begin + base + (index < longer ? 1 : 0)};
+// Runs the pass on the calling thread and the workers; false when the stop
+// request ended it.
+bool runPass(Pass& pass, std::int32_t* ownBuffer, const std::vector<std::int32_t*>& buffers,
+             StopRequest& stop) {
+  ThreadGroup group;
+  group.start(pass, buffers);
+  bool stopped = false;
+  while (pass.runNext(ownBuffer)) {
+    if (stop.requested()) {
+      pass.stop();
+      stopped = true;
+      break;
+    }
+  }
+  group.joinAll();
+  return !stopped;
 }
 
-int computeOnThreads(const std::int32_t* coordinates, std::size_t count, std::int32_t* angles,
-                     std::size_t threads) {
-  std::vector<int> statuses(threads, ANGLES_OK);
-  {
-    ThreadGroup group;
-    group.threads().reserve(threads - 1);
-    for (std::size_t part = 1; part < threads; ++part) {
-      const RowSpan span = rowSlice(count, threads, part);
-      int* status = &statuses[part];
-      group.threads().emplace_back([=] { *status = computeSlice(coordinates, angles, span); });
+}  // namespace
+
+ManyOutcome computeMoves(const MoveArrayView& view, std::int32_t* angles, std::size_t threads,
+                         StopRequest& stop) {
+  const bool flat = isFlatForm(view);
+  Pass compute(view, angles);
+  const std::size_t workers = std::min(threads, std::max<std::size_t>(compute.slices(), 1)) - 1;
+  // The calling thread needs its buffer; a worker without one is not
+  // started.
+  SliceBuffer own = flat ? nullptr : newSliceBuffer();
+  std::vector<SliceBuffer> owned;
+  std::vector<std::int32_t*> buffers;
+  try {
+    buffers.reserve(workers);
+    owned.reserve(flat ? 0 : workers);
+    for (std::size_t i = 0; i < workers; ++i) {
+      if (!flat) owned.push_back(newSliceBuffer());
+      buffers.push_back(flat ? nullptr : owned.back().get());
     }
-    // The calling thread takes the first slice, in its own floating-point
-    // scope (each call of the C interface opens one).
-    statuses[0] = computeSlice(coordinates, angles, rowSlice(count, threads, 0));
-    group.joinAll();
+  } catch (const std::bad_alloc&) {
+    buffers.resize(owned.size());
   }
-  for (const int status : statuses) {
-    if (status != ANGLES_OK) return status;
+  if (!flat) {
+    Pass check(view, nullptr);
+    if (!runPass(check, own.get(), buffers, stop)) return {ManyEnd::stopped, {}, ANGLES_OK};
+    if (check.end() != ManyEnd::done) return {check.end(), check.read(), check.status()};
   }
-  return ANGLES_OK;
+  if (!runPass(compute, own.get(), buffers, stop)) return {ManyEnd::stopped, {}, ANGLES_OK};
+  return {compute.end(), compute.read(), compute.status()};
 }
 
 }  // namespace angles::python
