@@ -12,11 +12,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "process.h"
@@ -295,6 +301,168 @@ TEST_F(BatchProgram, AWriteCutShortLeavesWholeLines) {
   // the limit after it).
   EXPECT_EQ(message.substr(0, message.find('\n') + 1),
             "angles-batch: cannot write standard output: File too large\n");
+}
+
+// Four kinds of line, whose answers are known, in an order that is not
+// periodic, so that a line answered for another would show.
+struct KnownLines {
+  std::string input;
+  std::string output;
+};
+
+KnownLines knownLines(int count) {
+  const char* const moves[] = {"0 0 0 3 4 0\n", "1 2 3 1 2 3\n", "\n", "+1 0x2 $3 -1 %10 &7\r\n"};
+  const std::string answers[] = {kLine345, kLine123, "\r\n",
+                                 "[1,2,3] => [-1,2,7]: uX=0 uY=334\r\n"};
+  KnownLines lines;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < count; ++i) {
+    state = state * 1103515245u + 12345u;
+    const std::uint32_t kind = (state >> 16) % 4;
+    lines.input += moves[kind];
+    lines.output += answers[kind];
+  }
+  return lines;
+}
+
+// What an interrupted run wrote: the answers to the first lines, each
+// whole, none cut. Says where it goes wrong, without the megabytes.
+testing::AssertionResult wholeLinesOf(const std::string& got, const std::string& all) {
+  if (got.size() > all.size()) return testing::AssertionFailure() << "more bytes than a whole run";
+  const auto wrong = std::mismatch(got.begin(), got.end(), all.begin()).first;
+  if (wrong != got.end()) {
+    const auto at = static_cast<std::size_t>(wrong - got.begin());
+    return testing::AssertionFailure()
+           << "differs at byte " << at << ": "
+           << testing::PrintToString(got.substr(at > 40 ? at - 40 : 0, 80));
+  }
+  if (!got.empty() && got.back() != '\n') {
+    return testing::AssertionFailure() << got.size() << " bytes, the last line cut: "
+                                       << testing::PrintToString(got.substr(got.rfind('\n') + 1));
+  }
+  return testing::AssertionSuccess();
+}
+
+// SIGINT, SIGTERM or SIGHUP at random moments of a long run, into a file
+// and into a pipe, on one job and on eight: the output holds whole lines
+// only, each the answer to its input line, and the run ends by the signal
+// it was sent. Into the pipe the reader is slow, so that the signal comes
+// while a block is part written.
+TEST_F(BatchProgram, AStoppingSignalLeavesWholeLines) {
+  if (gWindows) GTEST_SKIP() << "signals are POSIX ones";
+  const KnownLines lines = knownLines(1500000);
+  writeFile("signalled.txt", lines.input);
+  const std::string input = path("signalled.txt");
+  const std::string output = path("signalled.out");
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  std::mt19937 random(2024);
+  int ended = 0;
+  int runs = 0;
+  for (const bool intoPipe : {false, true}) {
+    for (const char* jobs : {"1", "8"}) {
+      for (int run = 0; run < (intoPipe ? 8 : 24); ++run, ++runs) {
+        const int sent = signals[run % 3];
+        SCOPED_TRACE(std::string(intoPipe ? "pipe" : "file") + ", jobs " + jobs + ", run " +
+                     std::to_string(run) + ", signal " + std::to_string(sent));
+        testprocess::Launch launch;
+        if (!intoPipe) {
+          launch.output = testprocess::StandardOutput::file;
+          launch.outputPath = output;
+        }
+        testprocess::Child child(gCommand, {"--jobs", jobs, input}, launch);
+        if (intoPipe) {
+          // Up to some 300 KiB, a page at a time: the run waits on the pipe.
+          const std::size_t upTo = random() % 300000;
+          while (child.output().size() < upTo) {
+            const std::size_t before = child.output().size();
+            child.readSome(4096, 20);
+            if (child.output().size() == before) break;  // it has ended
+          }
+        } else {
+          std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        }
+        kill(child.pid(), sent);
+        bool timedOut = false;
+        testprocess::Result got = child.finish(120, &timedOut);
+        ASSERT_FALSE(timedOut);
+        if (!intoPipe) {
+          std::ifstream written(output, std::ios::binary);
+          got.standardOutput.assign(std::istreambuf_iterator<char>(written), {});
+        }
+        EXPECT_TRUE(wholeLinesOf(got.standardOutput, lines.output));
+        EXPECT_EQ(got.standardError, "");
+        // A run that finished before the signal came ended as usual.
+        if (got.signal == 0) {
+          EXPECT_EQ(got.exitStatus, 0);
+          EXPECT_EQ(got.standardOutput.size(), lines.output.size());
+        } else {
+          EXPECT_EQ(got.signal, sent);
+          ++ended;
+        }
+      }
+    }
+  }
+  // The signals came in the middle of the runs, not after them.
+  EXPECT_GT(ended, runs / 2);
+  std::remove(output.c_str());
+  std::remove(input.c_str());
+}
+
+// Lines from a pipe whose writer pauses come out before the next one is
+// written: each is awaited (the bound is only there to end a failing run)
+// before the next goes in. A line sent in two parts waits for its end, a
+// last line without an end for the end of the input; a stopping signal
+// while the read waits ends the run by that signal.
+TEST_F(BatchProgram, LinesFromAPipeComeOutAsTheyArrive) {
+  struct Step {
+    std::string input;
+    std::string output;  // what comes of it, as lines or as CSV
+    std::string csv;
+  };
+  const Step steps[] = {
+      {"\xEF\xBB\xBF"
+       "0 0 0 3 4 0\n",
+       kLine345, "x1,y1,z1,x2,y2,z2,uX,uY\n0,0,0,3,4,0,45,90\n"},
+      {"1 2 3 1 2 3\r\n", kLine123, "1,2,3,1,2,3,0,0\n"},
+      {"\n", "\r\n", ",,,,,,,\n"},
+      {"+1 0x2 $3 -1 %10 &7\n1 2 ", "[1,2,3] => [-1,2,7]: uX=0 uY=334\r\n", "1,2,3,-1,2,7,0,334\n"},
+      {"3 1 2 3\n", kLine123, "1,2,3,1,2,3,0,0\n"},
+  };
+  for (const bool csv : {false, true}) {
+    for (const char* jobs : {"1", "8"}) {
+      for (const bool interrupted : {false, true}) {
+        if (interrupted && gWindows) continue;  // signals are POSIX ones
+        SCOPED_TRACE(std::string("jobs ") + jobs + (csv ? ", csv" : "") +
+                     (interrupted ? ", interrupted" : ""));
+        testprocess::Launch launch;
+        launch.inputPipe = true;
+        std::vector<std::string> arguments = {"--jobs", jobs};
+        if (csv) arguments.push_back("--csv");
+        testprocess::Child child(gCommand, arguments, launch);
+        std::string want;
+        for (const Step& step : steps) {
+          SCOPED_TRACE(testing::PrintToString(step.input));
+          want += csv ? step.csv : step.output;
+          ASSERT_TRUE(child.write(step.input));
+          ASSERT_TRUE(child.awaitOutput(want.size(), 20)) << child.output();
+          EXPECT_EQ(child.output(), want);
+        }
+        if (interrupted) {
+          kill(child.pid(), SIGTERM);
+        } else {
+          ASSERT_TRUE(child.write("1 2 3 1 2 3"));  // ended by the end of the input
+          want += csv ? "1,2,3,1,2,3,0,0\n" : kLine123;
+        }
+        bool timedOut = false;
+        const testprocess::Result got = child.finish(60, &timedOut);
+        EXPECT_FALSE(timedOut);
+        EXPECT_EQ(got.signal, interrupted ? SIGTERM : 0);
+        EXPECT_EQ(got.exitStatus, interrupted ? -1 : 0);
+        EXPECT_EQ(got.standardOutput, want);
+        EXPECT_EQ(got.standardError, "");
+      }
+    }
+  }
 }
 
 }  // namespace

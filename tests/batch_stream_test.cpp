@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <random>
@@ -820,6 +821,107 @@ TEST(BatchProgram, AReadAtAnOffsetThatFails) {
     EXPECT_EQ(system.out.bytes.substr(written), resultLine({1, 2, 3}, {1, 2, 3}));
     EXPECT_EQ(system.err.bytes, message("a", "cannot read: Input/output error"));
   }
+}
+
+// A reader about to wait (a pipe whose writer pauses) flushes: the output
+// is then the answer to every whole line fed so far, and never the start of
+// one more; the bytes at the end are those of a run that never flushed.
+// Random inputs in random blocks, flushed at random, on one job and more.
+TEST(BatchStream, FlushAnswersTheWholeLinesFedSoFar) {
+  RandomInputs random(11);
+  for (int run = 0; run < 60; ++run) {
+    const bool csv = run % 2 == 1;
+    const std::string input = random.input(40 + 10 * random.percent());
+    const std::size_t jobs = std::size_t{1} << (run / 2 % 4);  // 1, 2, 4, 8
+    SCOPED_TRACE("run " + std::to_string(run) + ", jobs " + std::to_string(jobs));
+    CollectingOutput output;
+    CollectingOutput messages;
+    FloatingPointScope fpu;
+    BatchOptions options;
+    options.csv = csv;
+    options.jobs = jobs;
+    options.chunkSize = kMinChunkSize;
+    BatchStream stream(options, output, messages);
+    stream.beginInput("-");
+    std::mt19937 blocks(static_cast<std::uint32_t>(run));
+    std::uniform_int_distribution<std::size_t> blockSize(1, 3000);
+    for (std::size_t at = 0; at < input.size();) {
+      const std::size_t size = std::min(blockSize(blocks), input.size() - at);
+      ASSERT_TRUE(stream.feed(input.data() + at, size));
+      at += size;
+      if (blocks() % 3 != 0) continue;
+      stream.flush();
+      const std::size_t lineEnd = input.rfind('\n', at - 1);
+      const std::string whole = lineEnd == std::string::npos ? "" : input.substr(0, lineEnd + 1);
+      // No whole line yet: nothing at all, not even the CSV header.
+      ASSERT_EQ(output.bytes, whole.empty() ? "" : referenceOutput(whole, csv).output)
+          << "after " << at << " bytes";
+    }
+    stream.endInput();
+    const Reference want = referenceOutput(input, csv);
+    EXPECT_EQ(stream.finish(), want.rejected > 0 ? 1 : 0);
+    EXPECT_EQ(output.bytes, want.output);
+    EXPECT_EQ(linesIn(messages.bytes), want.rejected <= 100 ? want.rejected : 101);
+  }
+}
+
+// An output that is interrupted (the flag set while a block is being
+// written, as a signal would): that block is written whole, no other block
+// is begun, the reader stops, and the run writes no closing count.
+class InterruptedOutput final : public ByteOutput {
+ public:
+  CollectingOutput collected;
+  std::size_t interruptAt = 0;  // the write during which the flag is set
+  std::atomic<bool> flag{false};
+
+  WriteResult write(const char* data, std::size_t size) override {
+    if (collected.writes + 1 == interruptAt) flag.store(true);
+    return collected.write(data, size);
+  }
+};
+
+TEST(BatchProgram, AnInterruptedRunEndsAfterTheBlockBeingWritten) {
+  // Lines that all give 33 bytes, with 200 rejected ones at the start (more
+  // than are shown, so that a closing count would be due).
+  std::string input;
+  for (int i = 0; i < 200; ++i) input += "0 0 0 3 4 x\n";
+  // More than the ring of chunks holds, so that several jobs cannot have read
+  // past it by the fifth block.
+  for (int i = 0; i < 120000; ++i) input += "0 0 0 3 4 0\n";
+  std::string blanks;  // the empty lines of the rejected ones
+  for (int i = 0; i < 200; ++i) blanks += "\r\n";
+  for (const bool positional : {false, true}) {
+    for (const char* jobs : kJobCounts) {
+      for (const std::size_t interruptAt : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+        SCOPED_TRACE(std::string("jobs ") + jobs + (positional ? ", at offsets" : ", in turn") +
+                     ", interrupted in write " + std::to_string(interruptAt));
+        MemorySystem system;
+        system.positional = positional;
+        system.inputs["a"] = input;
+        system.inputs["b"] = input;
+        InterruptedOutput out;
+        out.interruptAt = interruptAt;
+        FloatingPointScope fpu;
+        runBatchProgram(withJobs(jobs, {"a", "b"}), "9.8.7", 1, system, out, system.err, &out.flag);
+        EXPECT_EQ(out.collected.writes, interruptAt);
+        const std::string& bytes = out.collected.bytes;
+        EXPECT_EQ(bytes.substr(0, blanks.size()), blanks);
+        EXPECT_EQ((bytes.size() - blanks.size()) % kLine345.size(), 0u);
+        EXPECT_LT(bytes.size(), blanks.size() + 120000 * kLine345.size());
+        EXPECT_EQ(system.opened, std::vector<std::string>{"a"});
+        EXPECT_EQ(system.err.bytes.find("more rejected lines"), std::string::npos);
+      }
+    }
+  }
+  // Interrupted before it starts: nothing is opened or written.
+  MemorySystem system;
+  system.inputs["a"] = input;
+  const std::atomic<bool> interrupted{true};
+  FloatingPointScope fpu;
+  runBatchProgram({"--csv", "a"}, "9.8.7", 1, system, system.out, system.err, &interrupted);
+  EXPECT_TRUE(system.opened.empty());
+  EXPECT_EQ(system.out.bytes, "");
+  EXPECT_EQ(system.err.bytes, "");
 }
 
 }  // namespace

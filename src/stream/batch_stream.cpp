@@ -32,11 +32,20 @@ std::size_t afterLastLineEnd(const char* bytes, std::size_t from, std::size_t to
 BatchStream::BatchStream(const BatchOptions& options, ByteOutput& output, ByteOutput& messages)
     : output_(output),
       messages_(messages),
+      interrupted_(options.interrupted),
       pipeline_(std::make_unique<ChunkPipeline>(
           options.jobs, std::max(options.chunkSize, kMinChunkSize), options.csv, options.engine)),
       headerPending_(options.csv) {}
 
 BatchStream::~BatchStream() = default;
+
+// Whether the run is over for the reader and the writer: a failed write, a
+// numeric failure, or an interruption, which is seen here (between blocks)
+// and never in the middle of one.
+bool BatchStream::halted() {
+  if (!stopped_ && interruptedNow()) stopped_ = true;
+  return stopped_;
+}
 
 void BatchStream::beginInput(std::string_view name) {
   inputName_.assign(name);
@@ -62,7 +71,7 @@ bool BatchStream::feed(const char* bytes, std::size_t size) {
     if (++markMatched_ == kByteOrderMarkSize) atInputStart_ = false;
   }
   takeBytes(bytes, size);
-  return !stopped_;
+  return !halted();
 }
 
 void BatchStream::takeBytes(const char* bytes, std::size_t size) {
@@ -114,7 +123,7 @@ std::size_t BatchStream::roomSize() const {
 }
 
 bool BatchStream::fedRoom(std::size_t size) {
-  if (stopped_ || size == 0) return !stopped_;
+  if (halted() || size == 0) return !stopped_;
   if (atInputStart_ || overlong_) {
     // A mark to look for, or a line to wait out: feed decides what becomes
     // of the bytes, from a copy (the room is where they may go).
@@ -123,7 +132,7 @@ bool BatchStream::fedRoom(std::size_t size) {
     return feed(scratch_.get(), size);
   }
   tookBytes(size);
-  return !stopped_;
+  return !halted();
 }
 
 // Hands over the filling chunk's whole lines; the start of the line after
@@ -157,7 +166,7 @@ void BatchStream::submitFilling(ChunkSlot& chunk) {
 void BatchStream::readPositional(PositionalInput& input, std::uint64_t start, std::uint64_t size) {
   const std::uint64_t end = start + size;
   const std::uint64_t chunkSize = pipeline_->chunkSize();
-  for (std::uint64_t at = start; at < end && !stopped_ && failedSerial_ != inputSerial_;
+  for (std::uint64_t at = start; at < end && !halted() && failedSerial_ != inputSerial_;
        at += chunkSize) {
     while (!pipeline_->nextIsFree()) writeConverted(true);
     ChunkSlot& chunk = pipeline_->filling();
@@ -167,6 +176,14 @@ void BatchStream::readPositional(PositionalInput& input, std::uint64_t start, st
     writeConverted(false);
   }
   // The input is closed after this: no thread may still be reading it.
+  writeAllSubmitted();
+}
+
+void BatchStream::flush() {
+  if (halted()) return;
+  // Only whole lines go: with none in the filling chunk there is nothing to
+  // hand over (and the start of a line must stay where it is).
+  if (lineStart_ > 0) submitChunk();
   writeAllSubmitted();
 }
 
@@ -198,9 +215,11 @@ void BatchStream::inputFailed(std::string_view name, std::string_view reason) {
 
 int BatchStream::finish() {
   writeAllSubmitted();
-  if (headerPending_ && !stopped_) writeLines(kCsvHeader.data(), kCsvHeader.size());
+  if (headerPending_ && !halted()) writeLines(kCsvHeader.data(), kCsvHeader.size());
   headerPending_ = false;
-  if (rejectedLines_ > kShownMessages) {
+  // An interrupted run ends without its closing words, as the signal would
+  // have ended it.
+  if (rejectedLines_ > kShownMessages && !interruptedNow()) {
     const std::string total = std::to_string(rejectedLines_);
     const std::string unshown = std::to_string(rejectedLines_ - kShownMessages);
     writeMessage(messages_, "angles-batch: " + unshown + " more rejected lines not shown (" +
@@ -226,7 +245,7 @@ void BatchStream::writeAllSubmitted() {
 }
 
 void BatchStream::writeChunk(const ChunkSlot& chunk) {
-  if (stopped_) return;  // after a failure nothing more is written
+  if (halted()) return;  // after a failure or an interruption nothing more is written
   if (chunk.startsInput) {
     writtenName_ = chunk.name;
     linesWritten_ = 0;
@@ -268,7 +287,10 @@ void BatchStream::writeFailure(const ChunkFailure& failure) {
 
 // In blocks of at most kOutputBlockSize bytes of whole lines.
 void BatchStream::writeLines(const char* bytes, std::size_t size) {
-  while (size > 0 && !stopped_) {
+  // A block that was begun is written to its end (the output's write goes on
+  // through interrupted system calls); the next is not begun once the run is
+  // interrupted, so the output ends at a line end.
+  while (size > 0 && !halted()) {
     std::size_t block = size;
     if (block > kOutputBlockSize) {
       block = afterLastLineEnd(bytes, 0, kOutputBlockSize);

@@ -17,6 +17,12 @@
 //   - output is written in blocks of whole lines, so every line that was
 //     written is whole; a broken pipe stops the run quietly, any other write
 //     failure stops it with a message;
+//   - a reader that is about to wait for input (a pipe whose writer pauses)
+//     calls flush, so that the lines it has are answered before it waits;
+//     the bytes are those of a run that never waited;
+//   - once the run is interrupted (a stopping signal, which the caller
+//     turns into `interrupted`), no further block is begun: the output ends
+//     with the last block written, at a line end, and no more is read;
 //   - every rejected line gets a message "angles-batch: NAME:LINE: reason" on
 //     standard error, the first kShownMessages of them; the rest are counted
 //     in one closing line;
@@ -28,6 +34,7 @@
 #ifndef ANGLES_STREAM_BATCH_STREAM_H
 #define ANGLES_STREAM_BATCH_STREAM_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -67,6 +74,9 @@ struct BatchOptions {
   std::size_t jobs = 1;                // worker threads; 1 converts on the caller's
   std::size_t chunkSize = kChunkSize;  // at least kMinChunkSize
   MoveEngine engine = &computeMany;
+  // Set (from a signal handler, or any thread) when the run is to stop
+  // after the block being written; null: never.
+  const std::atomic<bool>* interrupted = nullptr;
 };
 
 class BatchStream {
@@ -95,6 +105,10 @@ class BatchStream {
   // threads that convert its chunks read them, the same lines as feed would
   // see. `size` bytes from `start`; the input is read before this returns.
   void readPositional(PositionalInput& input, std::uint64_t start, std::uint64_t size);
+  // Converts and writes the whole lines fed so far (the start of a line
+  // stays), before the reader waits for more: lines from a slow pipe come
+  // out as they arrive. The bytes are the same as without it.
+  void flush();
   // The end of the current input: its last line, if that lacks a line end.
   void endInput();
   // The current input (or one that could not be opened) failed: the message
@@ -102,7 +116,9 @@ class BatchStream {
   // dropped, since its end is unknown.
   void inputFailed(std::string_view name, std::string_view reason);
 
-  bool stopped() const { return stopped_; }
+  // Output has stopped (a write failed, a numeric failure) or the run was
+  // interrupted: the caller reads no further.
+  bool stopped() const { return stopped_ || interruptedNow(); }
 
   // Writes what is left and the closing count; returns the exit status:
   // 217 after a numeric failure, else 2 after any trouble with an input or
@@ -110,6 +126,10 @@ class BatchStream {
   int finish();
 
  private:
+  bool interruptedNow() const {
+    return interrupted_ != nullptr && interrupted_->load(std::memory_order_relaxed);
+  }
+  bool halted();
   void takeBytes(const char* bytes, std::size_t size);
   void tookBytes(std::size_t size);
   void submitChunk();
@@ -123,6 +143,7 @@ class BatchStream {
 
   app::ByteOutput& output_;
   app::ByteOutput& messages_;
+  const std::atomic<bool>* const interrupted_;
   std::unique_ptr<ChunkPipeline> pipeline_;
 
   // The reader's side: the current input and the line being gathered.

@@ -54,7 +54,12 @@ void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream
     return;
   }
   for (;;) {
+    // Before waiting for a pipe whose writer has paused, the lines so far
+    // are answered: `tail -f log | angles-batch` keeps up with the log.
+    if (inputs.readWouldWait()) stream.flush();
+    if (stream.stopped()) break;
     const ReadResult got = inputs.readInput(stream.room(), stream.roomSize());
+    if (got.interrupted) break;
     if (got.failed) {
       stream.inputFailed(name, "cannot read: " + got.reason);
       break;
@@ -139,7 +144,7 @@ std::size_t jobsFor(std::size_t requested, std::size_t availableCores) {
 
 int runBatchProgram(const std::vector<std::string>& arguments, const char* version,
                     std::size_t availableCores, BatchInputs& inputs, ByteOutput& output,
-                    ByteOutput& messages) {
+                    ByteOutput& messages, const std::atomic<bool>* interrupted) {
   initFloatingPointControl();
   BatchCommand command = parseBatchArguments(arguments);
   switch (command.action) {
@@ -161,6 +166,7 @@ int runBatchProgram(const std::vector<std::string>& arguments, const char* versi
   BatchOptions options;
   options.csv = command.csv;
   options.jobs = jobsFor(command.jobs, availableCores);
+  options.interrupted = interrupted;
   const auto stream = std::make_unique<BatchStream>(options, output, messages);
   for (const std::string& name : command.files) {
     if (stream->stopped()) break;

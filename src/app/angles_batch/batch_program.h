@@ -13,6 +13,7 @@
 #ifndef ANGLES_APP_BATCH_PROGRAM_H
 #define ANGLES_APP_BATCH_PROGRAM_H
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -26,9 +27,10 @@ namespace angles::app {
 inline constexpr std::size_t kInputBlockSize = stream::kChunkSize;
 
 struct ReadResult {
-  std::size_t size;    // 0 at the end of the input
-  bool failed;         // then `reason` says why
-  std::string reason;  // the system's words
+  std::size_t size;          // 0 at the end of the input
+  bool failed;               // then `reason` says why
+  std::string reason;        // the system's words
+  bool interrupted = false;  // the run was interrupted while the read waited
 };
 
 class BatchInputs {
@@ -37,7 +39,13 @@ class BatchInputs {
   // Opens an input for reading ("-" is standard input); false with the
   // system's reason when it cannot.
   virtual bool openInput(const std::string& name, std::string& reason) = 0;
+  // Waits for bytes where there are none yet; returns early, with
+  // `interrupted`, when the run is interrupted meanwhile.
   virtual ReadResult readInput(char* buffer, std::size_t capacity) = 0;
+  // Whether readInput would wait now: a pipe or a terminal with no bytes
+  // yet (its writer has paused). The lines read so far are then converted
+  // and written first. False where a read never waits or it cannot be told.
+  virtual bool readWouldWait() { return false; }
   // The open input as one that can be read at any offset from any thread
   // (a regular file), with its bytes from `start` (where a read would begin)
   // and their number `size`, as they are now; null for a pipe, a terminal or
@@ -75,10 +83,13 @@ std::size_t jobsFor(std::size_t requested, std::size_t availableCores);
 
 // `arguments` follow the program name; `version` is the project's;
 // `availableCores` the number of cores this process may run on. Calls
-// initFloatingPointControl() once, before any move is computed.
+// initFloatingPointControl() once, before any move is computed. Once
+// `interrupted` is set (by a stopping signal) the run reads no more and
+// ends after the block of output being written, at a line end; the caller
+// then ends the process as the signal would have.
 int runBatchProgram(const std::vector<std::string>& arguments, const char* version,
                     std::size_t availableCores, BatchInputs& inputs, ByteOutput& output,
-                    ByteOutput& messages);
+                    ByteOutput& messages, const std::atomic<bool>* interrupted = nullptr);
 
 }  // namespace angles::app
 

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <cstring>
 
 #include "batch_inputs.h"
+#include "stopping_signals_posix.h"
 
 namespace angles::app {
 
@@ -32,12 +34,36 @@ class PosixBatchInputs final : public BatchInputs, public PositionalInput {
     return true;
   }
 
+  // A read that would wait, waits in poll beside the stopping signals'
+  // descriptor, so that a signal taken by any thread ends the wait.
   ReadResult readInput(char* buffer, std::size_t capacity) override {
     for (;;) {
+      if (stoppingSignalCame()) return {0, false, {}, true};
+      const int wake = stoppingSignalDescriptor();
+      if (wake >= 0) {
+        pollfd polled[2] = {{descriptor_, POLLIN, 0}, {wake, POLLIN, 0}};
+        const int ready = ::poll(polled, 2, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready > 0 && polled[0].revents == 0) continue;  // only the signal: seen above
+        // Anything else (a failed poll, POLLNVAL for a descriptor that is
+        // not open) is the read's to report.
+      }
       const ssize_t got = ::read(descriptor_, buffer, capacity);
       if (got >= 0) return {static_cast<std::size_t>(got), false, {}};
       if (errno != EINTR) return {0, true, reasonOf(errno)};
     }
+  }
+
+  // Nothing to read yet from a pipe or a terminal: poll, without waiting,
+  // sees no byte and no end. A file, or anything poll cannot tell about,
+  // never waits.
+  bool readWouldWait() override {
+    pollfd polled{descriptor_, POLLIN, 0};
+    int ready = 0;
+    do {
+      ready = ::poll(&polled, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready == 0;
   }
 
   // A regular file, from where a read would begin: its chunks are read with

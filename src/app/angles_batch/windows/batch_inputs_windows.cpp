@@ -2,6 +2,7 @@
 
 #include "angles/platform/windows_error_text.h"
 #include "batch_inputs.h"
+#include "console_break_windows.h"
 
 namespace angles::app {
 
@@ -42,7 +43,13 @@ class WindowsBatchInputs final : public BatchInputs {
 
   ReadResult readInput(char* buffer, std::size_t capacity) override {
     DWORD got = 0;
-    if (ReadFile(input_, buffer, chunkOf(capacity), &got, nullptr) == 0) {
+    if (consoleBreakCame()) return {0, false, {}, true};
+    beginWaitingRead();
+    const BOOL read = ReadFile(input_, buffer, chunkOf(capacity), &got, nullptr);
+    endWaitingRead();
+    if (consoleBreakCame()) return {0, false, {}, true};
+    lastReadShort_ = got < chunkOf(capacity);
+    if (read == 0) {
       const DWORD error = GetLastError();
       // The writing end of a pipe has closed: that is its end.
       if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, false, {}};
@@ -51,7 +58,29 @@ class WindowsBatchInputs final : public BatchInputs {
     return {got, false, {}};
   }
 
+  // A pipe with no bytes in it yet, or a console (whose reads wait for a
+  // line typed): the lines so far are answered first.
+  bool readWouldWait() override {
+    switch (GetFileType(input_)) {
+      case FILE_TYPE_PIPE: {
+        DWORD available = 0;
+        if (PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr) != 0) {
+          return available == 0;
+        }
+        // A pipe whose writer has gone: the read gives its end. A pipe that
+        // cannot be peeked into (Wine's, over a POSIX one): a short read
+        // took all there was.
+        return GetLastError() != ERROR_BROKEN_PIPE && lastReadShort_;
+      }
+      case FILE_TYPE_CHAR:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   void closeInput() override {
+    lastReadShort_ = false;
     if (ownHandle_ && usable(input_)) CloseHandle(input_);
     input_ = INVALID_HANDLE_VALUE;
     ownHandle_ = false;
@@ -60,6 +89,7 @@ class WindowsBatchInputs final : public BatchInputs {
  private:
   HANDLE input_ = INVALID_HANDLE_VALUE;
   bool ownHandle_ = false;
+  bool lastReadShort_ = false;
 };
 
 }  // namespace

@@ -8,12 +8,19 @@
 #include "angles/platform/standard_streams.h"
 #include "angles/platform/trap_report.h"
 #include "batch_inputs.h"
+#include "console_break_windows.h"
 
 int main() {
   angles::app::reportInvalidOperationTraps();
+  // Ctrl-C or Ctrl-Break: the output ends at a line end, then the process
+  // ends as the console would have ended it.
+  const std::atomic<bool>& interrupted = angles::app::catchConsoleBreaks();
   const angles::app::CommandLine commandLine = angles::app::splitCommandLine(GetCommandLineA());
-  return angles::app::runBatchProgram(
+  const int status = angles::app::runBatchProgram(
       commandLine.arguments, ANGLES_VERSION, angles::app::availableCores(),
       angles::app::platformBatchInputs(),
-      angles::app::standardOutput(angles::app::PartialLine::cutOff), angles::app::standardError());
+      angles::app::standardOutput(angles::app::PartialLine::cutOff), angles::app::standardError(),
+      &interrupted);
+  angles::app::endByConsoleBreak();
+  return status;
 }
