@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "angles/app/coordinate.h"
 #include "angles/direction_angles.h"
 #include "angles/extended_math.h"
 #include "angles/unit/extended_unit.h"
 #include "angles/unit/soft/extended_unit_soft.h"
-#include "angles/app/coordinate.h"
 
 namespace {
 

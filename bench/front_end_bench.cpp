@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "angles/app/move_line.h"
 #include "angles/app/csv_row.h"
+#include "angles/app/move_line.h"
 #include "angles/app/result_line.h"
 
 namespace {

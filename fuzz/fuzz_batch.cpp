@@ -21,10 +21,10 @@
 #include <string>
 #include <string_view>
 
-#include "angles/direction_angles.h"
-#include "angles/app/move_line.h"
-#include "angles/stream/batch_stream.h"
 #include "angles/app/csv_row.h"
+#include "angles/app/move_line.h"
+#include "angles/direction_angles.h"
+#include "angles/stream/batch_stream.h"
 #include "collecting_output.h"
 #include "reference_batch.h"
 #include "test_fpu.h"

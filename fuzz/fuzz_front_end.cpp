@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/angles/main_routine.h"
 #include "angles/app/coordinate.h"
 #include "angles/app/result_line.h"
+#include "app/angles/main_routine.h"
 #include "collecting_output.h"
 #include "test_fpu.h"
 

@@ -1,10 +1,10 @@
 #include "main_routine.h"
 
-#include "angles/direction_angles.h"
-#include "angles/extended_math.h"
 #include "angles/app/coordinate.h"
 #include "angles/app/failure_report.h"
 #include "angles/app/result_line.h"
+#include "angles/direction_angles.h"
+#include "angles/extended_math.h"
 
 namespace angles::app {
 

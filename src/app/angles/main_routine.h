@@ -6,9 +6,9 @@
 
 #include <cstddef>
 
-#include "angles/direction_angles.h"
 #include "angles/app/angle_function.h"
 #include "angles/app/output.h"
+#include "angles/direction_angles.h"
 
 namespace angles::app {
 

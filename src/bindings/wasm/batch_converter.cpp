@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "angles/stream/batch_stream.h"
 #include "angles/app/output.h"
+#include "angles/stream/batch_stream.h"
 
 namespace {
 
