@@ -29,6 +29,20 @@ class PosixBatchInputs final : public BatchInputs, public PositionalInput {
       reason = reasonOf(errno);
       return false;
     }
+    // With standard input (or output, or error) closed, open() hands out
+    // that number, and a later "-" would read the file again as standard
+    // input. A file is moved above the three, so that "-" on a closed
+    // descriptor stays the error it is.
+    if (descriptor_ <= 2) {
+      const int moved = ::fcntl(descriptor_, F_DUPFD_CLOEXEC, 3);
+      const int error = errno;
+      ::close(descriptor_);
+      descriptor_ = moved;
+      if (moved < 0) {
+        reason = reasonOf(error);
+        return false;
+      }
+    }
     return true;
   }
 
@@ -41,12 +55,17 @@ class PosixBatchInputs final : public BatchInputs, public PositionalInput {
   }
 
   // A regular file, from where a read would begin: its chunks are read with
-  // pread, which moves no shared offset, so any number of threads may.
+  // pread, which moves no shared offset, so any number of threads may. A
+  // file whose size says nothing of its bytes (those of /proc report 0), or
+  // that cannot be read at an offset, is read in turn instead.
   PositionalInput* positionalInput(std::uint64_t& start, std::uint64_t& size) override {
     struct stat status {};
     if (fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+    if (status.st_size <= 0) return nullptr;
     const off_t offset = ::lseek(descriptor_, 0, SEEK_CUR);
     if (offset < 0) return nullptr;
+    char probe = 0;
+    if (::pread(descriptor_, &probe, 0, offset) < 0) return nullptr;
     start = static_cast<std::uint64_t>(offset);
     const auto length = static_cast<std::uint64_t>(status.st_size);
     size = length > start ? length - start : 0;
@@ -68,8 +87,15 @@ class PosixBatchInputs final : public BatchInputs, public PositionalInput {
     }
   }
 
+  // pread moved no offset: standard input, which a reader after this process
+  // may share, is left where reading it in turn would have left it.
+  void positionalReadTo(std::uint64_t offset) override {
+    static_cast<void>(::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET));
+  }
+
+  // Standard input (descriptor 0) stays open; a file is never 0 to 2.
   void closeInput() override {
-    if (descriptor_ > 0) ::close(descriptor_);
+    if (descriptor_ > 2) ::close(descriptor_);
     descriptor_ = -1;
   }
 
