@@ -78,8 +78,11 @@ void ChunkPipeline::startWorkers() {
   }
   const std::size_t needed = workers_.empty() ? 2 : 4 * workers_.size();
   const std::size_t kept = std::max(needed, fill_ + 2);
-  if (kept < slots_.size())
+  if (kept < slots_.size()) {
+    // The workers touch no slot before a chunk is waiting; the lock says so.
+    const std::lock_guard<std::mutex> lock(mutex_);
     slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(kept), slots_.end());
+  }
 }
 
 void ChunkPipeline::submit() {
