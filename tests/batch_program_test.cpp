@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -100,6 +101,9 @@ TEST_F(BatchProgram, Table) {
        kLine345 + kLine123 + kLine345 + kLine345 + kLine123,
        "",
        0},
+      // standard input as a regular file is read once: a second "-" is at its end
+      {{"-", "-"}, "0 0 0 3 4 0\n", kLine345, "", 0},
+      {{"-", moves, "-"}, "0 0 0 3 4 0\n", kLine345 + kLine345 + kLine123, "", 0},
       {{path("crlf.txt")}, "", kLine345 + kLine123, "", 0},
       {{path("empty.txt"), moves}, "", kLine345 + kLine123, "", 0},
       // rejected and blank lines: an empty line each, a message for the rejected
@@ -142,6 +146,8 @@ TEST_F(BatchProgram, Table) {
       // usage errors: nothing read, nothing written
       {{"--bogus", moves}, "", "", "angles-batch: unknown option '--bogus'\n" + kUsageError, 2},
       {{moves, "-x"}, "", "", "angles-batch: unknown option '-x'\n" + kUsageError, 2},
+      {{"-jobs", "2", moves}, "", "", "angles-batch: unknown option '-jobs'\n" + kUsageError, 2},
+      {{"--jobs", "0256", moves}, "", kLine345 + kLine123, "", 0},
       {{"--version"}, "", "angles-batch " + gVersion + "\n", "", 0},
   };
   writeFile("stdin.txt", "");
@@ -258,6 +264,272 @@ TEST_F(BatchProgram, StandardOutputThatFails) {
       EXPECT_EQ(got.standardError, said + row.reason + "\n");
     }
   }
+}
+
+// The usage and the version to a full or closed standard output: the
+// message and status 2 of any failed write.
+TEST_F(BatchProgram, HelpAndVersionToAnOutputThatFails) {
+  using testprocess::StandardOutput;
+  struct Row {
+    StandardOutput how;
+    const char* reason;
+  };
+  const Row rows[] = {{StandardOutput::full, "No space left on device"},
+                      {StandardOutput::closed, "Bad file descriptor"}};
+  for (const char* option : {"--help", "--version"}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(option) + ", " + row.reason);
+      const testprocess::Result got = testprocess::run(gCommand, {option}, row.how);
+      EXPECT_EQ(got.signal, 0);
+      EXPECT_EQ(got.exitStatus, 2);
+      const std::string said = "angles-batch: cannot write standard output: ";
+      if (gWindows) {
+        EXPECT_EQ(got.standardError.rfind(said, 0), 0u) << got.standardError;
+      } else {
+        EXPECT_EQ(got.standardError, said + row.reason + "\n");
+      }
+    }
+  }
+}
+
+// A run of the program in a child set up by `prepare` (limits, a user, its
+// descriptors) just before it execs: standard output and standard error to
+// files; standard input the descriptor `input` (kept as the child's 0), or
+// closed for kClosed; the environment `environment` when one is given.
+constexpr int kClosed = -1;
+
+struct ChildRun {
+  bool exited = false;  // else ended by signal `signal`
+  int status = -1;
+  int signal = 0;
+  std::string output;
+  std::string errors;
+};
+
+std::string readWhole(const std::string& name) {
+  std::ifstream file(name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+ChildRun runInChild(const std::vector<std::string>& arguments, int input,
+                    const std::function<void()>& prepare,
+                    const std::vector<std::string>* environment = nullptr) {
+  const std::string output = path("child.out");
+  const std::string errors = path("child.err");
+  const int outputFd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int errorsFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // The whole command, so that a runner (an emulator) comes first.
+  std::vector<std::string> words = gCommand;
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables = environment ? *environment : std::vector<std::string>{};
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(outputFd, 1);
+    dup2(errorsFd, 2);
+    if (input == kClosed) {
+      close(0);
+    } else if (input != 0) {
+      dup2(input, 0);
+    }
+    prepare();
+    if (environment) {
+      execve(argv[0], argv.data(), envp.data());
+    } else {
+      execvp(argv[0], argv.data());
+    }
+    _exit(127);
+  }
+  close(outputFd);
+  close(errorsFd);
+  ChildRun got;
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return got;
+  got.exited = WIFEXITED(status);
+  got.status = got.exited ? WEXITSTATUS(status) : -1;
+  got.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  got.output = readWhole(output);
+  got.errors = readWhole(errors);
+  std::remove(output.c_str());
+  std::remove(errors.c_str());
+  return got;
+}
+
+// A regular file as standard input is read from its offset, once, and left
+// where reading stopped, for whatever reads it next, on one job and on
+// several (whose threads read it at offsets).
+TEST_F(BatchProgram, StandardInputAsAFileIsReadFromItsOffsetOnce) {
+  std::string lines = "not a move\n";
+  const std::size_t skipped = lines.size();
+  std::string want;
+  for (int i = 0; i < 30000; ++i) {
+    lines += i % 2 == 0 ? "0 0 0 3 4 0\n" : "1 2 3 1 2 3\n";
+    want += i % 2 == 0 ? kLine345 : kLine123;
+  }
+  writeFile("offset.txt", lines);
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(std::string("jobs ") + jobs);
+    const int input = open(path("offset.txt").c_str(), O_RDONLY);
+    ASSERT_GE(input, 0);
+    ASSERT_EQ(lseek(input, static_cast<off_t>(skipped), SEEK_SET), static_cast<off_t>(skipped));
+    const ChildRun got = runInChild({"--jobs", jobs, "-", "-"}, input, [] {});
+    const off_t left = lseek(input, 0, SEEK_CUR);
+    close(input);
+    ASSERT_TRUE(got.exited) << "signal " << got.signal;
+    EXPECT_EQ(got.status, 0);
+    EXPECT_TRUE(got.output == want) << "not the lines after the offset, once";
+    EXPECT_EQ(got.errors, "");
+    EXPECT_EQ(left, static_cast<off_t>(lines.size())) << "the offset is not where reading ended";
+  }
+  std::remove(path("offset.txt").c_str());
+}
+
+// "-" on a closed standard input is the error it is, whatever comes before
+// it: a file opened then is not read again as standard input.
+TEST_F(BatchProgram, AClosedStandardInput) {
+  const std::string moves = path("moves.txt");
+  const std::vector<std::vector<std::string>> rows = {
+      {moves, "-"}, {"-", moves}, {moves, "-", moves}, {moves, moves, "-"}};
+  for (const std::vector<std::string>& arguments : rows) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const ChildRun got = runInChild(arguments, kClosed, [] {});
+    ASSERT_TRUE(got.exited) << "signal " << got.signal;
+    EXPECT_EQ(got.status, 2);
+    std::string want;
+    for (const std::string& name : arguments) {
+      if (name != "-") want += kLine345 + kLine123;
+    }
+    EXPECT_EQ(got.output, want);
+    if (gWindows) {
+      EXPECT_EQ(got.errors.rfind("angles-batch: -: ", 0), 0u) << got.errors;
+    } else {
+      EXPECT_EQ(got.errors, message("-", "cannot read: Bad file descriptor"));
+    }
+  }
+}
+
+// A file whose size says nothing of its bytes, as those of /proc report 0:
+// the process's own environment, set to hold moves, is read in turn.
+TEST_F(BatchProgram, AFileOfReportedSizeZeroIsReadInTurn) {
+  if (gWindows) GTEST_SKIP() << "no /proc on Windows";
+  if (gCommand.size() > 1) GTEST_SKIP() << "under a runner, /proc/self is the runner's";
+  const std::vector<std::string> environment = {"MOVES=\n0 0 0 3 4 0\n1 2 3 1 2 3\n"};
+  const std::string name = "/proc/self/environ";
+  const ChildRun got = runInChild(
+      {name}, 0, [] {}, &environment);
+  ASSERT_TRUE(got.exited) << "signal " << got.signal;
+  // "MOVES=", the two moves, and the NUL that ends the variable.
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.output, "\r\n" + kLine345 + kLine123 + "\r\n");
+  EXPECT_EQ(got.errors,
+            message(name + ":1", "1 field where 6 are expected") +
+                message(name + ":4", "byte 0x00 at column 1 is neither printable ASCII nor a tab"));
+}
+
+// Sanitizers need address space and threads of their own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr const char* kSanitized = "a sanitizer's run cannot take these limits";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr const char* kSanitized = "a sanitizer's run cannot take these limits";
+#else
+constexpr const char* kSanitized = nullptr;
+#endif
+#else
+constexpr const char* kSanitized = nullptr;
+#endif
+
+// The lines of a large file, as a run without limits converts them.
+std::string largeInput(std::string& output) {
+  std::string lines;
+  for (int i = 0; i < 200000; ++i) {
+    lines += std::to_string(i % 201 - 100) + " 7 -3 " + std::to_string(i % 37) + " 0 " +
+             (i % 11 == 0 ? "x" : std::to_string(i % 5)) + "\n";
+  }
+  writeFile("large.txt", lines);
+  const testprocess::Result want = testprocess::run(gCommand, {"--jobs", "1", path("large.txt")});
+  output = want.standardOutput;
+  return path("large.txt");
+}
+
+// With no thread to be had (a process limit of one: this process), the run
+// goes on the main thread alone, with the same bytes, asked for jobs or not.
+TEST_F(BatchProgram, NoThreadToBeHad) {
+  if (gWindows) GTEST_SKIP() << "the process limit is a POSIX one";
+  if (kSanitized != nullptr) GTEST_SKIP() << kSanitized;
+  std::string want;
+  const std::string large = largeInput(want);
+  ASSERT_GT(want.size(), std::size_t{1} << 20);
+  for (const std::vector<std::string>& jobs :
+       std::vector<std::vector<std::string>>{{}, {"--jobs", "8"}, {"-j0"}}) {
+    SCOPED_TRACE(testing::PrintToString(jobs));
+    std::vector<std::string> arguments = jobs;
+    arguments.push_back("-");
+    const int input = open(large.c_str(), O_RDONLY);
+    ASSERT_GE(input, 0);
+    const ChildRun got = runInChild(arguments, input, [] {
+      // The limit does not bind root: the child becomes nobody first (its
+      // descriptors are open already).
+      if (geteuid() == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+      }
+      const rlimit one{1, 1};
+      if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(126);
+    });
+    close(input);
+    if (got.exited && got.status >= 126) {
+      GTEST_SKIP() << "the child cannot become nobody or run the program as nobody here";
+    }
+    ASSERT_TRUE(got.exited) << "signal " << got.signal << ": " << got.errors.substr(0, 200);
+    EXPECT_EQ(got.status, 1);
+    EXPECT_TRUE(got.output == want) << "standard output differs";
+  }
+  std::remove(large.c_str());
+}
+
+// Under limits of address space, from roomy to tight: never a signal, and
+// either the whole output or the whole lines before memory ran out, then
+// the message and status 2.
+TEST_F(BatchProgram, AddressSpaceLimits) {
+  if (gWindows) GTEST_SKIP() << "the address-space limit is a POSIX one";
+  if (gCommand.size() > 1) GTEST_SKIP() << "under a runner the limit would be the runner's";
+  if (kSanitized != nullptr) GTEST_SKIP() << kSanitized;
+  std::string want;
+  const std::string large = largeInput(want);
+  struct Row {
+    rlim_t megabytes;
+    const char* jobs;
+  };
+  const Row rows[] = {{400, "256"}, {400, "8"}, {100, "256"}, {40, "256"},
+                      {20, "8"},    {10, "8"},  {10, "256"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.megabytes) + " MB, --jobs " + row.jobs);
+    const ChildRun got = runInChild({"--jobs", row.jobs, large}, 0, [&row] {
+      const rlimit limit{row.megabytes << 20, row.megabytes << 20};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    });
+    ASSERT_TRUE(got.exited) << "signal " << got.signal << ": " << got.errors.substr(0, 200);
+    ASSERT_TRUE(got.status == 1 || got.status == 2) << got.status;
+    if (got.status == 1) {
+      EXPECT_TRUE(got.output == want) << "standard output differs";
+      EXPECT_EQ(got.errors.find("out of memory"), std::string::npos);
+    } else {
+      EXPECT_TRUE(want.compare(0, got.output.size(), got.output) == 0) << "not a start of it";
+      EXPECT_TRUE(got.output.empty() || got.output.back() == '\n') << "a line cut short";
+      // After the messages of the lines written (the closing count may
+      // follow it).
+      const std::string said = "angles-batch: out of memory\n";
+      EXPECT_TRUE(got.errors.rfind(said, 0) == 0 ||
+                  got.errors.find("\n" + said) != std::string::npos)
+          << got.errors.substr(0, 200);
+    }
+  }
+  std::remove(large.c_str());
 }
 
 // A write that takes only part of a block (here the file size limit, as a

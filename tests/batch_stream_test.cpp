@@ -8,8 +8,11 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "angles/app/result_line.h"
@@ -67,6 +70,9 @@ class MemorySystem final : public BatchInputs, public PositionalInput {
  public:
   std::map<std::string, std::string> inputs;         // "-" is standard input
   std::map<std::string, std::size_t> failReadAfter;  // bytes given before the read fails
+  // A read (in turn or at an offset) that reaches past this many bytes runs
+  // out of memory: std::bad_alloc, as an allocation there would throw.
+  std::size_t memoryRunsOutAt = static_cast<std::size_t>(-1);
   std::size_t chunk = kInputBlockSize;
   bool positional = false;
   CollectingOutput out;  // standard output
@@ -89,6 +95,7 @@ class MemorySystem final : public BatchInputs, public PositionalInput {
   ReadResult readInput(char* buffer, std::size_t capacity) override {
     if (given_ >= failAt_) return {0, true, "Input/output error"};
     std::size_t n = std::min({capacity, chunk, current_.size() - given_, failAt_ - given_});
+    if (given_ + n > memoryRunsOutAt) throw std::bad_alloc();
     current_.copy(buffer, n, given_);
     given_ += n;
     return {n, false, {}};
@@ -107,6 +114,7 @@ class MemorySystem final : public BatchInputs, public PositionalInput {
       reason = "Input/output error";
       return false;
     }
+    if (offset + capacity > memoryRunsOutAt) throw std::bad_alloc();
     got = offset >= current_.size()
               ? 0
               : current_.copy(buffer, capacity, static_cast<std::size_t>(offset));
@@ -462,6 +470,34 @@ TEST(BatchProgram, Options) {
        kUnset,
        {},
        "invalid number of jobs '+2' (0 to 256)"},
+      // Leading zeros are decimal, however many; the bound holds all the same.
+      {{"--jobs", "0256"}, BatchAction::run, false, 256, {}, ""},
+      {{"-j0003", "a"}, BatchAction::run, false, 3, {"a"}, ""},
+      {{"--jobs=000"}, BatchAction::run, false, 0, {}, ""},
+      {{"--jobs", "0000000000000000000000000000008"}, BatchAction::run, false, 8, {}, ""},
+      {{"--jobs", "00000000000000000000000000000257"},
+       BatchAction::usageError,
+       false,
+       kUnset,
+       {},
+       "invalid number of jobs '00000000000000000000000000000257' (0 to 256)"},
+      {{"-j", "18446744073709551617"},
+       BatchAction::usageError,
+       false,
+       kUnset,
+       {},
+       "invalid number of jobs '18446744073709551617' (0 to 256)"},
+      // -jN takes a count that starts with a digit: -jobs is no count but
+      // an unknown option.
+      {{"-jobs", "a"}, BatchAction::usageError, false, kUnset, {}, "unknown option '-jobs'"},
+      {{"-jx"}, BatchAction::usageError, false, kUnset, {}, "unknown option '-jx'"},
+      {{"-j-1"}, BatchAction::usageError, false, kUnset, {}, "unknown option '-j-1'"},
+      {{"-j3x"},
+       BatchAction::usageError,
+       false,
+       kUnset,
+       {},
+       "invalid number of jobs '3x' (0 to 256)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.arguments));
@@ -512,6 +548,25 @@ TEST(BatchProgram, UsageHelpAndVersion) {
   MemorySystem version;
   EXPECT_EQ(runWith(version, {"--version"}), 0);
   EXPECT_EQ(version.out.bytes, "angles-batch 9.8.7\n");
+}
+
+// The usage and the version are writes like any other: a failed one is
+// reported with status 2, a reader that has gone ends the run quietly.
+TEST(BatchProgram, HelpAndVersionToAnOutputThatFails) {
+  for (const char* option : {"--help", "--version"}) {
+    for (const WriteOutcome failure : {WriteOutcome::failed, WriteOutcome::brokenPipe}) {
+      SCOPED_TRACE(std::string(option) + ", outcome " + std::to_string(static_cast<int>(failure)));
+      MemorySystem system;
+      system.out.acceptWrites = 0;
+      system.out.refusal = {failure, "No space left on device"};
+      const bool failed = failure == WriteOutcome::failed;
+      EXPECT_EQ(runWith(system, {option}), failed ? 2 : 0);
+      EXPECT_EQ(system.out.bytes, "");
+      EXPECT_EQ(
+          system.err.bytes,
+          failed ? "angles-batch: cannot write standard output: No space left on device\n" : "");
+    }
+  }
 }
 
 TEST(BatchProgram, InputsInOrderAndInputsThatFail) {
@@ -820,6 +875,158 @@ TEST(BatchProgram, AReadAtAnOffsetThatFails) {
     EXPECT_LT(written / kLine345.size(), 150000u / 12);
     EXPECT_EQ(system.out.bytes.substr(written), resultLine({1, 2, 3}, {1, 2, 3}));
     EXPECT_EQ(system.err.bytes, message("a", "cannot read: Input/output error"));
+  }
+}
+
+// Starts the first gThreadsGiven workers it is asked for, then fails as
+// std::thread fails when the system has no thread to give (a process limit,
+// no room for a stack).
+std::size_t gThreadsGiven = 0;
+std::size_t gStartsAsked = 0;
+
+std::thread startingFew(void (*body)(void*), void* context) {
+  if (++gStartsAsked > gThreadsGiven) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
+  return std::thread(body, context);
+}
+
+// An input in memory, read at offsets.
+class StringAtOffsets final : public PositionalInput {
+ public:
+  explicit StringAtOffsets(const std::string& bytes) : bytes_(bytes) {}
+  bool readAt(std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got,
+              std::string&) override {
+    got = offset >= bytes_.size() ? 0
+                                  : bytes_.copy(buffer, capacity, static_cast<std::size_t>(offset));
+    return true;
+  }
+
+ private:
+  const std::string& bytes_;
+};
+
+// Workers that cannot be started are done without: the run goes on with
+// those it has, or on the caller's thread alone, with the bytes of one job,
+// for inputs read in turn and at offsets. Starting stops at the first
+// failure.
+TEST(BatchStream, WorkersThatCannotStartAreDoneWithout) {
+  RandomInputs random(11);
+  const std::string input = random.input(4000);
+  struct Got {
+    std::string output;
+    std::string messages;
+    int status;
+  };
+  const auto convert = [&input](std::size_t jobs, WorkerStart start, bool atOffsets) {
+    CollectingOutput output;
+    CollectingOutput messages;
+    FloatingPointScope fpu;
+    BatchOptions options;
+    options.jobs = jobs;
+    options.chunkSize = kMinChunkSize;
+    options.startWorker = start;
+    BatchStream stream(options, output, messages);
+    stream.beginInput("moves");
+    if (atOffsets) {
+      StringAtOffsets positional(input);
+      EXPECT_EQ(stream.readPositional(positional, 0, input.size()), input.size());
+    } else {
+      for (std::size_t at = 0; at < input.size(); at += 1000) {
+        stream.feed(input.data() + at, std::min<std::size_t>(1000, input.size() - at));
+      }
+    }
+    stream.endInput();
+    const int status = stream.finish();
+    return Got{output.bytes, messages.bytes, status};
+  };
+  for (const bool atOffsets : {false, true}) {
+    const Got want = convert(1, &startWorkerThread, atOffsets);
+    ASSERT_GT(linesIn(want.output), 1000u);
+    for (const std::size_t jobs : {std::size_t{3}, std::size_t{8}}) {
+      for (const std::size_t given : {0u, 1u, 2u, 5u, 8u}) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs) + ", threads given " + std::to_string(given) +
+                     (atOffsets ? ", at offsets" : ", in turn"));
+        gThreadsGiven = given;
+        gStartsAsked = 0;
+        const Got got = convert(jobs, &startingFew, atOffsets);
+        EXPECT_EQ(gStartsAsked, std::min(given + 1, jobs));
+        EXPECT_EQ(got.status, want.status);
+        EXPECT_TRUE(got.output == want.output) << "standard output differs";
+        EXPECT_EQ(got.messages, want.messages);
+      }
+    }
+  }
+}
+
+// The engine runs out of memory for a move from x = 999, as the growing
+// output of a chunk would.
+ManyResult outOfMemoryAt999(const Move* moves, std::size_t count, Angles* results) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (moves[i].startPoint.x == 999) throw std::bad_alloc();
+  }
+  return computeMany(moves, count, results);
+}
+
+// Memory that runs out, on the thread that reads or on a worker: the lines
+// of the chunks before it are written, whole, then one message, status 2,
+// and nothing more is read; the bytes are those of one job.
+TEST(BatchStream, MemoryThatRunsOutEndsTheRunAfterTheLinesBefore) {
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += i == 12500 ? "999 0 0 3 4 0\n" : "0 0 0 3 4 0\n";
+  enum class Where { readingInTurn, readingAtAnOffset, converting };
+  for (const Where where : {Where::readingInTurn, Where::readingAtAnOffset, Where::converting}) {
+    std::string oneJob;
+    for (const char* jobs : kJobCounts) {
+      SCOPED_TRACE("where " + std::to_string(static_cast<int>(where)) + ", jobs " + jobs);
+      MemorySystem system;
+      system.inputs["a"] = lines;
+      system.inputs["b"] = "1 2 3 1 2 3\n";
+      system.positional = where != Where::readingInTurn;
+      if (where != Where::converting) system.memoryRunsOutAt = 150000;  // in the third chunk
+      FloatingPointScope fpu;
+      int status = 0;
+      if (where == Where::converting) {
+        BatchOptions options;
+        options.jobs = static_cast<std::size_t>(std::stoi(jobs));
+        options.engine = outOfMemoryAt999;
+        BatchStream stream(options, system.out, system.err);
+        stream.beginInput("a");
+        std::uint64_t start = 0;
+        std::uint64_t size = 0;
+        std::string reason;
+        ASSERT_TRUE(system.openInput("a", reason));
+        PositionalInput* positional = system.positionalInput(start, size);
+        ASSERT_NE(positional, nullptr);
+        // Reading reached the failing chunk's end on one job; several may
+        // have read ahead.
+        const std::uint64_t reached = stream.readPositional(*positional, start, size);
+        if (options.jobs == 1) {
+          EXPECT_LT(reached, size);
+        }
+        stream.endInput();
+        EXPECT_TRUE(stream.stopped());
+        status = stream.finish();
+      } else {
+        status = runWith(system, withJobs(jobs, {"a", "b"}));
+        EXPECT_EQ(system.opened, std::vector<std::string>{"a"});
+      }
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(system.err.bytes, "angles-batch: out of memory\n");
+      // Whole lines of a, at least its first two chunks, none past the failure.
+      const std::string& out = system.out.bytes;
+      EXPECT_EQ(out.size() % kLine345.size(), 0u);
+      EXPECT_GE(out.size() / kLine345.size(), 2 * kChunkSize / 12 - 1);
+      EXPECT_LT(out.size() / kLine345.size(), std::size_t{12500});
+      std::string whole;
+      for (std::size_t i = 0; i < out.size() / kLine345.size(); ++i) whole += kLine345;
+      EXPECT_TRUE(out == whole) << "not the lines of a";
+      if (oneJob.empty()) {
+        oneJob = out;
+      } else {
+        EXPECT_TRUE(out == oneJob) << "not the bytes of one job";
+      }
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "angles/app/csv_row.h"
 #include "angles/app/failure_report.h"
@@ -33,8 +34,9 @@ BatchStream::BatchStream(const BatchOptions& options, ByteOutput& output, ByteOu
     : output_(output),
       messages_(messages),
       interrupted_(options.interrupted),
-      pipeline_(std::make_unique<ChunkPipeline>(
-          options.jobs, std::max(options.chunkSize, kMinChunkSize), options.csv, options.engine)),
+      pipeline_(std::make_unique<ChunkPipeline>(options.jobs,
+                                                std::max(options.chunkSize, kMinChunkSize),
+                                                options.csv, options.engine, options.startWorker)),
       headerPending_(options.csv) {}
 
 BatchStream::~BatchStream() = default;
@@ -163,20 +165,24 @@ void BatchStream::submitFilling(ChunkSlot& chunk) {
   pipeline_->submit();
 }
 
-void BatchStream::readPositional(PositionalInput& input, std::uint64_t start, std::uint64_t size) {
+std::uint64_t BatchStream::readPositional(PositionalInput& input, std::uint64_t start,
+                                          std::uint64_t size) {
   const std::uint64_t end = start + size;
   const std::uint64_t chunkSize = pipeline_->chunkSize();
-  for (std::uint64_t at = start; at < end && !halted() && failedSerial_ != inputSerial_;
-       at += chunkSize) {
+  std::uint64_t at = start;
+  while (at < end && !halted() && failedSerial_ != inputSerial_) {
     while (!pipeline_->nextIsFree()) writeConverted(true);
     ChunkSlot& chunk = pipeline_->filling();
     chunk.positional = true;
-    chunk.source = {&input, start, end, at, end - at > chunkSize ? at + chunkSize : end};
+    const std::uint64_t next = end - at > chunkSize ? at + chunkSize : end;
+    chunk.source = {&input, start, end, at, next};
     submitFilling(chunk);
+    at = next;
     writeConverted(false);
   }
   // The input is closed after this: no thread may still be reading it.
   writeAllSubmitted();
+  return at;
 }
 
 void BatchStream::flush() {
@@ -246,17 +252,28 @@ void BatchStream::writeAllSubmitted() {
 
 void BatchStream::writeChunk(const ChunkSlot& chunk) {
   if (halted()) return;  // after a failure or an interruption nothing more is written
+  if (chunk.outOfMemory) {
+    stopForMemory();
+    return;
+  }
+  // The names and messages below take memory, which may run out: then
+  // outOfMemory() drops this chunk rather than write its messages twice.
+  writing_ = true;
   if (chunk.startsInput) {
     writtenName_ = chunk.name;
     linesWritten_ = 0;
   }
-  if (chunk.inputSerial == failedSerial_) return;  // past a failed read
+  if (chunk.inputSerial == failedSerial_) {  // past a failed read
+    writing_ = false;
+    return;
+  }
   if (chunk.readFailed) {
     // As for a failed read of a stream: the lines before it are written,
     // the message follows them, and the input ends there.
     failedSerial_ = chunk.inputSerial;
     trouble_ = true;
     message(writtenName_, "cannot read: " + chunk.readFailure);
+    writing_ = false;
     return;
   }
   const ChunkResult& result = chunk.result;
@@ -270,6 +287,7 @@ void BatchStream::writeChunk(const ChunkSlot& chunk) {
     message(writtenName_ + ":" + std::to_string(linesWritten_ + result.failure.line),
             "numeric failure; its report follows on standard output");
   }
+  writing_ = false;
   writeLines(result.output.data(), result.output.size());
   if (result.failed) writeFailure(result.failure);
   linesWritten_ += result.lines;
@@ -307,6 +325,28 @@ void BatchStream::writeLines(const char* bytes, std::size_t size) {
                    "angles-batch: cannot write standard output: " + result.reason + "\n");
     }
   }
+}
+
+// The message is a constant: writing it takes no memory.
+void BatchStream::stopForMemory() {
+  if (!stopped_) writeMessage(messages_, "angles-batch: out of memory\n");
+  stopped_ = true;
+  trouble_ = true;
+}
+
+void BatchStream::outOfMemory() {
+  try {
+    // The chunk whose messages were being written when memory ran out is
+    // dropped whole; the converted chunks before the failure are written.
+    if (writing_) {
+      writing_ = false;
+      pipeline_->releaseOldest();
+    }
+    writeAllSubmitted();
+  } catch (const std::bad_alloc&) {
+    // Nothing more can be written in order.
+  }
+  stopForMemory();
 }
 
 void BatchStream::message(std::string_view where, std::string_view text) {

@@ -1,24 +1,44 @@
 #include "chunk_pipeline.h"
 
+#include <algorithm>
+#include <new>
+#include <system_error>
+
 namespace angles::stream {
+
+std::thread startWorkerThread(void (*body)(void*), void* context) {
+  return std::thread(body, context);
+}
 
 namespace {
 
+// On a worker an exception would end the process; memory that runs out
+// while the chunk's output and messages grow is the chunk's result instead,
+// which the writer reports in its turn.
 void convert(ChunkSlot& slot, bool csv, MoveEngine engine) {
-  if (slot.positional) {
-    slot.readFailed =
-        !convertPositionalChunk(slot.source, slot.bytes.get(), csv, slot.withCsvHeader, engine,
-                                slot.result, slot.readFailure);
-    return;
+  try {
+    if (slot.positional) {
+      slot.readFailed =
+          !convertPositionalChunk(slot.source, slot.bytes.get(), csv, slot.withCsvHeader, engine,
+                                  slot.result, slot.readFailure);
+      return;
+    }
+    const ChunkInput input{slot.bytes.get(), slot.size, slot.trailingOverlong, slot.withCsvHeader};
+    convertChunk(input, csv, engine, slot.result);
+  } catch (const std::bad_alloc&) {
+    slot.outOfMemory = true;
   }
-  const ChunkInput input{slot.bytes.get(), slot.size, slot.trailingOverlong, slot.withCsvHeader};
-  convertChunk(input, csv, engine, slot.result);
 }
 
 }  // namespace
 
-ChunkPipeline::ChunkPipeline(std::size_t jobs, std::size_t chunkSize, bool csv, MoveEngine engine)
-    : jobs_(jobs < 1 ? 1 : jobs), chunkSize_(chunkSize), csv_(csv), engine_(engine) {
+ChunkPipeline::ChunkPipeline(std::size_t jobs, std::size_t chunkSize, bool csv, MoveEngine engine,
+                             WorkerStart startWorker)
+    : jobs_(jobs < 1 ? 1 : jobs),
+      chunkSize_(chunkSize),
+      csv_(csv),
+      engine_(engine),
+      startWorker_(startWorker) {
   // Four slots per job keep every worker busy while the reader fills and
   // the writer waits for the oldest chunk, which may be the slowest (fewer
   // leave workers idle behind it); one job needs one being filled and one
@@ -43,25 +63,47 @@ ChunkSlot& ChunkPipeline::slot(std::size_t index) {
   return s;
 }
 
+// As many workers as the system gives, up to jobs_: a thread it cannot
+// start (no process slot left, no room for a stack) is done without. The
+// ring then shrinks to what the workers started need, so that a run short of
+// memory does not hold slots no thread will fill. This runs with the second
+// chunk, when only the filling slot (1) and the one after it (2) are in use.
+void ChunkPipeline::startWorkers() {
+  workersTried_ = true;
+  try {
+    workers_.reserve(jobs_);  // so that no push_back drops a running thread
+    while (workers_.size() < jobs_) workers_.push_back(startWorker_(&ChunkPipeline::work, this));
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  const std::size_t needed = workers_.empty() ? 2 : 4 * workers_.size();
+  const std::size_t kept = std::max(needed, fill_ + 2);
+  if (kept < slots_.size()) {
+    // The workers touch no slot before a chunk is waiting; the lock says so.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(kept), slots_.end());
+  }
+}
+
 void ChunkPipeline::submit() {
+  if (jobs_ > 1 && anySubmitted_ && !workersTried_) startWorkers();
   ChunkSlot& s = slot(fill_);
-  fill_ = (fill_ + 1) % slots_.size();
-  slot(fill_);
+  // The next slot is allocated first: if memory runs out, the ring is as
+  // it was.
+  const std::size_t following = (fill_ + 1) % slots_.size();
+  slot(following);
+  fill_ = following;
   ++submitted_;
+  anySubmitted_ = true;
   // The first chunk is converted here: an input of one chunk (most files a
   // script hands over) then starts no thread, which would cost more than
   // converting it. The workers start with the second.
-  if (jobs_ == 1 || !anySubmitted_) {
-    anySubmitted_ = true;
+  if (workers_.empty()) {
     convert(s, csv_, engine_);
     const std::lock_guard<std::mutex> lock(mutex_);
     s.converted = true;
     take_ = fill_;  // the workers start at the chunk after it
     return;
-  }
-  if (workers_.empty()) {
-    workers_.reserve(jobs_);
-    for (std::size_t j = 0; j < jobs_; ++j) workers_.emplace_back([this] { work(); });
   }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -88,12 +130,15 @@ void ChunkPipeline::releaseOldest() {
   s.size = 0;
   s.positional = false;
   s.readFailed = false;
+  s.outOfMemory = false;
   s.trailingOverlong = false;
   s.withCsvHeader = false;
   s.startsInput = false;
   oldest_ = (oldest_ + 1) % slots_.size();
   --submitted_;
 }
+
+void ChunkPipeline::work(void* pipeline) { static_cast<ChunkPipeline*>(pipeline)->work(); }
 
 void ChunkPipeline::work() {
   for (;;) {

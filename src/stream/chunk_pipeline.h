@@ -2,8 +2,8 @@
 // fixed ring of slots, filled by the reader in input order, converted by
 // worker threads (or by the reader itself for one job), and handed back in
 // input order. The ring is the whole of the memory the conversion takes:
-// four slots per job (two for one job), each a chunk of input and the
-// output of its lines.
+// four slots per worker (two for one job, or when no worker could be
+// started), each a chunk of input and the output of its lines.
 #ifndef ANGLES_STREAM_CHUNK_PIPELINE_H
 #define ANGLES_STREAM_CHUNK_PIPELINE_H
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "angles/stream/batch_chunk.h"
+#include "angles/stream/batch_stream.h"
 
 namespace angles::stream {
 
@@ -31,6 +32,7 @@ struct ChunkSlot {
   PositionalChunk source{};
   bool readFailed = false;
   std::string readFailure;
+  bool outOfMemory = false;  // the conversion ran out of memory: no lines
   bool trailingOverlong = false;
   bool withCsvHeader = false;
   bool startsInput = false;  // the first chunk of the input called `name`
@@ -43,9 +45,10 @@ struct ChunkSlot {
 class ChunkPipeline {
  public:
   // `jobs` threads convert (none for one job: the caller's thread does, as
-  // it does the first chunk for any number); each chunk holds up to
-  // `chunkSize` bytes of input.
-  ChunkPipeline(std::size_t jobs, std::size_t chunkSize, bool csv, MoveEngine engine);
+  // it does the first chunk for any number, and every chunk when no thread
+  // could be started); each chunk holds up to `chunkSize` bytes of input.
+  ChunkPipeline(std::size_t jobs, std::size_t chunkSize, bool csv, MoveEngine engine,
+                WorkerStart startWorker);
   // Waits for the workers; chunks not yet handed back are dropped.
   ~ChunkPipeline();
 
@@ -74,18 +77,22 @@ class ChunkPipeline {
 
  private:
   ChunkSlot& slot(std::size_t index);
+  void startWorkers();
+  static void work(void* pipeline);
   void work();
 
   const std::size_t jobs_;
   const std::size_t chunkSize_;
   const bool csv_;
   const MoveEngine engine_;
+  const WorkerStart startWorker_;
 
   std::vector<std::unique_ptr<ChunkSlot>> slots_;
   std::size_t fill_ = 0;       // the slot being filled
   std::size_t oldest_ = 0;     // the oldest submitted one
   std::size_t submitted_ = 0;  // submitted, not yet released
   bool anySubmitted_ = false;
+  bool workersTried_ = false;
 
   // Shared with the workers.
   std::mutex mutex_;

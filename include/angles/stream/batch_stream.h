@@ -30,7 +30,11 @@
 //     coordinates, but the library may raise angles::Exception) is not lost:
 //     the lines before it are written, then the report that angles would
 //     write, on standard output as angles does, and the run ends with status
-//     217.
+//     217;
+//   - worker threads the system cannot start are done without: the run goes
+//     on with those it has, down to the caller's thread alone, with the same
+//     bytes; memory that runs out while chunks are converted stops the run
+//     after the lines before the chunk, with a message and status 2.
 #ifndef ANGLES_STREAM_BATCH_STREAM_H
 #define ANGLES_STREAM_BATCH_STREAM_H
 
@@ -40,6 +44,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "angles/app/move_line.h"
 #include "angles/app/output.h"
@@ -69,6 +74,11 @@ inline constexpr int kBatchTrouble = 2;  // usage, an input, or standard output
 // and writes sets the pace, and more threads would only hold memory.
 inline constexpr std::size_t kMaxJobs = 256;
 
+// Starts a worker thread that runs body(context), or throws as std::thread
+// does (std::system_error) when the system has no thread to give.
+using WorkerStart = std::thread (*)(void (*body)(void*), void* context);
+std::thread startWorkerThread(void (*body)(void*), void* context);
+
 struct BatchOptions {
   bool csv = false;
   std::size_t jobs = 1;                // worker threads; 1 converts on the caller's
@@ -77,6 +87,7 @@ struct BatchOptions {
   // Set (from a signal handler, or any thread) when the run is to stop
   // after the block being written; null: never.
   const std::atomic<bool>* interrupted = nullptr;
+  WorkerStart startWorker = &startWorkerThread;  // a test hands in one that fails
 };
 
 class BatchStream {
@@ -104,7 +115,9 @@ class BatchStream {
   // All of the current input, when it can be read at any offset: the
   // threads that convert its chunks read them, the same lines as feed would
   // see. `size` bytes from `start`; the input is read before this returns.
-  void readPositional(PositionalInput& input, std::uint64_t start, std::uint64_t size);
+  // Returns the offset that reading reached: start + size, or less when the
+  // run stopped or a read failed first.
+  std::uint64_t readPositional(PositionalInput& input, std::uint64_t start, std::uint64_t size);
   // Converts and writes the whole lines fed so far (the start of a line
   // stays), before the reader waits for more: lines from a slow pipe come
   // out as they arrive. The bytes are the same as without it.
@@ -116,8 +129,13 @@ class BatchStream {
   // dropped, since its end is unknown.
   void inputFailed(std::string_view name, std::string_view reason);
 
-  // Output has stopped (a write failed, a numeric failure) or the run was
-  // interrupted: the caller reads no further.
+  // Memory ran out on the caller's thread, in one of the calls above: the
+  // lines of the chunks converted before are written, then the message
+  // "angles-batch: out of memory", and the run stops with status 2.
+  void outOfMemory();
+
+  // Output has stopped (a write failed, a numeric failure, memory ran out)
+  // or the run was interrupted: the caller reads no further.
   bool stopped() const { return stopped_ || interruptedNow(); }
 
   // Writes what is left and the closing count; returns the exit status:
@@ -140,6 +158,7 @@ class BatchStream {
   void writeFailure(const ChunkFailure& failure);
   void writeLines(const char* bytes, std::size_t size);
   void message(std::string_view where, std::string_view text);
+  void stopForMemory();
 
   app::ByteOutput& output_;
   app::ByteOutput& messages_;
@@ -166,6 +185,7 @@ class BatchStream {
   bool trouble_ = false;
   bool numericFailure_ = false;
   bool stopped_ = false;
+  bool writing_ = false;  // a chunk is being written (memory may run out there)
 };
 
 }  // namespace angles::stream

@@ -1,6 +1,7 @@
 #include "batch_program.h"
 
 #include <memory>
+#include <new>
 
 #include "angles/extended_math.h"
 
@@ -36,6 +37,18 @@ void writeAll(ByteOutput& out, const std::string& text) {
   static_cast<void>(out.write(text.data(), text.size()));  // nothing to do if it fails
 }
 
+// The usage or the version on standard output: a failed write is reported
+// and gets status 2, as any other write of the program; a reader that has
+// gone ends it quietly.
+int writeText(ByteOutput& output, ByteOutput& messages, const std::string& text) {
+  const WriteResult result = output.write(text.data(), text.size());
+  if (result.outcome != WriteOutcome::failed) return kBatchAllConverted;
+  writeAll(messages, "angles-batch: cannot write standard output: " + result.reason + "\n");
+  return kBatchTrouble;
+}
+
+constexpr char kOutOfMemory[] = "angles-batch: out of memory\n";
+
 // Read straight into the stream's chunks: the bytes are copied once, by
 // the system.
 void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream) {
@@ -48,7 +61,7 @@ void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream
   std::uint64_t start = 0;
   std::uint64_t size = 0;
   if (PositionalInput* positional = inputs.positionalInput(start, size)) {
-    stream.readPositional(*positional, start, size);
+    inputs.positionalReadTo(stream.readPositional(*positional, start, size));
     stream.endInput();
     inputs.closeInput();
     return;
@@ -77,15 +90,18 @@ void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream
 
 namespace {
 
-// A count of jobs: decimal digits only, 0..kMaxJobs.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A count of jobs: decimal digits only (leading zeros too: 0256 is 256),
+// 0..kMaxJobs.
 bool readJobs(const std::string& text, std::size_t& jobs) {
-  if (text.empty() || text.size() > 3) return false;
+  if (text.empty()) return false;
   std::size_t value = 0;
   for (const char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (!isDigit(c)) return false;
     value = value * 10 + static_cast<std::size_t>(c - '0');
+    if (value > kMaxJobs) return false;  // and no overflow, however long
   }
-  if (value > kMaxJobs) return false;
   jobs = value;
   return true;
 }
@@ -104,7 +120,9 @@ BatchCommand parseBatchArguments(const std::vector<std::string>& arguments) {
     } else if (word == "--csv") {
       command.csv = true;
     } else if (word == "--jobs" || word == "-j" || word.rfind("--jobs=", 0) == 0 ||
-               word.rfind("-j", 0) == 0) {
+               (word.size() > 2 && word[1] == 'j' && isDigit(word[2]))) {
+      // -jN takes a count that starts with a digit; any other word after -j
+      // (-jobs for --jobs) is an unknown option, not a count.
       std::string count;
       if (word == "--jobs" || word == "-j") {
         if (i + 1 == arguments.size()) {
@@ -154,11 +172,9 @@ int runBatchProgram(const std::vector<std::string>& arguments, const char* versi
                              "Try 'angles-batch --help' for more information.\n");
       return kBatchTrouble;
     case BatchAction::help:
-      writeAll(output, kUsage);
-      return kBatchAllConverted;
+      return writeText(output, messages, kUsage);
     case BatchAction::version:
-      writeAll(output, std::string("angles-batch ") + version + "\n");
-      return kBatchAllConverted;
+      return writeText(output, messages, std::string("angles-batch ") + version + "\n");
     case BatchAction::run:
       break;
   }
@@ -167,12 +183,30 @@ int runBatchProgram(const std::vector<std::string>& arguments, const char* versi
   options.csv = command.csv;
   options.jobs = jobsFor(command.jobs, availableCores);
   options.interrupted = interrupted;
-  const auto stream = std::make_unique<BatchStream>(options, output, messages);
-  for (const std::string& name : command.files) {
-    if (stream->stopped()) break;
-    readInput(name, inputs, *stream);
+  // Memory that runs out on this thread ends the run here, never in
+  // std::terminate: the lines converted before it are written, then the
+  // message (the stream's, or this one when there is no stream yet).
+  std::unique_ptr<BatchStream> stream;
+  try {
+    stream = std::make_unique<BatchStream>(options, output, messages);
+    for (const std::string& name : command.files) {
+      if (stream->stopped()) break;
+      readInput(name, inputs, *stream);
+    }
+    return stream->finish();
+  } catch (const std::bad_alloc&) {
   }
-  return stream->finish();
+  if (!stream) {
+    static_cast<void>(messages.write(kOutOfMemory, sizeof kOutOfMemory - 1));
+    return kBatchTrouble;
+  }
+  stream->outOfMemory();
+  inputs.closeInput();
+  try {
+    return stream->finish();
+  } catch (const std::bad_alloc&) {
+    return kBatchTrouble;  // the closing count of messages is all that is lost
+  }
 }
 
 }  // namespace angles::app

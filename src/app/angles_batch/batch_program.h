@@ -7,9 +7,10 @@
 // "-", through one BatchStream. Options, anywhere before "--": --csv,
 // --jobs N (also --jobs=N, -j N, -jN), --help (usage on standard output,
 // status 0), --version; "--" makes every later word a file. Anything else
-// that starts with "-" and is not "-" itself, or a --jobs without a number
-// of 0..kMaxJobs, is a usage error: a message on standard error, status 2,
-// no output.
+// that starts with "-" and is not "-" itself (-jobs among them: -jN takes
+// a count that starts with a digit), or a --jobs without a decimal number
+// of 0..kMaxJobs (leading zeros allowed), is a usage error: a message on
+// standard error, status 2, no output.
 #ifndef ANGLES_APP_BATCH_PROGRAM_H
 #define ANGLES_APP_BATCH_PROGRAM_H
 
@@ -55,6 +56,10 @@ class BatchInputs {
     static_cast<void>(size);
     return nullptr;
   }
+  // The positional input has been read up to `offset`: a descriptor that
+  // others share (standard input) is left there, as reading it in turn would
+  // leave it, for whoever reads it next.
+  virtual void positionalReadTo(std::uint64_t offset) { static_cast<void>(offset); }
   virtual void closeInput() = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "batch_inputs.h"
+#include "descriptors_posix.h"
 #include "stopping_signals_posix.h"
 
 namespace angles::app {
@@ -27,6 +28,11 @@ class PosixBatchInputs final : public BatchInputs, public PositionalInput {
     do {
       descriptor_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     } while (descriptor_ < 0 && errno == EINTR);
+    if (descriptor_ < 0) {
+      reason = reasonOf(errno);
+      return false;
+    }
+    descriptor_ = aboveStandardStreams(descriptor_);
     if (descriptor_ < 0) {
       reason = reasonOf(errno);
       return false;
@@ -67,12 +73,17 @@ class PosixBatchInputs final : public BatchInputs, public PositionalInput {
   }
 
   // A regular file, from where a read would begin: its chunks are read with
-  // pread, which moves no shared offset, so any number of threads may.
+  // pread, which moves no shared offset, so any number of threads may. A
+  // file whose size says nothing of its bytes (those of /proc report 0), or
+  // that cannot be read at an offset, is read in turn instead.
   PositionalInput* positionalInput(std::uint64_t& start, std::uint64_t& size) override {
     struct stat status {};
     if (fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+    if (status.st_size <= 0) return nullptr;
     const off_t offset = ::lseek(descriptor_, 0, SEEK_CUR);
     if (offset < 0) return nullptr;
+    char probe = 0;
+    if (::pread(descriptor_, &probe, 0, offset) < 0) return nullptr;
     start = static_cast<std::uint64_t>(offset);
     const auto length = static_cast<std::uint64_t>(status.st_size);
     size = length > start ? length - start : 0;
@@ -94,8 +105,15 @@ class PosixBatchInputs final : public BatchInputs, public PositionalInput {
     }
   }
 
+  // pread moved no offset: standard input, which a reader after this process
+  // may share, is left where reading it in turn would have left it.
+  void positionalReadTo(std::uint64_t offset) override {
+    static_cast<void>(::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET));
+  }
+
+  // Standard input (descriptor 0) stays open; a file is never 0 to 2.
   void closeInput() override {
-    if (descriptor_ > 0) ::close(descriptor_);
+    if (descriptor_ > 2) ::close(descriptor_);
     descriptor_ = -1;
   }
 

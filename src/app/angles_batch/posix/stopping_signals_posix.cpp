@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "descriptors_posix.h"
+
 namespace angles::app {
 
 namespace {
@@ -48,8 +50,20 @@ void onStoppingSignal(int signal) {
 }  // namespace
 
 const std::atomic<bool>& catchStoppingSignals() {
-  int wake[2];
+  int wake[2] = {-1, -1};
   if (::pipe(wake) == 0) {
+    // (Above the standard streams, or a closed standard input would read
+    // this pipe.)
+    wake[0] = aboveStandardStreams(wake[0]);
+    wake[1] = aboveStandardStreams(wake[1]);
+    if (wake[0] < 0 || wake[1] < 0) {
+      for (const int end : wake) {
+        if (end >= 0) ::close(end);
+      }
+      wake[0] = wake[1] = -1;
+    }
+  }
+  if (wake[0] >= 0) {
     for (const int end : wake) {
       ::fcntl(end, F_SETFD, FD_CLOEXEC);
       ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
