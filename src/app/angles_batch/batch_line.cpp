@@ -138,8 +138,8 @@ struct PlainMove {
   bool canonical;
 };
 
-// The bytes of one block of the line that are separators (' ' or ','),
-// '-' and '0', one bit per byte, the block's first byte in bit 0.
+// The bytes of one block of the line that may be separators, and those
+// that are '-' and '0', one bit per byte, the block's first byte in bit 0.
 struct BlockMarks {
   std::uint64_t separators;
   std::uint64_t minus;
@@ -149,25 +149,32 @@ struct BlockMarks {
 // The byte classes eight bytes at a time, in a word, for every target.
 // Each flag is exact for every byte, so that no borrow or carry reaches the
 // next: a byte's low seven bits are added to with no carry out of it, and
-// its top bit is looked at on its own.
+// its top bit is looked at on its own. The bytes below '-' stand for the
+// separators, which saves two comparisons a word; they are ' ' and ',' and
+// no digit and no '-', and the reader checks that each of the five it finds
+// is a ' ' or a ','.
 class WordBlocks {
  public:
   static constexpr std::size_t kWidth = 8;
+  static constexpr bool kExactSeparators = false;
 
   ANGLES_ALWAYS_INLINE BlockMarks classify(const char* bytes) {
     const std::uint64_t w = decimal::loadWord(bytes);
-    const std::uint64_t separators = equalBytes(w, ' ') | equalBytes(w, ',');
-    const std::uint64_t minus = equalBytes(w, '-');
-    // Low seven bits 0x30..0x39 (0x30 + 0x50 reaches the top bit, 0x3A + 0x46
-    // does too), top bit clear.
     const std::uint64_t low = w & ~decimal::kTops;
+    // Low seven bits below 0x2D: adding 0x53 leaves the top bit clear.
+    const std::uint64_t below = ~(low + decimal::kOnes * 0x53) & decimal::kTops;
+    const std::uint64_t minus = equalBytes(w, '-');
+    // Low seven bits 0x30..0x39: adding 0x50 reaches the top bit, and adding
+    // 0x46 does not.
     const std::uint64_t digits =
-        (low + decimal::kOnes * 0x50) & ~(low + decimal::kOnes * 0x46) & ~w & decimal::kTops;
-    invalid_ |= ~(separators | minus | digits) & decimal::kTops;
-    return {gatherTops(separators), gatherTops(minus), gatherTops(equalBytes(w, '0'))};
+        (low + decimal::kOnes * 0x50) & ~(low + decimal::kOnes * 0x46) & decimal::kTops;
+    // And the top bit itself clear in every byte.
+    invalid_ |= (~(below | minus | digits) | w) & decimal::kTops;
+    return {gatherTops(below), gatherTops(minus), gatherTops(equalBytes(w, '0'))};
   }
 
-  // Whether every byte classified so far was a digit, a separator or a '-'.
+  // Whether every byte classified so far was a digit, a '-' or a byte below
+  // it (of which the separators are two).
   bool allValid() const { return invalid_ == 0; }
 
  private:
@@ -191,6 +198,7 @@ class WordBlocks {
 class VectorBlocks {
  public:
   static constexpr std::size_t kWidth = 16;
+  static constexpr bool kExactSeparators = true;
 
   ANGLES_ALWAYS_INLINE BlockMarks classify(const char* bytes) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
@@ -304,6 +312,8 @@ ANGLES_NOINLINE bool checkedValues(const char* bytes, std::size_t size,
   return true;
 }
 
+ANGLES_ALWAYS_INLINE bool isSeparator(char c) { return c == ' ' || c == ','; }
+
 // The marks of the line's first kSeparatorWindow bytes (all of them in a
 // shorter line), each at its own position in the line, gathered from the
 // blocks that start at 0, kWidth, 2 kWidth and so on. A block that would
@@ -346,7 +356,9 @@ bool readPlainMoveBy(const char* bytes, std::size_t size, PlainMove& move) {
     return false;
   }
 
-  // Exactly five separators.
+  // Exactly five separators; where the blocks give the bytes below '-' for
+  // them, each of the five must then be a ' ' or a ',', and no other byte
+  // of the window is below '-'.
   const std::uint64_t s1 = separators & (separators - 1);
   const std::uint64_t s2 = s1 & (s1 - 1);
   const std::uint64_t s3 = s2 & (s2 - 1);
@@ -360,6 +372,11 @@ bool readPlainMoveBy(const char* bytes, std::size_t size, PlainMove& move) {
   const std::size_t e2 = at(s2);
   const std::size_t e3 = at(s3);
   const std::size_t e4 = at(s4);
+  if (!Blocks::kExactSeparators &&
+      (bit(!isSeparator(bytes[e0])) | bit(!isSeparator(bytes[e1])) | bit(!isSeparator(bytes[e2])) |
+       bit(!isSeparator(bytes[e3])) | bit(!isSeparator(bytes[e4]))) != 0) {
+    return false;
+  }
   // Fields of 1..11 bytes; so the last starts at most 60 bytes in, and each
   // bit looked at below has the bit of the byte after it in the window.
   const std::size_t m = kLongestPlainField - 1;
