@@ -147,12 +147,12 @@ struct BlockMarks {
 };
 
 // The byte classes eight bytes at a time, in a word, for every target.
-// Each flag is exact for every byte, so that no borrow or carry reaches the
-// next: a byte's low seven bits are added to with no carry out of it, and
-// its top bit is looked at on its own. The bytes below '-' stand for the
-// separators, which saves two comparisons a word; they are ' ' and ',' and
-// no digit and no '-', and the reader checks that each of the five it finds
-// is a ' ' or a ','.
+// Each class is a range of a byte's low seven bits, told by whether adding
+// a constant carries into the top bit (never past it, 0x7F + 0x53 being
+// below 0x100), and a byte whose own top bit is set is none of them. The
+// bytes below '-' stand for the separators, which saves comparisons; they
+// are ' ' and ',' and no digit and no '-', and the reader checks that each
+// of the five it finds is a ' ' or a ','.
 class WordBlocks {
  public:
   static constexpr std::size_t kWidth = 8;
@@ -161,16 +161,15 @@ class WordBlocks {
   ANGLES_ALWAYS_INLINE BlockMarks classify(const char* bytes) {
     const std::uint64_t w = decimal::loadWord(bytes);
     const std::uint64_t low = w & ~decimal::kTops;
-    // Low seven bits below 0x2D: adding 0x53 leaves the top bit clear.
-    const std::uint64_t below = ~(low + decimal::kOnes * 0x53) & decimal::kTops;
-    const std::uint64_t minus = equalBytes(w, '-');
-    // Low seven bits 0x30..0x39: adding 0x50 reaches the top bit, and adding
-    // 0x46 does not.
-    const std::uint64_t digits =
-        (low + decimal::kOnes * 0x50) & ~(low + decimal::kOnes * 0x46) & decimal::kTops;
-    // And the top bit itself clear in every byte.
-    invalid_ |= (~(below | minus | digits) | w) & decimal::kTops;
-    return {gatherTops(below), gatherTops(minus), gatherTops(equalBytes(w, '0'))};
+    // Flagged when the low seven bits are at least n: low + (0x80 - n).
+    const auto atLeast = [low](unsigned n) { return low + decimal::kOnes * (0x80 - n); };
+    const std::uint64_t belowMinus = ~atLeast('-') & decimal::kTops;
+    const std::uint64_t upToMinus = ~atLeast('-' + 1) & decimal::kTops;
+    const std::uint64_t fromZero = atLeast('0') & decimal::kTops;
+    const std::uint64_t digits = fromZero & ~atLeast('9' + 1);
+    invalid_ |= (~(upToMinus | digits) | w) & decimal::kTops;
+    return {gatherTops(belowMinus), gatherTops(upToMinus & ~belowMinus),
+            gatherTops(fromZero & ~atLeast('0' + 1))};
   }
 
   // Whether every byte classified so far was a digit, a '-' or a byte below
@@ -178,12 +177,6 @@ class WordBlocks {
   bool allValid() const { return invalid_ == 0; }
 
  private:
-  // The top bit of each byte of `w` that is `c`.
-  static ANGLES_ALWAYS_INLINE std::uint64_t equalBytes(std::uint64_t w, char c) {
-    const std::uint64_t v = w ^ (decimal::kOnes * static_cast<unsigned char>(c));
-    return ~(((v & ~decimal::kTops) + ~decimal::kTops) | v) & decimal::kTops;
-  }
-
   // The top bits of a word's bytes gathered into its low 8 bits, byte k to
   // bit k (the multiplier's terms never meet below bit 56).
   static ANGLES_ALWAYS_INLINE std::uint64_t gatherTops(std::uint64_t flags) {
