@@ -124,6 +124,11 @@ constexpr std::size_t kLongestPlainMove = (kLongestPlainField + 1) * kFieldCount
 // bytes, and the bytes after it are the last field's, each checked there.
 constexpr std::size_t kSeparatorWindow = 64;
 
+// A line of up to 16 bytes (fields of a digit or two, as in a small
+// domain) is looked at in a window of its own size: two words rather than
+// eight.
+constexpr std::size_t kShortWindow = 16;
+
 // `a` when `pick` is false, else `b`, as arithmetic: where the choice goes
 // either way line by line, a branch would be mispredicted.
 ANGLES_ALWAYS_INLINE std::size_t select(bool pick, std::size_t a, std::size_t b) {
@@ -307,13 +312,11 @@ ANGLES_NOINLINE bool checkedValues(const char* bytes, std::size_t size,
 
 ANGLES_ALWAYS_INLINE bool isSeparator(char c) { return c == ' ' || c == ','; }
 
-// The marks of the line's first kSeparatorWindow bytes (all of them in a
-// shorter line), each at its own position in the line, gathered from the
-// blocks that start at 0, kWidth, 2 kWidth and so on. A block that would
-// pass the end of the line is moved back to end with it, so that every load
-// lies inside the line and an overlap gives the same bits for the same
-// bytes. The blocks are written out as a fold: a loop's exit would be
-// another branch.
+// The marks of the line's first bytes (all of them in a shorter line), each at its own position in
+// the line, gathered from the blocks that start at 0, kWidth, 2 kWidth and so on. A block that
+// would pass the end of the line is moved back to end with it, so that every load lies inside the
+// line and an overlap gives the same bits for the same bytes. The blocks are written out as a fold:
+// a loop's exit would be another branch.
 template <class Blocks, std::size_t... kBlock>
 ANGLES_ALWAYS_INLINE BlockMarks windowMarks(Blocks& blocks, const char* bytes, std::size_t size,
                                             std::index_sequence<kBlock...>) {
@@ -329,23 +332,24 @@ ANGLES_ALWAYS_INLINE BlockMarks windowMarks(Blocks& blocks, const char* bytes, s
   return window;
 }
 
-// The reading of the common form, a line of at least Blocks::kWidth bytes.
-template <class Blocks>
+// The reading of the common form, a line of at least Blocks::kWidth bytes,
+// its separators looked for among its first kWindow bytes (kSeparatorWindow,
+// or all of them when it has no more than kWindow).
+template <class Blocks, std::size_t kWindow>
 bool readPlainMoveBy(const char* bytes, std::size_t size, PlainMove& move) {
   constexpr std::size_t kWidth = Blocks::kWidth;
-  static_assert(kSeparatorWindow <= 64 && kSeparatorWindow % kWidth == 0,
+  static_assert(kWindow <= 64 && kWindow % kWidth == 0,
                 "one bit per byte of the window, in whole blocks");
   Blocks blocks;
   const BlockMarks window =
-      windowMarks(blocks, bytes, size, std::make_index_sequence<kSeparatorWindow / kWidth>());
+      windowMarks(blocks, bytes, size, std::make_index_sequence<kWindow / kWidth>());
   const std::uint64_t separators = window.separators;
   const std::uint64_t minus = window.minus;
   // The line's last block, for the bytes from 64 on: none may be a
   // separator or a '-'.
   const BlockMarks last = blocks.classify(bytes + size - kWidth);
   if (!blocks.allValid()) return false;
-  if (size > kSeparatorWindow &&
-      ((last.separators | last.minus) >> (kWidth + kSeparatorWindow - size)) != 0) {
+  if (size > kWindow && ((last.separators | last.minus) >> (kWidth + kWindow - size)) != 0) {
     return false;
   }
 
@@ -381,7 +385,7 @@ bool readPlainMoveBy(const char* bytes, std::size_t size, PlainMove& move) {
   // neither a separator nor past the end (nor a '-', which would not be
   // first in its field).
   const std::uint64_t starts = 1 | (separators << 1);
-  const std::uint64_t lastByte = size <= kSeparatorWindow ? std::uint64_t{1} << (size - 1) : 0;
+  const std::uint64_t lastByte = size <= kWindow ? std::uint64_t{1} << (size - 1) : 0;
   const std::uint64_t beforeNoDigit = (separators >> 1) | lastByte;
   if ((minus & ~starts) != 0 || (minus & beforeNoDigit) != 0) return false;
   // Written as formatDecimal writes it unless a field starts with a '0'
@@ -409,16 +413,19 @@ bool readPlainMoveBy(const char* bytes, std::size_t size, PlainMove& move) {
   return true;
 }
 
-// Lines shorter than a vector (the shortest move has 11 bytes) are classed
-// a word at a time, as every line is where there are no vectors.
+// Where there are vectors, only short lines are classed a word at a time.
 bool readPlainMove(std::string_view line, PlainMove& move) {
   const std::size_t size = line.size();
   if (size < kShortestMove || size > kLongestPlainMove) return false;
   static_assert(kShortestMove >= WordBlocks::kWidth, "a word fits in every line read");
+  if (size <= kShortWindow) {
+    return readPlainMoveBy<WordBlocks, kShortWindow>(line.data(), size, move);
+  }
 #if ANGLES_BATCH_LINE_SSE2
-  if (size >= VectorBlocks::kWidth) return readPlainMoveBy<VectorBlocks>(line.data(), size, move);
+  return readPlainMoveBy<VectorBlocks, kSeparatorWindow>(line.data(), size, move);
+#else
+  return readPlainMoveBy<WordBlocks, kSeparatorWindow>(line.data(), size, move);
 #endif
-  return readPlainMoveBy<WordBlocks>(line.data(), size, move);
 }
 
 // Any line, with every rule and every reason.
