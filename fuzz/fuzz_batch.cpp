@@ -100,22 +100,6 @@ void runAtOffsets(std::string_view input, bool csv, std::size_t jobs, Run& run) 
   run.status = stream.finish();
 }
 
-// Whether a move's line is its six numbers as std::to_string writes them,
-// joined by single spaces or commas and nothing else.
-bool copyable(std::string_view line, const reference::Line& want) {
-  if (want.kind != reference::LineKind::move) return false;
-  std::size_t at = 0;
-  for (std::size_t k = 0; k < 6; ++k) {
-    const std::string text = std::to_string(want.coordinates[k]);
-    if (line.substr(at, text.size()) != text) return false;
-    at += text.size();
-    if (k == 5) break;
-    if (at >= line.size() || (line[at] != ' ' && line[at] != ',')) return false;
-    ++at;
-  }
-  return at == line.size();
-}
-
 // The quicker readers the stream may call instead: a move exactly when the
 // reference finds one, with the same points; readMoveText gives the texts
 // of exactly the copyable lines, and the lines written from them are those
@@ -140,7 +124,7 @@ void checkReadMove(const std::string& line, const reference::Line& want) {
   angles::Point textStart{}, textEnd{};
   if (angles::app::readMoveText(exact, textStart, textEnd, text) != move) std::abort();
   if (move && !same(textStart, textEnd)) std::abort();
-  if ((text.bytes != nullptr) != copyable(line, want)) std::abort();
+  if ((text.bytes != nullptr) != reference::copyable(line, want)) std::abort();
   if (text.bytes == nullptr) return;
   const angles::Angles a{static_cast<std::int32_t>(line.size() % 361), 360};
   char out[angles::app::kResultLineRoom];

@@ -284,23 +284,6 @@ TEST(BatchLine, NearlyPlainLinesAgreeWithTheReference) {
   EXPECT_GT(moves, 50000);
 }
 
-// Whether a move's line is its six numbers as std::to_string writes them,
-// joined by single spaces or commas and nothing else: then its texts may be
-// copied into the output.
-bool copyableByReference(std::string_view line, const reference::Line& want) {
-  if (want.kind != reference::LineKind::move) return false;
-  std::size_t at = 0;
-  for (std::size_t k = 0; k < 6; ++k) {
-    const std::string text = std::to_string(want.coordinates[k]);
-    if (line.substr(at, text.size()) != text) return false;
-    at += text.size();
-    if (k == 5) break;
-    if (at >= line.size() || (line[at] != ' ' && line[at] != ',')) return false;
-    ++at;
-  }
-  return at == line.size();
-}
-
 // Lines of the quick form and near it with fields of every length up to
 // twelve bytes: values at and past the 32-bit limits, texts that are and
 // are not as the result line writes them (leading zeros, "-0"), odd bytes
@@ -349,7 +332,7 @@ TEST(BatchLine, QuickFormTextsAgreeWithTheReference) {
     MoveText text{};
     const bool move = readMoveText(line, start, end, text);
     ASSERT_EQ(move, want.kind == reference::LineKind::move);
-    const bool copy = copyableByReference(line, want);
+    const bool copy = reference::copyable(line, want);
     ASSERT_EQ(text.bytes != nullptr, copy);
     if (!move) continue;
     ++moves;

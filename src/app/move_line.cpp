@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "angles/compiler_support.h"
 #include "decimal_text.h"
@@ -104,12 +105,16 @@ MoveLine oddByteIn(std::string_view line) {
 // The common form of a move, read without a branch on its digits: six
 // fields of at most eleven bytes, each digits with perhaps a '-' before
 // them, separated by one space or one comma, nothing before the first or
-// after the last. Every byte of such a line is looked at: its separators
-// one by one, its fields whole. The value of each field is compared with
-// its limit exactly (2147483647, or 2147483648 after a '-'), as
-// parseCoordinate does for plain decimal, so the line is a move exactly when
-// the general reader finds one, with the same values. Any other line is left
-// to the general reader.
+// after the last. Every byte of such a line is looked at: each is classed
+// as a digit, a separator, a '-' or none of them, a block of bytes at a
+// time, and the separators, '-' and '0' bytes among the line's first 64 are
+// gathered one bit per byte, on which the rules of the form are checked (a
+// byte from 64 on can only be the last field's, so it must be a digit).
+// What is left for each field is its value, which is compared with its
+// limit exactly (2147483647, or 2147483648 after a '-'), as parseCoordinate
+// does for plain decimal, so the line is a move exactly when the general
+// reader finds one, with the same values. Any other line is left to the
+// general reader.
 constexpr std::size_t kLongestPlainField = 11;  // '-' and ten digits
 constexpr std::size_t kShortestMove = 2 * kFieldCount - 1;
 constexpr std::size_t kLongestPlainMove = (kLongestPlainField + 1) * kFieldCount - 1;  // 71
@@ -119,170 +124,15 @@ constexpr std::size_t kLongestPlainMove = (kLongestPlainField + 1) * kFieldCount
 // bytes, and the bytes after it are the last field's, each checked there.
 constexpr std::size_t kSeparatorWindow = 64;
 
+// A line of up to 16 bytes (fields of a digit or two, as in a small
+// domain) is looked at in a window of its own size: two words rather than
+// eight.
+constexpr std::size_t kShortWindow = 16;
+
 // `a` when `pick` is false, else `b`, as arithmetic: where the choice goes
 // either way line by line, a branch would be mispredicted.
 ANGLES_ALWAYS_INLINE std::size_t select(bool pick, std::size_t a, std::size_t b) {
   return a ^ ((a ^ b) & (std::size_t{0} - static_cast<std::size_t>(pick)));
-}
-
-ANGLES_ALWAYS_INLINE std::uint64_t select64(bool pick, std::uint64_t a, std::uint64_t b) {
-  return a ^ ((a ^ b) & (std::uint64_t{0} - static_cast<std::uint64_t>(pick)));
-}
-
-// Bytes below '-' (0x2D) flagged in their top bit, the top bit of the byte
-// itself not looked at: ' ' and ',' among them, and no digit. Exact for every
-// byte, the subtraction never borrowing.
-std::uint64_t belowMinus(std::uint64_t w) {
-  return ~((w | decimal::kTops) - decimal::kOnes * 0x2D) & decimal::kTops;
-}
-
-// The top bits of a word's bytes gathered into its low 8 bits, byte k to
-// bit k (the multiplier's terms never meet below bit 56).
-std::uint64_t gatherTops(std::uint64_t flags) { return ((flags >> 7) * 0x0102040810204080u) >> 56; }
-
-// The bits of the bytes below '-' among the eight from `at`, placed at their
-// own positions in the line; a word that would pass the end of the line is
-// moved back to end with it, so that every load lies inside the line and an
-// overlap gives the same bits for the same bytes.
-ANGLES_ALWAYS_INLINE std::uint64_t belowMinusBits(const char* bytes, std::size_t size,
-                                                  std::size_t at) {
-  const std::size_t from = select(at + 8 > size, at, size - 8);
-  return gatherTops(belowMinus(decimal::loadWord(bytes + from))) << from;
-}
-
-// One bit per byte among the first kSeparatorWindow (all of them in a
-// shorter line) that may be a separator: every ' ' and ',' is flagged, and
-// no digit and no '-'; other bytes may be flagged or not, for the caller
-// rejects a flagged byte that is not a separator and a field byte that is
-// not a digit or a leading '-'. The line has at least 8 bytes.
-ANGLES_ALWAYS_INLINE std::uint64_t separatorCandidates(const char* bytes, std::size_t size) {
-  // Eight words of the line at a time (written out, as are the fields
-  // below: a loop's exit would be another branch).
-  return belowMinusBits(bytes, size, 0) | belowMinusBits(bytes, size, 8) |
-         belowMinusBits(bytes, size, 16) | belowMinusBits(bytes, size, 24) |
-         belowMinusBits(bytes, size, 32) | belowMinusBits(bytes, size, 40) |
-         belowMinusBits(bytes, size, 48) | belowMinusBits(bytes, size, 56);
-}
-
-// The eight bytes of the line that end at `end` (1 <= end <= size, size at
-// least 8) as a word, the byte before `end` in the top byte; where `end` is
-// within the first eight bytes, the line's first word moved up, zeros below.
-ANGLES_ALWAYS_INLINE std::uint64_t wordEndingAt(const char* bytes, std::size_t end) {
-  const std::size_t from = select(end < 8, end - 8, 0);
-  return decimal::loadWord(bytes + from) << ((8 * (from + 8 - end)) & 63);
-}
-
-// The bytes from byte `k` of a word up, k = 0..8 (8: none), as a mask.
-ANGLES_ALWAYS_INLINE std::uint64_t bytesFrom(std::size_t k) {
-  return select64(k >= 8, ~std::uint64_t{0} << ((8 * k) & 63), 0);
-}
-
-// Byte `k` (0..7) of a word.
-ANGLES_ALWAYS_INLINE std::uint64_t byteOf(std::uint64_t word, std::size_t k) {
-  return (word >> ((8 * k) & 63)) & 0xFF;
-}
-
-// Each byte of `word` where `kept` is set a digit '0'..'9': not below 0x30,
-// not above 0x39, top bit clear. The top bit of each other kept byte is set.
-ANGLES_ALWAYS_INLINE std::uint64_t notDigits(std::uint64_t word, std::uint64_t kept) {
-  const std::uint64_t digits = word & kept;
-  const std::uint64_t low = digits & ~decimal::kTops;
-  return (~(low + decimal::kOnes * 0x50) | (low + decimal::kOnes * 0x46) | digits) &
-         decimal::kTops & kept;
-}
-
-// The field [start, end) of a plain line: its value, `bad` set unless it is
-// 1..11 bytes of digits, the first of which may be a '-' before at least one
-// digit, within its limit; `odd` set unless it is written as formatDecimal
-// writes its value (no leading zero but in "0" itself, no "-0").
-//
-// The field is read as the sixteen bytes that end with it, `high` then
-// `low`: its last (at most eight) bytes in `low`, the (at most three) before
-// them in the top of `high`. A narrow reading (kWide false) is for a field
-// known to be at most eight bytes long, and reads `low` alone.
-template <bool kWide>
-ANGLES_ALWAYS_INLINE std::int32_t plainField(const char* bytes, std::size_t start, std::size_t end,
-                                             std::uint64_t& bad, std::uint64_t& odd) {
-  const std::size_t length = end - start;
-  const std::uint64_t low = wordEndingAt(bytes, end);
-  std::uint64_t first;
-  std::uint64_t high = 0;
-  bool wide = false;
-  if (kWide) {
-    bad |= static_cast<std::uint64_t>(length - 1 > kLongestPlainField - 1);
-    wide = length > 8;
-    // Read for a wide field only; for the others any word of the line will do.
-    high = wordEndingAt(bytes, select(wide, end, end - 8));
-    // The first byte: byte 16 - length of the sixteen.
-    first = select64(wide, byteOf(low, 8 - length), byteOf(high, 16 - length));
-  } else {
-    bad |= static_cast<std::uint64_t>(length - 1 > 8 - 1);
-    first = byteOf(low, 8 - length);
-  }
-  const bool negative = first == '-';
-  const std::size_t digitCount = length - static_cast<std::size_t>(negative);
-  bad |= static_cast<std::uint64_t>(digitCount == 0);
-  // The digits are the last digitCount bytes of the sixteen.
-  const bool wideDigits = kWide && digitCount > 8;
-  const std::uint64_t keptLow = bytesFrom(select(wideDigits, 8 - digitCount, 0));
-  std::uint64_t firstDigit;
-  std::uint64_t magnitude = decimal::valueOf(low & keptLow & (decimal::kOnes * 0x0F));
-  bad |= notDigits(low, keptLow);
-  if (kWide) {
-    const std::uint64_t keptHigh = bytesFrom(select(wideDigits, 8, 16 - digitCount));
-    bad |= notDigits(high, keptHigh);
-    firstDigit = select64(wideDigits, byteOf(low, 8 - digitCount), byteOf(high, 16 - digitCount));
-    magnitude +=
-        std::uint64_t{decimal::valueOf(high & keptHigh & (decimal::kOnes * 0x0F))} * 100000000u;
-  } else {
-    firstDigit = byteOf(low, 8 - digitCount);
-  }
-  odd |= static_cast<std::uint64_t>(firstDigit == '0') &
-         (static_cast<std::uint64_t>(digitCount > 1) | static_cast<std::uint64_t>(negative));
-  // Eight digits stay far below every limit.
-  const std::uint64_t limit = 0x7FFFFFFFu + static_cast<std::uint64_t>(negative);
-  const bool inRange = !kWide || magnitude <= limit;
-  bad |= static_cast<std::uint64_t>(!inRange);
-  // Kept to 0 when out of range, so that the narrowing below is exact; within
-  // it, -2147483648..2147483647.
-  const auto sign = static_cast<std::int64_t>(negative);
-  const std::int64_t value =
-      ((static_cast<std::int64_t>(magnitude) ^ -sign) + sign) & -static_cast<std::int64_t>(inRange);
-  return static_cast<std::int32_t>(value);
-}
-
-// The six fields of a plain line whose separators end them at e[0..4]:
-// false if one of them is bad, else their values in `v` and `odd` set if one
-// is not written as formatDecimal writes it. Not inlined: each reading gets
-// its registers to itself, where one function holding both would compute
-// their common parts before the choice and run out of registers.
-template <bool kWide>
-ANGLES_NOINLINE bool plainFields(const char* bytes, std::size_t size,
-                                 const std::size_t (&e)[kFieldCount - 1],
-                                 std::int32_t (&v)[kFieldCount], std::uint64_t& odd) {
-  std::uint64_t bad = 0;
-  std::uint64_t oddFields = 0;
-  // Stored only at the end: a store may alias the line's bytes, and the
-  // loads after it would have to wait.
-  const std::int32_t v0 = plainField<kWide>(bytes, 0, e[0], bad, oddFields);
-  const std::int32_t v1 = plainField<kWide>(bytes, e[0] + 1, e[1], bad, oddFields);
-  const std::int32_t v2 = plainField<kWide>(bytes, e[1] + 1, e[2], bad, oddFields);
-  const std::int32_t v3 = plainField<kWide>(bytes, e[2] + 1, e[3], bad, oddFields);
-  const std::int32_t v4 = plainField<kWide>(bytes, e[3] + 1, e[4], bad, oddFields);
-  const std::int32_t v5 = plainField<kWide>(bytes, e[4] + 1, size, bad, oddFields);
-  if (bad != 0) return false;
-  v[0] = v0;
-  v[1] = v1;
-  v[2] = v2;
-  v[3] = v3;
-  v[4] = v4;
-  v[5] = v5;
-  odd = oddFields;
-  return true;
-}
-
-ANGLES_ALWAYS_INLINE std::uint64_t notASeparator(char c) {
-  return static_cast<std::uint64_t>(c != ' ' && c != ',');
 }
 
 // A line of the common form: its six values, where its fields end, and
@@ -293,51 +143,84 @@ struct PlainMove {
   bool canonical;
 };
 
-// The reading a word at a time: the separators found among the bytes below
-// '-', then each field checked and converted on its own.
-bool readPlainMoveByWords(const char* bytes, std::size_t size, PlainMove& move) {
-  // Exactly five candidates, the separators, each to be ' ' or ','.
-  const std::uint64_t below = separatorCandidates(bytes, size);
-  const std::uint64_t below1 = below & (below - 1);
-  const std::uint64_t below2 = below1 & (below1 - 1);
-  const std::uint64_t below3 = below2 & (below2 - 1);
-  const std::uint64_t below4 = below3 & (below3 - 1);
-  if (below4 == 0 || (below4 & (below4 - 1)) != 0) return false;
-  const auto at = [](std::uint64_t bits) {
-    return static_cast<std::size_t>(compiler::trailingZeros(bits));
-  };
-  const std::size_t e0 = at(below);
-  const std::size_t e1 = at(below1);
-  const std::size_t e2 = at(below2);
-  const std::size_t e3 = at(below3);
-  const std::size_t e4 = at(below4);
-  static_assert(kSeparatorWindow <= 64, "one bit per byte of the window");
-  std::uint64_t bad = notASeparator(bytes[e0]) | notASeparator(bytes[e1]) |
-                      notASeparator(bytes[e2]) | notASeparator(bytes[e3]) |
-                      notASeparator(bytes[e4]);
-  const std::size_t e[kFieldCount - 1] = {e0, e1, e2, e3, e4};
-  // Lines whose fields all fit in a word (as those of a small domain do)
-  // read each in one; the choice is made once a line, and goes the same way
-  // for line after line of one kind.
-  const bool narrow = (bit(e0 <= 8) & bit(e1 - e0 <= 9) & bit(e2 - e1 <= 9) & bit(e3 - e2 <= 9) &
-                       bit(e4 - e3 <= 9) & bit(size - e4 <= 9)) != 0;
-  if (bad != 0) return false;
-  std::uint64_t odd = 0;
-  if (!(narrow ? plainFields<false>(bytes, size, e, move.values, odd)
-               : plainFields<true>(bytes, size, e, move.values, odd))) {
-    return false;
+// The bytes of one block of the line that may be separators, and those
+// that are '-' and '0', one bit per byte, the block's first byte in bit 0.
+struct BlockMarks {
+  std::uint64_t separators;
+  std::uint64_t minus;
+  std::uint64_t zeros;
+};
+
+// The byte classes eight bytes at a time, in a word, for every target.
+// Each class is a range of a byte's low seven bits, told by whether adding
+// a constant carries into the top bit (never past it, 0x7F + 0x53 being
+// below 0x100), and a byte whose own top bit is set is none of them. The
+// bytes below '-' stand for the separators, which saves comparisons; they
+// are ' ' and ',' and no digit and no '-', and the reader checks that each
+// of the five it finds is a ' ' or a ','.
+class WordBlocks {
+ public:
+  static constexpr std::size_t kWidth = 8;
+  static constexpr bool kExactSeparators = false;
+
+  ANGLES_ALWAYS_INLINE BlockMarks classify(const char* bytes) {
+    const std::uint64_t w = decimal::loadWord(bytes);
+    const std::uint64_t low = w & ~decimal::kTops;
+    // Flagged when the low seven bits are at least n: low + (0x80 - n).
+    const auto atLeast = [low](unsigned n) { return low + decimal::kOnes * (0x80 - n); };
+    const std::uint64_t belowMinus = ~atLeast('-') & decimal::kTops;
+    const std::uint64_t upToMinus = ~atLeast('-' + 1) & decimal::kTops;
+    const std::uint64_t fromZero = atLeast('0') & decimal::kTops;
+    const std::uint64_t digits = fromZero & ~atLeast('9' + 1);
+    invalid_ |= (~(upToMinus | digits) | w) & decimal::kTops;
+    return {gatherTops(belowMinus), gatherTops(upToMinus & ~belowMinus),
+            gatherTops(fromZero & ~atLeast('0' + 1))};
   }
-  move.ends[0] = static_cast<std::uint8_t>(e0);
-  move.ends[1] = static_cast<std::uint8_t>(e1);
-  move.ends[2] = static_cast<std::uint8_t>(e2);
-  move.ends[3] = static_cast<std::uint8_t>(e3);
-  move.ends[4] = static_cast<std::uint8_t>(e4);
-  move.ends[5] = static_cast<std::uint8_t>(size);
-  move.canonical = odd == 0;
-  return true;
-}
+
+  // Whether every byte classified so far was a digit, a '-' or a byte below
+  // it (of which the separators are two).
+  bool allValid() const { return invalid_ == 0; }
+
+ private:
+  // The top bits of a word's bytes gathered into its low 8 bits, byte k to
+  // bit k (the multiplier's terms never meet below bit 56).
+  static ANGLES_ALWAYS_INLINE std::uint64_t gatherTops(std::uint64_t flags) {
+    return ((flags >> 7) * 0x0102040810204080u) >> 56;
+  }
+
+  std::uint64_t invalid_ = 0;
+};
 
 #if ANGLES_BATCH_LINE_SSE2
+// The same classes sixteen bytes at a time, each byte compared at once.
+class VectorBlocks {
+ public:
+  static constexpr std::size_t kWidth = 16;
+  static constexpr bool kExactSeparators = true;
+
+  ANGLES_ALWAYS_INLINE BlockMarks classify(const char* bytes) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i d = _mm_sub_epi8(v, zero);
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);  // d <= 9
+    const __m128i isSeparator =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+    const __m128i isMinus = _mm_cmpeq_epi8(v, _mm_set1_epi8('-'));
+    valid_ = _mm_and_si128(valid_, _mm_or_si128(isDigit, _mm_or_si128(isSeparator, isMinus)));
+    return {maskOf(isSeparator), maskOf(isMinus), maskOf(_mm_cmpeq_epi8(v, zero))};
+  }
+
+  bool allValid() const { return _mm_movemask_epi8(valid_) == 0xFFFF; }
+
+ private:
+  static ANGLES_ALWAYS_INLINE std::uint64_t maskOf(__m128i flags) {
+    return static_cast<unsigned>(_mm_movemask_epi8(flags));
+  }
+
+  __m128i valid_ = _mm_set1_epi8(-1);
+};
+#endif
+
 // For a field of d digits (0..11), looked up rather than computed with
 // shifts by variable counts (each of which has to go through one register
 // on x86): the digit bytes among the sixteen that end with the field, the
@@ -362,8 +245,11 @@ struct DigitLayout {
 };
 constexpr DigitLayout kDigitLayout;
 
-// wordEndingAt, the move made by a multiplication.
-ANGLES_ALWAYS_INLINE std::uint64_t wordEndingAtByProduct(const char* bytes, std::size_t end) {
+// The eight bytes of the line that end at `end` (1 <= end <= size, size at
+// least 8) as a word, the byte before `end` in the top byte; where `end` is
+// within the first eight bytes, the line's first word moved up (by a
+// multiplication), zeros below.
+ANGLES_ALWAYS_INLINE std::uint64_t wordEndingAt(const char* bytes, std::size_t end) {
   const std::size_t from = select(end < 8, end - 8, 0);
   return decimal::loadWord(bytes + from) * kDigitLayout.up[(from + 8 - end) & 7];
 }
@@ -376,13 +262,12 @@ ANGLES_ALWAYS_INLINE std::int32_t checkedValue(const char* bytes, std::size_t st
   const bool negative = bytes[start] == '-';
   const std::size_t digitCount = end - start - static_cast<std::size_t>(negative);
   const std::uint64_t kDigitBits = decimal::kOnes * 0x0F;
-  const std::uint64_t low = wordEndingAtByProduct(bytes, end);
+  const std::uint64_t low = wordEndingAt(bytes, end);
   std::uint64_t magnitude = decimal::valueOf(low & kDigitLayout.low[digitCount] & kDigitBits);
   bool inRange = true;
   if (kWide) {
     // Any word of the line when the field has eight digits or fewer.
-    const std::uint64_t high =
-        wordEndingAtByProduct(bytes, end - kDigitLayout.highBack[digitCount]);
+    const std::uint64_t high = wordEndingAt(bytes, end - kDigitLayout.highBack[digitCount]);
     magnitude +=
         std::uint64_t{decimal::valueOf(high & kDigitLayout.high[digitCount] & kDigitBits)} *
         100000000u;
@@ -399,13 +284,16 @@ ANGLES_ALWAYS_INLINE std::int32_t checkedValue(const char* bytes, std::size_t st
 }
 
 // The values of the six checked fields of a line, ended at e[0..4] and
-// `size`; false if one is out of range. Not inlined, for the reason given at
-// plainFields.
+// `size`; false if one is out of range. Not inlined: each width gets its
+// registers to itself, where one function holding both would compute their
+// common parts before the choice and run out of registers.
 template <bool kWide>
 ANGLES_NOINLINE bool checkedValues(const char* bytes, std::size_t size,
                                    const std::size_t (&e)[kFieldCount - 1],
                                    std::int32_t (&v)[kFieldCount]) {
   std::uint64_t bad = 0;
+  // Stored only at the end: a store may alias the line's bytes, and the
+  // loads after it would have to wait.
   const std::int32_t v0 = checkedValue<kWide>(bytes, 0, e[0], bad);
   const std::int32_t v1 = checkedValue<kWide>(bytes, e[0] + 1, e[1], bad);
   const std::int32_t v2 = checkedValue<kWide>(bytes, e[1] + 1, e[2], bad);
@@ -422,67 +310,52 @@ ANGLES_NOINLINE bool checkedValues(const char* bytes, std::size_t size,
   return true;
 }
 
-// Sixteen bytes of the line from `at`, moved back to end with the line where
-// they would pass its end (so the line has at least 16 bytes).
-ANGLES_ALWAYS_INLINE __m128i vectorAt(const char* bytes, std::size_t size, std::size_t at,
-                                      std::size_t& from) {
-  from = select(at + 16 > size, at, size - 16);
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+ANGLES_ALWAYS_INLINE bool isSeparator(char c) { return c == ' ' || c == ','; }
+
+// The marks of the line's first bytes (all of them in a shorter line), each at its own position in
+// the line, gathered from the blocks that start at 0, kWidth, 2 kWidth and so on. A block that
+// would pass the end of the line is moved back to end with it, so that every load lies inside the
+// line and an overlap gives the same bits for the same bytes. The blocks are written out as a fold:
+// a loop's exit would be another branch.
+template <class Blocks, std::size_t... kBlock>
+ANGLES_ALWAYS_INLINE BlockMarks windowMarks(Blocks& blocks, const char* bytes, std::size_t size,
+                                            std::index_sequence<kBlock...>) {
+  BlockMarks window{0, 0, 0};
+  const auto add = [&](std::size_t at) {
+    const std::size_t from = select(at + Blocks::kWidth > size, at, size - Blocks::kWidth);
+    const BlockMarks marks = blocks.classify(bytes + from);
+    window.separators |= marks.separators << from;
+    window.minus |= marks.minus << from;
+    window.zeros |= marks.zeros << from;
+  };
+  (add(kBlock * Blocks::kWidth), ...);
+  return window;
 }
 
-ANGLES_ALWAYS_INLINE std::uint64_t maskOf(__m128i flags) {
-  return static_cast<unsigned>(_mm_movemask_epi8(flags));
-}
+// The reading of the common form, a line of at least Blocks::kWidth bytes,
+// its separators looked for among its first kWindow bytes (kSeparatorWindow,
+// or all of them when it has no more than kWindow).
+template <class Blocks, std::size_t kWindow>
+bool readPlainMoveBy(const char* bytes, std::size_t size, PlainMove& move) {
+  constexpr std::size_t kWidth = Blocks::kWidth;
+  static_assert(kWindow <= 64 && kWindow % kWidth == 0,
+                "one bit per byte of the window, in whole blocks");
+  Blocks blocks;
+  const BlockMarks window =
+      windowMarks(blocks, bytes, size, std::make_index_sequence<kWindow / kWidth>());
+  const std::uint64_t separators = window.separators;
+  const std::uint64_t minus = window.minus;
+  // The line's last block, for the bytes from 64 on: none may be a
+  // separator or a '-'.
+  const BlockMarks last = blocks.classify(bytes + size - kWidth);
+  if (!blocks.allValid()) return false;
+  if (size > kWindow && ((last.separators | last.minus) >> (kWidth + kWindow - size)) != 0) {
+    return false;
+  }
 
-// The reading sixteen bytes at a time, for a line of 16 bytes or more: each
-// byte classed at once, every byte of the line checked to be a digit, a
-// separator or a '-' in the vectors themselves, and the separators, '-' and
-// '0' bytes among the line's first 64 gathered one bit per byte, on which
-// the rules of the form are checked (a byte from 64 on can only be the last
-// field's, so it must be a digit). What is left for each field is its
-// value.
-bool readPlainMoveByVectors(const char* bytes, std::size_t size, PlainMove& move) {
-  const __m128i zero = _mm_set1_epi8('0');
-  const __m128i nine = _mm_set1_epi8(9);
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i minusSign = _mm_set1_epi8('-');
-  std::uint64_t zeros = 0;
-  std::uint64_t separators = 0;
-  std::uint64_t minus = 0;
-  __m128i valid = _mm_set1_epi8(-1);
-  const auto classify = [&](__m128i v, std::uint64_t& separatorBits, std::uint64_t& minusBits) {
-    const __m128i d = _mm_sub_epi8(v, zero);
-    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);  // d <= 9, unsigned
-    const __m128i isSeparator = _mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, comma));
-    const __m128i isMinus = _mm_cmpeq_epi8(v, minusSign);
-    valid = _mm_and_si128(valid, _mm_or_si128(isDigit, _mm_or_si128(isSeparator, isMinus)));
-    separatorBits = maskOf(isSeparator);
-    minusBits = maskOf(isMinus);
-  };
-  const auto gather = [&](std::size_t at) {
-    std::size_t from = 0;
-    const __m128i v = vectorAt(bytes, size, at, from);
-    std::uint64_t separatorBits = 0;
-    std::uint64_t minusBits = 0;
-    classify(v, separatorBits, minusBits);
-    separators |= separatorBits << from;
-    minus |= minusBits << from;
-    zeros |= maskOf(_mm_cmpeq_epi8(v, zero)) << from;
-  };
-  gather(0);
-  gather(16);
-  gather(32);
-  gather(48);
-  // The line's last sixteen bytes, for those from 64 on.
-  std::uint64_t lastSeparators = 0;
-  std::uint64_t lastMinus = 0;
-  classify(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + size - 16)), lastSeparators,
-           lastMinus);
-  if (_mm_movemask_epi8(valid) != 0xFFFF) return false;
-  if (size > kSeparatorWindow && ((lastSeparators | lastMinus) >> (80 - size)) != 0) return false;
-
-  // Exactly five separators.
+  // Exactly five separators; where the blocks give the bytes below '-' for
+  // them, each of the five must then be a ' ' or a ',', and no other byte
+  // of the window is below '-'.
   const std::uint64_t s1 = separators & (separators - 1);
   const std::uint64_t s2 = s1 & (s1 - 1);
   const std::uint64_t s3 = s2 & (s2 - 1);
@@ -496,6 +369,11 @@ bool readPlainMoveByVectors(const char* bytes, std::size_t size, PlainMove& move
   const std::size_t e2 = at(s2);
   const std::size_t e3 = at(s3);
   const std::size_t e4 = at(s4);
+  if (!Blocks::kExactSeparators &&
+      (bit(!isSeparator(bytes[e0])) | bit(!isSeparator(bytes[e1])) | bit(!isSeparator(bytes[e2])) |
+       bit(!isSeparator(bytes[e3])) | bit(!isSeparator(bytes[e4]))) != 0) {
+    return false;
+  }
   // Fields of 1..11 bytes; so the last starts at most 60 bytes in, and each
   // bit looked at below has the bit of the byte after it in the window.
   const std::size_t m = kLongestPlainField - 1;
@@ -507,13 +385,17 @@ bool readPlainMoveByVectors(const char* bytes, std::size_t size, PlainMove& move
   // neither a separator nor past the end (nor a '-', which would not be
   // first in its field).
   const std::uint64_t starts = 1 | (separators << 1);
-  const std::uint64_t lastByte = size <= kSeparatorWindow ? std::uint64_t{1} << (size - 1) : 0;
+  const std::uint64_t lastByte = size <= kWindow ? std::uint64_t{1} << (size - 1) : 0;
   const std::uint64_t beforeNoDigit = (separators >> 1) | lastByte;
   if ((minus & ~starts) != 0 || (minus & beforeNoDigit) != 0) return false;
   // Written as formatDecimal writes it unless a field starts with a '0'
   // before another digit, or with "-0".
-  const std::uint64_t odd = (zeros & starts & ~beforeNoDigit) | (minus & (zeros >> 1));
+  const std::uint64_t odd =
+      (window.zeros & starts & ~beforeNoDigit) | (minus & (window.zeros >> 1));
 
+  // Lines whose fields all fit in a word (as those of a small domain do)
+  // read each in one; the choice is made once a line, and goes the same way
+  // for line after line of one kind.
   const std::size_t e[kFieldCount - 1] = {e0, e1, e2, e3, e4};
   const bool narrow = (bit(e0 <= 8) & bit(e1 - e0 <= 9) & bit(e2 - e1 <= 9) & bit(e3 - e2 <= 9) &
                        bit(e4 - e3 <= 9) & bit(size - e4 <= 9)) != 0;
@@ -530,15 +412,20 @@ bool readPlainMoveByVectors(const char* bytes, std::size_t size, PlainMove& move
   move.canonical = odd == 0;
   return true;
 }
-#endif
 
+// Where there are vectors, only short lines are classed a word at a time.
 bool readPlainMove(std::string_view line, PlainMove& move) {
   const std::size_t size = line.size();
   if (size < kShortestMove || size > kLongestPlainMove) return false;
+  static_assert(kShortestMove >= WordBlocks::kWidth, "a word fits in every line read");
+  if (size <= kShortWindow) {
+    return readPlainMoveBy<WordBlocks, kShortWindow>(line.data(), size, move);
+  }
 #if ANGLES_BATCH_LINE_SSE2
-  if (size >= 16) return readPlainMoveByVectors(line.data(), size, move);
+  return readPlainMoveBy<VectorBlocks, kSeparatorWindow>(line.data(), size, move);
+#else
+  return readPlainMoveBy<WordBlocks, kSeparatorWindow>(line.data(), size, move);
 #endif
-  return readPlainMoveByWords(line.data(), size, move);
 }
 
 // Any line, with every rule and every reason.

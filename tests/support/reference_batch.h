@@ -83,6 +83,23 @@ inline Line readLine(std::string_view line) {
   return result;
 }
 
+// Whether a move's line is its six numbers as std::to_string writes them,
+// joined by single spaces or commas and nothing else: the lines whose texts
+// the result line may copy as they are.
+inline bool copyable(std::string_view line, const Line& want) {
+  if (want.kind != LineKind::move) return false;
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < 6; ++k) {
+    const std::string text = std::to_string(want.coordinates[k]);
+    if (line.substr(at, text.size()) != text) return false;
+    at += text.size();
+    if (k == 5) break;
+    if (at >= line.size() || (line[at] != ' ' && line[at] != ',')) return false;
+    ++at;
+  }
+  return at == line.size();
+}
+
 // The lines of one input: a byte-order mark at the start dropped, cut at
 // every LF, a CR right before an LF dropped, a last line without LF kept
 // when it is not empty.
