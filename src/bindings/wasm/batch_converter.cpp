@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "angles/stream/batch_stream.h"
 #include "angles/app/output.h"
+#include "angles/stream/batch_stream.h"
 
 namespace {
 
@@ -54,6 +54,16 @@ int angles_batch_feed(AnglesBatch* batch, const char* bytes, size_t size) {
   try {
     // Every write is accepted, so the stream never stops before its end.
     static_cast<void>(batch->stream.feed(bytes, size));
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+
+int angles_batch_next_input(AnglesBatch* batch, const char* name, size_t length) {
+  try {
+    batch->stream.endInput();
+    batch->stream.beginInput(std::string_view(name, length));
     return 0;
   } catch (const std::bad_alloc&) {
     return -1;
