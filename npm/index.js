@@ -225,9 +225,9 @@
   // The moves of computeMany as { count, blocks }: every coordinate read
   // once, checked and copied into blocks of the package's own (BLOCK_MOVES
   // moves each, allocated only as the reading gets to them) before the module
-  // is touched. So no getter of the caller's (a Proxy, an accessor, a
-  // valueOf) can change the moves, or reach the module's memory while they
-  // are being computed, even one that calls the package again. An Int32Array
+  // is touched. So no getter of the caller's (a Proxy's, an accessor) can
+  // change the moves, or reach the module's memory while they are being
+  // computed, even one that calls the package again. An Int32Array
   // of a buffer of its own is the one input nothing can change during the
   // call (no code of anyone else runs until it returns), so it is read in
   // place ({ count, view }) instead of being copied whole.
@@ -263,7 +263,14 @@
       const n = Math.min(BLOCK_MOVES, count - first);
       const from = 6 * first;
       const block = new Int32Array(6 * n);
-      for (let i = 0; i < 6 * n; ++i) block[i] = checkCoordinate(moves[from + i], `moves[${from + i}]`);
+      for (let i = 0; i < 6 * n; ++i) {
+        const value = moves[from + i];
+        // A 32-bit integer as it is (-0 too, stored as 0); anything else
+        // is checked, for the error that names it.
+        block[i] = typeof value === 'number' && (value | 0) === value
+          ? value
+          : checkCoordinate(value, `moves[${from + i}]`);
+      }
       blocks.push(block);
     }
     return { count, blocks };
