@@ -25,9 +25,14 @@ export function computeAngles(start: Point, end: Point): Angles;
 
 /**
  * The angles of n moves on the bulk engine: 6n coordinates (x1, y1, z1, x2,
- * y2, z2 of each move) in, 2n angles (uX, uY of each move) out.
- * @throws TypeError as computeAngles, for any element
- * @throws RangeError for a length that is not a multiple of 6, or an element outside the
+ * y2, z2 of each move) in, 2n angles (uX, uY of each move) out. The length
+ * and each element are read once, all before anything is computed, so a
+ * getter (a Proxy's, an accessor) cannot change the moves being computed,
+ * even one that calls the package again.
+ * @throws TypeError as computeAngles, for any element; for a typed array whose buffer is
+ *   detached (or was shrunk below it)
+ * @throws RangeError for a length that is not a whole number of moves (a multiple of 6, from 0
+ *   to 4294967292), checked before anything is read or allocated, or an element outside the
  *   32-bit range
  */
 export function computeMany(moves: Int32Array | ArrayLike<number>): Int32Array;
@@ -71,11 +76,20 @@ export type BatchInput = Uint8Array | ArrayBuffer | ArrayBufferView | string;
 
 /**
  * One run of angles-batch over one input fed in pieces, which may be cut
- * anywhere: each write() returns the next part of the program's output.
+ * anywhere, or over several one after the other (nextInput): each write()
+ * returns the next part of the program's output.
  */
 export class BatchConverter {
   constructor(options?: BatchOptions);
+  /** @throws TypeError for a detached buffer, or a view of one */
   write(bytes: BatchInput): BatchPiece;
+  /**
+   * The end of the current input and the start of the next, named `name` in messages, as
+   * `angles-batch FILE...` goes from one file to the next: one output (one CSV header), the
+   * lines of each input numbered from 1, its byte-order mark skipped, one cap on the messages
+   * of all. Gives what the end of the current input wrote (its unended last line).
+   */
+  nextInput(name: string): BatchPiece;
   /** The end of the input; closes the converter. */
   end(): BatchResult;
   /** Frees the converter without ending its input. */

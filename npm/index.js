@@ -142,27 +142,67 @@
     return value;
   }
 
-  function isArrayLike(value) {
-    return value !== null && typeof value === 'object' && typeof value.length === 'number';
-  }
+  // The typed arrays' own accessors, taken once: they read a typed array's
+  // internal slots, so no getter of the caller's (an own property, a
+  // subclass, a Proxy) runs in their place.
+  const typedArrayPrototype = Object.getPrototypeOf(Int32Array.prototype);
+  const slotGetter = (prototype, key) => Object.getOwnPropertyDescriptor(prototype, key).get;
+  const typedArrayKind = slotGetter(typedArrayPrototype, Symbol.toStringTag);
+  const typedArrayLength = slotGetter(typedArrayPrototype, 'length');
+  const typedArrayBuffer = slotGetter(typedArrayPrototype, 'buffer');
+  const typedArrayByteOffset = slotGetter(typedArrayPrototype, 'byteOffset');
+  const typedArrayKeys = typedArrayPrototype.keys;
+  const arrayBufferByteLength = slotGetter(ArrayBuffer.prototype, 'byteLength');
 
-  function checkPoint(point, name) {
-    if (!isArrayLike(point)) throw new TypeError(`${name} is not an array of three integers`);
-    if (point.length !== 3) {
-      throw new RangeError(`${name} has ${point.length} coordinates where 3 are expected`);
+  // The kind of a typed array ('Int32Array', ...), or undefined for any other
+  // value. A typed array whose buffer was detached (transferred to a worker,
+  // or by structuredClone) or shrunk from under it reads as empty; it is a
+  // TypeError here instead, for it holds no values at all.
+  function typedArrayOf(value, name) {
+    const kind = typedArrayKind.call(value);
+    if (kind === undefined) return undefined;
+    try {
+      typedArrayKeys.call(value); // throws for exactly those two
+    } catch {
+      throw new TypeError(`${name} is a view of a detached ArrayBuffer (or of one shrunk below it)`);
     }
-    for (let i = 0; i < 3; ++i) checkCoordinate(point[i], `${name}[${i}]`);
+    return kind;
   }
 
-  // The two points at `points`, as the C interface takes them.
+  // A SharedArrayBuffer may be written by another thread at any time.
+  function isShared(buffer) {
+    try {
+      arrayBufferByteLength.call(buffer);
+      return false;
+    } catch {
+      return true;
+    }
+  }
+
+  // A point's three coordinates, each read once and checked.
+  function readPoint(point, name) {
+    if (point === null || typeof point !== 'object') {
+      throw new TypeError(`${name} is not an array of three integers`);
+    }
+    const length = typedArrayOf(point, name) ? typedArrayLength.call(point) : point.length;
+    if (typeof length !== 'number') throw new TypeError(`${name} is not an array of three integers`);
+    if (length !== 3) throw new RangeError(`${name} has ${length} coordinates where 3 are expected`);
+    const values = [0, 0, 0];
+    for (let i = 0; i < 3; ++i) values[i] = checkCoordinate(point[i], `${name}[${i}]`);
+    return values;
+  }
+
+  // The two points at `points`, as the C interface takes them. Both are read
+  // before anything is stored: a getter of the caller's that calls the
+  // package again uses the same memory.
   function storePoints(start, end) {
-    checkPoint(start, 'start');
-    checkPoint(end, 'end');
+    const first = readPoint(start, 'start');
+    const second = readPoint(end, 'end');
     const heap = wasm.HEAP32;
     const at = points >> 2;
     for (let i = 0; i < 3; ++i) {
-      heap[at + i] = start[i];
-      heap[at + 3 + i] = end[i];
+      heap[at + i] = first[i];
+      heap[at + 3 + i] = second[i];
     }
   }
 
@@ -176,33 +216,77 @@
     return { uX: heap[(points >> 2) + 6], uY: heap[(points >> 2) + 7] };
   }
 
+  // The most moves computeMany takes: 4294967292 coordinates, the largest
+  // multiple of 6 below 2^32, since no Array holds more than 2^32 - 1
+  // elements. A longer length is an array-like's claim (the results alone
+  // would be 5.7 GB), refused before anything is read or allocated.
+  const MAX_MOVES = Math.floor(4294967295 / 6);
+
+  // The moves of computeMany as { count, blocks }: every coordinate read
+  // once, checked and copied into blocks of the package's own (BLOCK_MOVES
+  // moves each, allocated only as the reading gets to them) before the module
+  // is touched. So no getter of the caller's (a Proxy's, an accessor) can
+  // change the moves, or reach the module's memory while they are being
+  // computed, even one that calls the package again. An Int32Array
+  // of a buffer of its own is the one input nothing can change during the
+  // call (no code of anyone else runs until it returns), so it is read in
+  // place ({ count, view }) instead of being copied whole.
+  function readMoves(moves) {
+    if (moves === null || typeof moves !== 'object') {
+      throw new TypeError('moves is not an Int32Array or an array of integers');
+    }
+    const kind = typedArrayOf(moves, 'moves');
+    const length = kind ? typedArrayLength.call(moves) : moves.length;
+    if (typeof length !== 'number') {
+      throw new TypeError('moves is not an Int32Array or an array of integers');
+    }
+    if (!Number.isInteger(length) || length < 0) {
+      throw new RangeError(`moves has a length of ${length}, which is no count of coordinates`);
+    }
+    if (length % 6 !== 0) {
+      throw new RangeError(`moves has ${length} coordinates, not a multiple of 6`);
+    }
+    const count = length / 6;
+    if (count > MAX_MOVES) {
+      throw new RangeError(
+        `moves has ${length} coordinates, more than the ${6 * MAX_MOVES} any array can hold`,
+      );
+    }
+    if (kind === 'Int32Array') {
+      const buffer = typedArrayBuffer.call(moves);
+      if (!isShared(buffer)) {
+        return { count, view: new Int32Array(buffer, typedArrayByteOffset.call(moves), length) };
+      }
+    }
+    const blocks = [];
+    for (let first = 0; first < count; first += BLOCK_MOVES) {
+      const n = Math.min(BLOCK_MOVES, count - first);
+      const from = 6 * first;
+      const block = new Int32Array(6 * n);
+      for (let i = 0; i < 6 * n; ++i) {
+        const value = moves[from + i];
+        // A 32-bit integer as it is (-0 too, stored as 0); anything else
+        // is checked, for the error that names it.
+        block[i] = typeof value === 'number' && (value | 0) === value
+          ? value
+          : checkCoordinate(value, `moves[${from + i}]`);
+      }
+      blocks.push(block);
+    }
+    return { count, blocks };
+  }
+
   // The angles of n moves: moves holds 6n coordinates (x1, y1, z1, x2, y2, z2
   // of each move), an Int32Array or any array of integers; the result is an
   // Int32Array of 2n angles (uX, uY of each move).
   function computeMany(moves) {
     loaded();
-    if (!isArrayLike(moves)) {
-      throw new TypeError('moves is not an Int32Array or an array of integers');
-    }
-    if (moves.length % 6 !== 0) {
-      throw new RangeError(`moves has ${moves.length} coordinates, not a multiple of 6`);
-    }
-    const count = moves.length / 6;
+    const { count, view, blocks } = readMoves(moves);
     const angles = new Int32Array(2 * count);
-    const checked = moves instanceof Int32Array;
-    for (let first = 0; first < count; first += BLOCK_MOVES) {
+    for (let first = 0, block = 0; first < count; first += BLOCK_MOVES, ++block) {
       const n = Math.min(BLOCK_MOVES, count - first);
-      const from = 6 * first;
-      if (checked) {
-        wasm.HEAP32.set(moves.subarray(from, from + 6 * n), blockIn >> 2);
-      } else {
-        // Checked as they are copied: a bad value throws before any angle is
-        // returned.
-        const heap = wasm.HEAP32;
-        const at = (blockIn >> 2) - from;
-        for (let i = from; i < from + 6 * n; ++i)
-          heap[at + i] = checkCoordinate(moves[i], `moves[${i}]`);
-      }
+      const input = view ? view.subarray(6 * first, 6 * (first + n)) : blocks[block];
+      wasm.HEAP32.set(input, blockIn >> 2);
       const status = wasm._angles_compute_many(blockIn, n, blockOut, 0);
       if (status !== OK) throw computationFailed(status);
       angles.set(wasm.HEAP32.subarray(blockOut >> 2, (blockOut >> 2) + 2 * n), 2 * first);
@@ -243,13 +327,27 @@
     return decoder.decode(wasm.HEAPU8.subarray(line, line + length - 2));
   }
 
+  // The input's bytes. A detached buffer is a TypeError rather than an empty
+  // input: it holds no bytes to convert.
   function inputBytes(bytes) {
     if (typeof bytes === 'string') return encoder.encode(bytes);
-    if (bytes instanceof Uint8Array) return bytes;
-    if (ArrayBuffer.isView(bytes))
-      return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    if (bytes instanceof ArrayBuffer) return new Uint8Array(bytes);
+    if (ArrayBuffer.isView(bytes)) {
+      if (typedArrayOf(bytes, 'the input') === 'Uint8Array') return bytes;
+      return attachedBytes(() => new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength));
+    }
+    if (bytes instanceof ArrayBuffer) return attachedBytes(() => new Uint8Array(bytes));
     throw new TypeError('the input is not a Uint8Array, an ArrayBuffer or a string');
+  }
+
+  // A DataView's accessors and the Uint8Array constructor throw a TypeError
+  // of the engine's for a detached buffer; this one says what it means here.
+  function attachedBytes(view) {
+    try {
+      return view();
+    } catch (error) {
+      if (!(error instanceof TypeError)) throw error;
+      throw new TypeError('the input is a detached ArrayBuffer, or a view of one');
+    }
   }
 
   function joinBytes(pieces) {
@@ -265,13 +363,27 @@
     return joined;
   }
 
-  // One run of `angles-batch` (or `angles-batch --csv`) over one input, fed in
-  // pieces: each piece may end anywhere (in a line, in a byte-order mark), and
-  // each call returns what angles-batch has written by then, so that the
-  // output of every piece is the next part of the program's. Lines are
-  // numbered from the input's start, the CSV header comes once, and after 100
-  // messages the rest are counted in one closing message, all as the program
-  // does it: the conversion is the program's own, in the module.
+  // Calls `use(address, length)` with the UTF-8 bytes of `name` in the
+  // module's memory, and returns what it returns.
+  function withName(name, use) {
+    const nameBytes = encoder.encode(name);
+    const address = allocate(nameBytes.length + 1);
+    try {
+      wasm.HEAPU8.set(nameBytes, address);
+      return use(address, nameBytes.length);
+    } finally {
+      wasm._free(address);
+    }
+  }
+
+  // One run of `angles-batch` (or `angles-batch --csv`) over one input, or
+  // several one after the other (nextInput), fed in pieces: each piece may end
+  // anywhere (in a line, in a byte-order mark), and each call returns what
+  // angles-batch has written by then, so that the output of every piece is the
+  // next part of the program's. Lines are numbered from each input's start,
+  // the CSV header comes once, and after 100 messages the rest are counted in
+  // one closing message, all as the program does it: the conversion is the
+  // program's own, in the module.
   class BatchConverter {
     constructor(options = {}) {
       loaded();
@@ -279,14 +391,9 @@
       const { csv = false, name = '-' } = options;
       if (typeof csv !== 'boolean') throw new TypeError('options.csv is not a boolean');
       if (typeof name !== 'string') throw new TypeError('options.name is not a string');
-      const nameBytes = encoder.encode(name);
-      const address = allocate(nameBytes.length + 1);
-      try {
-        wasm.HEAPU8.set(nameBytes, address);
-        this._handle = wasm._angles_batch_open(csv ? 1 : 0, address, nameBytes.length);
-      } finally {
-        wasm._free(address);
-      }
+      this._handle = withName(name, (address, length) =>
+        wasm._angles_batch_open(csv ? 1 : 0, address, length),
+      );
       if (this._handle === 0) throw new Error('angles: the WebAssembly module has no memory left');
       unclosedConverters.register(this, this._handle, this);
     }
@@ -332,6 +439,26 @@
         if (wasm._angles_batch_feed(handle, blockIn, piece.length) !== 0) throw this._fail();
         this._drain(outputs, messages);
       }
+      return {
+        output: joinBytes(outputs.length > 0 ? outputs : [new Uint8Array(0)]),
+        messages: messages.join(''),
+      };
+    }
+
+    // The end of the current input and the start of the next, named `name` in
+    // messages, as angles-batch goes from one file to the next: { output,
+    // messages }, what the end of the current input wrote (its unended last
+    // line).
+    nextInput(name) {
+      const handle = this._open();
+      if (typeof name !== 'string') throw new TypeError('the name is not a string');
+      const failed = withName(name, (address, length) =>
+        wasm._angles_batch_next_input(handle, address, length),
+      );
+      if (failed !== 0) throw this._fail();
+      const outputs = [];
+      const messages = [];
+      this._drain(outputs, messages);
       return {
         output: joinBytes(outputs.length > 0 ? outputs : [new Uint8Array(0)]),
         messages: messages.join(''),

@@ -30,14 +30,39 @@ function pointsOf(values) {
   return { start: [values.x1, values.y1, values.z1], end: [values.x2, values.y2, values.z2] };
 }
 
-// The fields of a move given in the address's fragment, as
-// #move=x1,y1,z1,x2,y2,z2 (each text URI-encoded), so a move can be linked.
-function fieldsFromFragment(fragment) {
-  const match = /^#move=([^&]*)$/.exec(fragment);
-  if (!match) return null;
-  const texts = match[1].split(',').map(decodeURIComponent);
-  if (texts.length !== FIELDS.length) return null;
-  return Object.fromEntries(FIELDS.map((name, index) => [name, texts[index]]));
+// The move given in the address's fragment, as #move=x1,y1,z1,x2,y2,z2
+// (each text URI-encoded, so a binary coordinate's % is %25 and an octal
+// one's & is %26), so a move can be linked: {fields}; {problem} saying why a
+// #move= fragment gives no move (the page then shows its own, and says so);
+// null for any other fragment.
+function moveFromFragment(fragment) {
+  if (!fragment.startsWith('#move=')) return null;
+  const rest = fragment.slice('#move='.length);
+  // A raw & would separate parameters in a fragment; an octal prefix is %26.
+  if (rest.includes('&')) return { problem: 'it holds an "&", which a link writes %26' };
+  const texts = rest.split(',');
+  const decoded = [];
+  for (const [index, text] of texts.entries()) {
+    try {
+      decoded.push(decodeURIComponent(text));
+    } catch (error) {
+      if (!(error instanceof URIError)) throw error;
+      const where = FIELDS[index] ?? `text ${index + 1}`;
+      return { problem: `${JSON.stringify(text)} (${where}) is not URI-encoded UTF-8 (a coordinate's % is written %25)` };
+    }
+  }
+  if (decoded.length !== FIELDS.length) {
+    const count = `${decoded.length} ${decoded.length === 1 ? 'text' : 'texts'}`;
+    return { problem: `it has ${count} where ${FIELDS.length} coordinates are expected` };
+  }
+  return { fields: Object.fromEntries(FIELDS.map((name, index) => [name, decoded[index]])) };
+}
+
+function showLinkedMove(linked) {
+  const note = document.getElementById('link-note');
+  if (linked && linked.fields) for (const name of FIELDS) document.getElementById(name).value = linked.fields[name];
+  note.hidden = !(linked && linked.problem);
+  note.textContent = note.hidden ? '' : `The link's move could not be read: ${linked.problem}. The form shows the page's own move.`;
 }
 
 function showFieldErrors(errors) {
@@ -128,24 +153,45 @@ function startWorker() {
   return new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
 }
 
-// The name of the CSV download for an input named `name`.
-function csvName(name) {
-  const base = name === '-' ? 'pasted' : name.replace(/\.[^.]*$/, '');
-  return `${base}-angles.csv`;
+// A file name's stem for names made from it: without its extension (where
+// a dot starts the name, as in ".hidden", that dot is no extension's), with
+// the characters no file name may hold on some system made "_", and without
+// the dots and blanks at its ends, which systems drop or refuse; "moves"
+// when nothing is left.
+function fileStem(name) {
+  let stem = name.replace(/\.[^.]*$/, '');
+  if (/^[\s.]*$/.test(stem)) stem = name;
+  stem = stem.replace(/[\u0000-\u001f\u007f"*/:<>?\\|]/g, '_').replace(/^[\s.]+|[\s.]+$/g, '');
+  return stem === '' ? 'moves' : stem;
 }
 
-function batchSummary(name, rows, rejected, seconds) {
-  const input = name === '-' ? 'The pasted lines' : name;
+// The name of the CSV download for `inputs` ([{name, pasted}]).
+function csvName(inputs) {
+  if (inputs.length > 1) return 'angles.csv';
+  return `${inputs[0].pasted ? 'pasted' : fileStem(inputs[0].name)}-angles.csv`;
+}
+
+// The inputs as the page names them: "a.txt", "a.txt and b.txt",
+// "a.txt, b.txt and c.txt", or "the pasted lines".
+function inputsText(inputs) {
+  if (inputs[0].pasted) return 'the pasted lines';
+  const names = inputs.map((input) => input.name);
+  return names.length === 1 ? names[0] : `${names.slice(0, -1).join(', ')} and ${names.at(-1)}`;
+}
+
+function batchSummary(inputs, rows, rejected, seconds) {
   const lines = `${rows.toLocaleString('en')} ${rows === 1 ? 'line' : 'lines'}`;
   const refused = rejected === 0 ? 'none rejected' : `${rejected.toLocaleString('en')} rejected`;
-  return `${input}: ${lines}, ${refused}, in ${seconds.toFixed(2)} s.`;
+  const named = inputsText(inputs);
+  return `${inputs[0].pasted ? 'The pasted lines' : named}: ${lines}, ${refused}, in ${seconds.toFixed(2)} s.`;
 }
 
-// Converts `input` (a Blob) named `name` on the worker, in pieces of
+// Converts `inputs` ([{blob, name}], one after the other in one stream, as
+// angles-batch converts the files it is given) on the worker, in pieces of
 // `pieceSize` bytes; resolves to {pieces (Uint8Array[], the CSV in order),
 // messages, status, rows, writes}, all as the worker's one converter gave
 // them. The rows are counted here, while the worker converts the next part.
-function convertInput(worker, input, name, pieceSize, onProgress) {
+function convertInputs(worker, inputs, pieceSize, onProgress) {
   const pieces = [];
   const messages = [];
   let lineFeeds = 0;
@@ -170,7 +216,7 @@ function convertInput(worker, input, name, pieceSize, onProgress) {
       }
     };
     worker.onerror = (event) => reject(new Error(event.message));
-    worker.postMessage({ input, name, pieceSize });
+    worker.postMessage({ inputs: inputs.map(({ blob, name }) => ({ input: blob, name })), pieceSize });
   });
 }
 
@@ -183,21 +229,21 @@ function setupBatch() {
   const messages = document.getElementById('messages');
   let running = null;
 
-  function showStart(name, size) {
+  function showStart(inputs, size) {
     if (download.href) URL.revokeObjectURL(download.href);
     download.hidden = true;
     download.removeAttribute('href');
     messages.textContent = '';
     progress.value = 0;
     progress.max = Math.max(size, 1);
-    status.textContent = `Converting ${name}\u2026`;
+    status.textContent = `Converting ${inputsText(inputs)}\u2026`;
     status.dataset.state = 'running';
   }
 
-  function showResult(name, converted, seconds) {
+  function showResult(inputs, converted, seconds) {
     const blob = new Blob(converted.pieces, { type: 'text/csv' });
     download.href = URL.createObjectURL(blob);
-    download.download = csvName(name);
+    download.download = csvName(inputs);
     download.textContent = `Download ${download.download} (${blob.size.toLocaleString('en')} bytes)`;
     download.hidden = false;
     progress.value = progress.max;
@@ -206,28 +252,29 @@ function setupBatch() {
     // The converter's writes and angles-batch's exit status, for the test.
     status.dataset.pieces = String(converted.writes);
     status.dataset.exitStatus = String(converted.status);
-    status.textContent = batchSummary(name, converted.rows, rejectedCount(converted.messages), seconds);
+    status.textContent = batchSummary(inputs, converted.rows, rejectedCount(converted.messages), seconds);
     status.dataset.state = 'done';
   }
 
-  // `input` is a Blob of the input's bytes, which the worker reads; the
-  // clock starts when the person hands the input over.
-  async function accept(name, input) {
+  // `inputs` is [{name, blob, pasted}], each a Blob of an input's bytes,
+  // which the worker reads; the clock starts when the person hands the
+  // inputs over.
+  async function accept(inputs) {
     if (running) {
       status.textContent = `Still converting ${running}; wait for it to finish.`;
       return;
     }
     const startedAt = performance.now();
-    running = name;
+    running = inputsText(inputs);
     try {
-      showStart(name, input.size);
+      showStart(inputs, inputs.reduce((size, input) => size + input.blob.size, 0));
       const pieceSize = pieceSizeOf(zone.dataset.pieceSize);
-      const converted = await convertInput(worker, input, name, pieceSize, (done) => {
+      const converted = await convertInputs(worker, inputs, pieceSize, (done) => {
         progress.value = done;
       });
-      showResult(name, converted, (performance.now() - startedAt) / 1000);
+      showResult(inputs, converted, (performance.now() - startedAt) / 1000);
     } catch (error) {
-      status.textContent = `Could not convert ${name}: ${error.message}`;
+      status.textContent = `Could not convert ${inputsText(inputs)}: ${error.message}`;
       status.dataset.state = 'failed';
       // A conversion still going on would answer the next input's request.
       worker.terminate();
@@ -235,6 +282,12 @@ function setupBatch() {
     } finally {
       running = null;
     }
+  }
+
+  // Files dropped or chosen together are converted in the order given.
+  function acceptFiles(files) {
+    const inputs = [...files].map((file) => ({ name: file.name, blob: file, pasted: false }));
+    if (inputs.length > 0) accept(inputs);
   }
 
   zone.addEventListener('dragover', (event) => {
@@ -245,18 +298,16 @@ function setupBatch() {
   zone.addEventListener('drop', (event) => {
     event.preventDefault();
     zone.classList.remove('dragging');
-    const file = event.dataTransfer.files[0];
-    if (file) accept(file.name, file);
+    acceptFiles(event.dataTransfer.files);
   });
   document.getElementById('file-input').addEventListener('change', (event) => {
-    const file = event.target.files[0];
-    if (file) accept(file.name, file);
+    acceptFiles(event.target.files);
     event.target.value = '';
   });
   document.getElementById('paste-compute').addEventListener('click', () => {
     // Pasted text is named as angles-batch names its standard input.
     // A Blob of a string holds its UTF-8 bytes.
-    accept('-', new Blob([document.getElementById('paste').value]));
+    accept([{ name: '-', blob: new Blob([document.getElementById('paste').value]), pasted: true }]);
   });
 }
 
@@ -275,8 +326,7 @@ async function main() {
     return;
   }
   document.getElementById('package-version').textContent = `(Computed here by the angles library ${pkg.version}.)`;
-  const linked = fieldsFromFragment(location.hash);
-  if (linked) for (const name of FIELDS) document.getElementById(name).value = linked[name];
+  showLinkedMove(moveFromFragment(location.hash));
   const form = document.getElementById('move-form');
   const update = () => showMove(pkg, fieldTexts());
   form.addEventListener('input', update);

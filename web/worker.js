@@ -6,16 +6,18 @@
 // not start a worker from a script URL, nor a module worker at all), so this
 // function uses nothing from outside itself but the factory it is given.
 //
-// The whole input goes through one BatchConverter (angles-batch --csv's own
-// stream in the package), fed piece after piece, so its output and messages
-// are the program's for the whole input, wherever the pieces are cut.
+// All the inputs of a request go through one BatchConverter (angles-batch
+// --csv's own stream in the package), fed piece after piece and input after
+// input (nextInput), so its output and messages are the program's for those
+// files given in that order, wherever the pieces are cut.
 //
-// Message in:   {input (Blob), name, pieceSize}: the input, its name in the
-//               messages, the bytes per write() of the converter
+// Message in:   {inputs: [{input (Blob), name}], pieceSize}: the inputs in
+//               order, with their names in the messages, and the bytes per
+//               write() of the converter
 // Messages out: {done, outputs (Uint8Array[]), messages} after each part
-//               read, done being the bytes of the input converted so far;
-//               then {end: true, outputs, messages, status, pieces}, pieces
-//               being the number of write() calls; or {error}
+//               read, done being the bytes of all the inputs converted so
+//               far; then {end: true, outputs, messages, status, pieces},
+//               pieces being the number of write() calls; or {error}
 function anglesWorkerMain(scope, packageFactory) {
   // The input is read from its Blob at least this many bytes at a time: a
   // read costs a round trip to the browser's store of blobs, a write() much
@@ -38,44 +40,54 @@ function anglesWorkerMain(scope, packageFactory) {
   }
 
   scope.onmessage = async (event) => {
-    const { input, name, pieceSize } = event.data;
+    const { inputs, pieceSize } = event.data;
     let converter = null;
     try {
       const pkg = await loadPackage();
-      converter = new pkg.BatchConverter({ csv: true, name });
+      converter = new pkg.BatchConverter({ csv: true, name: inputs[0].name });
       const readSize = Math.max(READ_SIZE, pieceSize);
-      const read = (at) => {
-        if (at >= input.size) return null;
-        const part = input.slice(at, at + readSize).arrayBuffer();
-        // A read still going when the conversion fails is not waited for.
-        part.catch(() => {});
-        return part;
-      };
       let pieces = 0;
-      // The next part is read while this one is converted.
-      let reading = read(0);
-      for (let at = 0; reading; at += readSize) {
-        const bytes = new Uint8Array(await reading);
-        reading = read(at + readSize);
-        const outputs = [];
-        let messages = '';
-        for (let cut = 0; cut < bytes.length; cut += pieceSize) {
-          const piece = converter.write(bytes.subarray(cut, cut + pieceSize));
-          ++pieces;
-          if (piece.output.length > 0) outputs.push(piece.output);
-          messages += piece.messages;
+      // What the converter wrote that no reply has carried yet.
+      let outputs = [];
+      let messages = '';
+      const take = (part) => {
+        if (part.output.length > 0) outputs.push(part.output);
+        messages += part.messages;
+      };
+      const reply = (fields) => {
+        post({ ...fields, outputs, messages });
+        outputs = [];
+        messages = '';
+      };
+      let before = 0; // the bytes of the inputs before this one
+      for (const [index, { input, name }] of inputs.entries()) {
+        // The end of the input before (its unended last line) goes with
+        // the next reply.
+        if (index > 0) take(converter.nextInput(name));
+        const read = (at) => {
+          if (at >= input.size) return null;
+          const part = input.slice(at, at + readSize).arrayBuffer();
+          // A read still going when the conversion fails is not waited for.
+          part.catch(() => {});
+          return part;
+        };
+        // The next part is read while this one is converted.
+        let reading = read(0);
+        for (let at = 0; reading; at += readSize) {
+          const bytes = new Uint8Array(await reading);
+          reading = read(at + readSize);
+          for (let cut = 0; cut < bytes.length; cut += pieceSize) {
+            take(converter.write(bytes.subarray(cut, cut + pieceSize)));
+            ++pieces;
+          }
+          reply({ done: before + at + bytes.length });
         }
-        post({ done: at + bytes.length, outputs, messages });
+        before += input.size;
       }
       const last = converter.end();
       converter = null;
-      post({
-        end: true,
-        outputs: last.output.length > 0 ? [last.output] : [],
-        messages: last.messages,
-        status: last.status,
-        pieces,
-      });
+      take(last);
+      reply({ end: true, status: last.status, pieces });
     } catch (error) {
       post({ error: String(error && error.message ? error.message : error) });
     } finally {

@@ -175,7 +175,7 @@ test('parseCoordinate takes a string only', async () => {
   }
 });
 
-test('BatchConverter: refuses bad options and input, and every call after its end', async () => {
+test('BatchConverter: refuses bad options, input and names, and every call after its end', async () => {
   const angles = await loadAngles();
   assert.throws(() => new angles.BatchConverter({ csv: 'yes' }), TypeError);
   assert.throws(() => new angles.BatchConverter({ name: 7 }), TypeError);
@@ -190,7 +190,11 @@ test('BatchConverter: refuses bad options and input, and every call after its en
   assert.equal(output, '[0,0,0] => [3,4,0]: uX=45 uY=90\r\n');
   assert.equal(last.status, 0);
   assert.throws(() => converter.write('0 0 0 3 4 0\n'), /ended/);
+  assert.throws(() => converter.nextInput('next.txt'), /ended/);
   assert.throws(() => converter.end(), /ended/);
+  const open = new angles.BatchConverter();
+  assert.throws(() => open.nextInput(7), TypeError);
+  open.close();
   converter.close(); // a second close does nothing
 });
 

@@ -170,6 +170,53 @@ for (const csv of [false, true]) {
     }
   });
 
+  // Files one after the other, as `angles-batch FILE...` reads them: each
+  // with its own line numbers and byte-order mark, the unended last line of
+  // one not joined to the next, an empty file, one CSV header, and one cap
+  // on the messages of all of them.
+  test(`${label}: several files through nextInput, as angles-batch FILE...`, async () => {
+    const angles = await loadAngles();
+    const directory = fs.mkdtempSync(path.join(os.tmpdir(), 'angles-batch-'));
+    try {
+      const files = [
+        ['first.txt', generatedInput(0x1f, 200)],
+        ['empty.txt', Buffer.alloc(0)],
+        ['unended.txt', Buffer.from('\ufeff0 0 0 3 4 0\n1 2 3 4 5')],
+        ['x y.csv', generatedInput(0x2f, 1500)],
+        ['last.txt', Buffer.from('\ufeff\ufeff0 0 0 -1 -1 52')],
+      ];
+      for (const [name, bytes] of files) fs.writeFileSync(path.join(directory, name), bytes);
+      const expected = runNative(Buffer.alloc(0), [...args, ...files.map(([name]) => name)], directory);
+      assert.match(expected.messages, /^angles-batch: unended\.txt:2: /m);
+      assert.match(expected.messages, /more rejected lines not shown/);
+      for (const cut of ['whole', 'anywhere']) {
+        const random = generator(7);
+        const converter = new angles.BatchConverter({ csv, name: files[0][0] });
+        const outputs = [];
+        let messages = '';
+        files.forEach(([name, bytes], index) => {
+          if (index > 0) {
+            const part = converter.nextInput(name);
+            outputs.push(Buffer.from(part.output));
+            messages += part.messages;
+          }
+          const pieces = cut === 'whole' || bytes.length < 2 ? [bytes] : piecesAnywhere(bytes, random);
+          for (const piece of pieces) {
+            const part = converter.write(piece);
+            outputs.push(Buffer.from(part.output));
+            messages += part.messages;
+          }
+        });
+        const last = converter.end();
+        outputs.push(Buffer.from(last.output));
+        const got = { output: Buffer.concat(outputs), messages: messages + last.messages, status: last.status };
+        assertSame(got, expected, `${files.length} files, ${cut}`);
+      }
+    } finally {
+      fs.rmSync(directory, { recursive: true, force: true });
+    }
+  });
+
   test(`${label}: small inputs`, async () => {
     const angles = await loadAngles();
     const inputs = [

@@ -384,9 +384,155 @@ describe('files of moves', () => {
     });
   }
 
+  // Files given together are converted one after the other in one stream,
+  // as `angles-batch --csv FILE...` converts them: the lines of each
+  // numbered from 1 under its own name, each one's byte-order mark skipped,
+  // an unended last line not joined to the next file, an empty file, one
+  // header, one cap on the messages (the hundredth in the last file), one
+  // CSV.
+  const SEVERAL = [
+    ['first.txt', movesText(270, 11, { rejectedEvery: 3 })],
+    ['empty.txt', ''],
+    ['.hidden', '\ufeff0 0 0 3 4 0\r\n1 2 3 4 5'],
+    ['last one.csv', SMALL_INPUT],
+    ['more.txt', `\ufeff${movesText(200, 5, { rejectedEvery: 10 })}`],
+  ];
+  const SEVERAL_WAYS = [
+    {
+      how: 'dropped',
+      give: (files) =>
+        page.evaluate((entries) => {
+          const transfer = new DataTransfer();
+          for (const [name, content] of entries) transfer.items.add(new File([content], name));
+          document.getElementById('drop-zone').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }, files),
+    },
+    {
+      how: 'chosen',
+      give: async (files) => {
+        const input = await page.$('#file-input');
+        await input.uploadFile(...files.map(([name]) => join(scratch, name)));
+      },
+    },
+  ];
+  for (const way of SEVERAL_WAYS) {
+    test(`${SEVERAL.length} files ${way.how} together give the bytes and messages of angles-batch --csv FILE...`, async () => {
+      for (const [name, content] of SEVERAL) writeFileSync(join(scratch, name), content);
+      const native = nativeBatch(scratch, SEVERAL.map(([name]) => name));
+      assert.match(native.stderr, /^angles-batch: \.hidden:2: /m);
+      assert.match(native.stderr, /^angles-batch: last one\.csv:4: /m);
+      assert.match(native.stderr, /^angles-batch: more\.txt:\d+: .*\nangles-batch: \d+ more rejected lines not shown/m);
+      await way.give(SEVERAL);
+      const shown = await waitForBatch(page);
+      const csv = await downloadCsv(page);
+      assert.equal(csv.name, 'angles.csv');
+      assert.ok(csv.bytes.equals(native.stdout), 'the CSV differs from angles-batch --csv FILE...');
+      assert.equal(shown.messages, native.stderr);
+      assert.equal(shown.exitStatus, native.status);
+      const rows = native.stdout.toString('latin1').split('\n').length - 2;
+      const rejected = Number(/\((\d+) rejected in all\)\n$/.exec(native.stderr)[1]);
+      assert.match(
+        shown.status,
+        new RegExp(`^first\\.txt, empty\\.txt, \\.hidden, last one\\.csv and more\\.txt: ${rows} lines, ${rejected} rejected, in `),
+      );
+    });
+  }
+
+  // The download's name: the input's without its extension, the dot that
+  // starts a hidden file's name kept out, characters some system refuses
+  // in a file name made "_", and never empty.
+  const DOWNLOAD_NAMES = [
+    ['moves.txt', 'moves-angles.csv'],
+    ['.hidden', 'hidden-angles.csv'],
+    ['..', 'moves-angles.csv'],
+    ['.', 'moves-angles.csv'],
+    ['archive.tar.gz', 'archive.tar-angles.csv'],
+    ['no extension', 'no extension-angles.csv'],
+    ['data.', 'data-angles.csv'],
+    ['  spaced .txt', 'spaced-angles.csv'],
+    ['a:b*c?<d>|"e.txt', 'a_b_c__d___e-angles.csv'],
+    ['dir\\name.txt', 'dir_name-angles.csv'],
+    ['-', '--angles.csv'],
+    ['\u00fcn\u00ef c\u00f6d\u00e9.csv', '\u00fcn\u00ef c\u00f6d\u00e9-angles.csv'],
+  ];
+  // Each on a page of its own: Chromium lets a page start only so many
+  // downloads in quick succession.
+  test('the download is named sanely for any file name', async () => {
+    for (const [name, expected] of DOWNLOAD_NAMES) {
+      const own = await openPage(browser, `${server.url}/index.html`);
+      try {
+        await own.evaluate((fileName) => {
+          const transfer = new DataTransfer();
+          transfer.items.add(new File(['0 0 0 3 4 0\n'], fileName));
+          document.getElementById('drop-zone').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }, name);
+        const shown = await waitForBatch(own);
+        assert.ok(shown.status.startsWith(`${name}: 1 line, none rejected, in `), `${JSON.stringify(name)}: ${shown.status}`);
+        assert.equal(await own.$eval('#download', (link) => link.download), expected, JSON.stringify(name));
+        const csv = await downloadCsv(own);
+        assert.equal(csv.name, expected, `${JSON.stringify(name)}: the name Chromium saved`);
+        assert.equal(csv.bytes.toString('latin1'), 'x1,y1,z1,x2,y2,z2,uX,uY\n0,0,0,3,4,0,45,90\n');
+        assert.deepEqual(own.errors, []);
+      } finally {
+        await own.close();
+      }
+    }
+  });
+
   test('the page raised no error', () => {
     assert.deepEqual(page.errors, []);
   });
+});
+
+// A link's move (#move=x1,...,z2, each text URI-encoded): the fields show
+// it; a #move= fragment that cannot be read leaves the page's own move and
+// says why, and any other fragment is no move at all.
+const DEFAULT_TEXTS = ['0', '0', '0', '3', '4', '0'];
+const LINKS = [
+  { hash: '#move=0,0,0,-1,-1,52', texts: ['0', '0', '0', '-1', '-1', '52'] },
+  // %25 is the binary prefix, %20 a leading blank, %24 the $ of hex.
+  { hash: '#move=%25101,%20-3,%247,7,1,4', texts: ['%101', ' -3', '$7', '7', '1', '4'] },
+  { hash: '#move=0,0,0,1.5,0,0', texts: ['0', '0', '0', '1.5', '0', '0'] },
+  { hash: '#top', texts: DEFAULT_TEXTS },
+  { hash: '#move=%', problem: '"%" (x1) is not URI-encoded UTF-8' },
+  { hash: '#move=%1,0,0,3,4,0', problem: '"%1" (x1) is not URI-encoded UTF-8' },
+  // %10 is a control character, which the field then refuses.
+  { hash: '#move=0,0,0,3,4,%101', texts: ['0', '0', '0', '3', '4', '\u00101'] },
+  { hash: '#move=0,0,0,3,%ZZ,0', problem: '"%ZZ" (y2) is not URI-encoded UTF-8' },
+  // Half of a character's UTF-8 bytes.
+  { hash: '#move=0,0,0,3,4,%E2%82', problem: '"%E2%82" (z2) is not URI-encoded UTF-8' },
+  { hash: '#move=0,0,0,3,4,0,%', problem: '"%" (text 7) is not URI-encoded UTF-8' },
+  { hash: '#move=0,0,0,3,4,%2617', texts: ['0', '0', '0', '3', '4', '&17'] },
+  { hash: '#move=0,0,0,3,4,&17', problem: 'it holds an "&", which a link writes %26' },
+  { hash: '#move=0,0,0,3,4,0&view=1', problem: 'it holds an "&", which a link writes %26' },
+  { hash: '#move=1,2,3', problem: 'it has 3 texts where 6 coordinates are expected' },
+  { hash: '#move=', problem: 'it has 1 text where 6 coordinates are expected' },
+  { hash: '#move=0,0,0,3,4,0,7', problem: 'it has 7 texts where 6 coordinates are expected' },
+];
+
+describe('a link to a move', () => {
+  for (const link of LINKS) {
+    test(link.hash, async () => {
+      const page = await openPage(browser, `${server.url}/index.html${link.hash}`);
+      try {
+        const shown = await readForm(page);
+        const note = await page.$eval('#link-note', (element) => ({ hidden: element.hidden, text: element.textContent }));
+        const texts = link.texts ?? DEFAULT_TEXTS;
+        assert.deepEqual(shown.values, texts);
+        assert.equal(shown.line === '' ? '' : `${shown.line}\r\n`, nativeLine(texts));
+        if (link.problem) {
+          assert.equal(note.hidden, false);
+          const suffix = link.problem.endsWith('UTF-8') ? " (a coordinate's % is written %25)" : '';
+          assert.equal(note.text, `The link's move could not be read: ${link.problem}${suffix}. The form shows the page's own move.`);
+        } else {
+          assert.deepEqual(note, { hidden: true, text: '' });
+        }
+        assert.deepEqual(page.errors, []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });
 
 // The page's one converter fed in pieces of every size, down to a byte

@@ -26,11 +26,12 @@ export function nativeLine(args) {
   return execFileSync(anglesProgram, args, { encoding: 'latin1' });
 }
 
-// What `angles-batch --csv NAME` writes, run in `dir`: {stdout (Buffer),
-// stderr (string), status}. Rejected lines give status 1, which is no error.
+// What `angles-batch --csv NAME...` writes, run in `dir` (`name` one name or
+// an array of them): {stdout (Buffer), stderr (string), status}. Rejected
+// lines give status 1, which is no error.
 export function nativeBatch(dir, name, input) {
   try {
-    const stdout = execFileSync(batchProgram, ['--csv', name], {
+    const stdout = execFileSync(batchProgram, ['--csv', ...[name].flat()], {
       cwd: dir,
       input,
       maxBuffer: 1 << 30,

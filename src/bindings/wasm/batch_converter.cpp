@@ -60,6 +60,16 @@ int angles_batch_feed(AnglesBatch* batch, const char* bytes, size_t size) {
   }
 }
 
+int angles_batch_next_input(AnglesBatch* batch, const char* name, size_t length) {
+  try {
+    batch->stream.endInput();
+    batch->stream.beginInput(std::string_view(name, length));
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+
 int angles_batch_finish(AnglesBatch* batch) {
   try {
     batch->stream.endInput();
