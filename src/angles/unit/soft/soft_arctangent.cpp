@@ -308,8 +308,9 @@ Limbs<2> arcTangentReduced(const Limbs<2>& t) {
   for (int n = 6; n >= 4; --n) q = narrow.c[n].w[0] - (fullProduct(z64, q).high >> 15);
   const UInt128 zq = fullProduct(z64, q);
   Limbs<2> p = subtract(c.c[3], Limbs<2>{{(zq.low >> 15) | (zq.high << 49), zq.high >> 15}});
-  for (int n = 2; n >= 0; --n)
+  for (int n = 2; n >= 0; --n) {
     p = subtract(c.c[n], shiftRightWords(multiplyShift127Lean(z, p), 16));
+  }
   return multiplyFixed(t, p);
 }
 
