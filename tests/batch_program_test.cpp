@@ -462,6 +462,8 @@ std::string largeInput(std::string& output) {
 TEST_F(BatchProgram, NoThreadToBeHad) {
   if (gWindows) GTEST_SKIP() << "the process limit is a POSIX one";
   if (kSanitized != nullptr) GTEST_SKIP() << kSanitized;
+  if (gCommand.size() > 1)
+    GTEST_SKIP() << "under a runner the limit would bind the runner's threads";
   std::string want;
   const std::string large = largeInput(want);
   ASSERT_GT(want.size(), std::size_t{1} << 20);
