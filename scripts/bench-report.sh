@@ -307,7 +307,7 @@ if python == "true":
                 f"{statistics.median(speed):.2f}x faster (rounds {min(speed):.2f} to {max(speed):.2f}) | at least 3x"
                 f"{': met' if statistics.median(speed) >= 3 else ': **missed**'} | `bench/python_bench.py` |")
     call = series(lambda r: grab("python.txt", r"^compute_angles call: +([\d.]+) ns", r))
-    noop = series(lambda r: grab("python.txt", r"_noop6 call ([\d.]+) ns", r))
+    noop = series(lambda r: grab("python.txt", r"empty call ([\d.]+) ns", r))
     row("Python, a call of `compute_angles`", call, noop, "ns", "an empty extension call with six integers",
         "within 2x", lambda x: x <= 2, "bench/python_bench.py")
 
