@@ -22,34 +22,37 @@ void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
 }
 
+// Appends what is waiting in each of the two non-blocking pipes to its sink,
+// and closes a pipe at its end (its descriptor becomes -1).
+void readAvailable(int (&fds)[2], std::string* const (&sinks)[2]) {
+  char buffer[65536];
+  for (int i = 0; i < 2; ++i) {
+    while (fds[i] >= 0) {
+      const ssize_t n = read(fds[i], buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) {  // end of pipe
+        close(fds[i]);
+        fds[i] = -1;
+      }
+      break;  // EAGAIN: nothing more for now
+    }
+  }
+}
+
 // Reads both pipes until the child has exited and nothing more is waiting.
 // A pipe may stay open after the child is gone (an emulator's helper
 // processes can inherit it), so the end of the child, not the end of the
 // pipe, ends the collection.
 int collect(pid_t child, int outFd, int errFd, std::string& out, std::string& err) {
-  std::string* sinks[2] = {&out, &err};
+  std::string* const sinks[2] = {&out, &err};
   int fds[2] = {outFd, errFd};
   for (int fd : fds) {
     if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
-  char buffer[65536];
-  auto readAvailable = [&]() {
-    for (int i = 0; i < 2; ++i) {
-      while (fds[i] >= 0) {
-        const ssize_t n = read(fds[i], buffer, sizeof buffer);
-        if (n > 0) {
-          sinks[i]->append(buffer, static_cast<std::size_t>(n));
-          continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) {  // end of pipe
-          close(fds[i]);
-          fds[i] = -1;
-        }
-        break;  // EAGAIN: nothing more for now
-      }
-    }
-  };
   int status = 0;
   for (;;) {
     if (fds[0] < 0 && fds[1] < 0) {
@@ -61,12 +64,12 @@ int collect(pid_t child, int outFd, int errFd, std::string& out, std::string& er
     }
     pollfd polled[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
     poll(polled, 2, 50);
-    readAvailable();
+    readAvailable(fds, sinks);
     const pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child) break;
     check(done == 0 || errno == EINTR, "waitpid");
   }
-  readAvailable();  // whatever the child wrote before it ended
+  readAvailable(fds, sinks);  // whatever the child wrote before it ended
   for (int fd : fds) {
     if (fd >= 0) close(fd);
   }
@@ -249,7 +252,7 @@ Result Child::finish(int seconds, bool* timedOut) {
   Result result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   int fds[2] = {outputFd_, errors_};
-  std::string* sinks[2] = {&output_, &errorsText_};
+  std::string* const sinks[2] = {&output_, &errorsText_};
   for (int fd : fds) {
     if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
@@ -259,21 +262,7 @@ Result Child::finish(int seconds, bool* timedOut) {
   for (;;) {
     pollfd polled[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
     poll(polled, 2, 20);
-    for (int i = 0; i < 2; ++i) {
-      while (fds[i] >= 0) {
-        const ssize_t n = read(fds[i], buffer, sizeof buffer);
-        if (n > 0) {
-          sinks[i]->append(buffer, static_cast<std::size_t>(n));
-          continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) {
-          close(fds[i]);
-          fds[i] = -1;
-        }
-        break;
-      }
-    }
+    readAvailable(fds, sinks);
     const pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
       reaped_ = true;
