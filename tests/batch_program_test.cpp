@@ -237,7 +237,8 @@ TEST_F(BatchProgram, InputsThatFail) {
 }
 
 // A broken pipe ends the run quietly; a full disk or a closed standard
-// output is reported, with status 2.
+// output is reported, with status 2: for the lines of a run, and for the
+// usage and the version alike.
 TEST_F(BatchProgram, StandardOutputThatFails) {
   using testprocess::StandardOutput;
   const std::string many = path("many.txt");
@@ -252,34 +253,10 @@ TEST_F(BatchProgram, StandardOutputThatFails) {
   };
   const Row rows[] = {{StandardOutput::full, "No space left on device"},
                       {StandardOutput::closed, "Bad file descriptor"}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.reason);
-    const testprocess::Result got = testprocess::run(gCommand, {many}, row.how);
-    EXPECT_EQ(got.signal, 0);
-    EXPECT_EQ(got.exitStatus, 2);
-    const std::string said = "angles-batch: cannot write standard output: ";
-    if (gWindows) {
-      EXPECT_EQ(got.standardError.rfind(said, 0), 0u) << got.standardError;
-    } else {
-      EXPECT_EQ(got.standardError, said + row.reason + "\n");
-    }
-  }
-}
-
-// The usage and the version to a full or closed standard output: the
-// message and status 2 of any failed write.
-TEST_F(BatchProgram, HelpAndVersionToAnOutputThatFails) {
-  using testprocess::StandardOutput;
-  struct Row {
-    StandardOutput how;
-    const char* reason;
-  };
-  const Row rows[] = {{StandardOutput::full, "No space left on device"},
-                      {StandardOutput::closed, "Bad file descriptor"}};
-  for (const char* option : {"--help", "--version"}) {
+  for (const std::string& argument : {many, std::string("--help"), std::string("--version")}) {
     for (const Row& row : rows) {
-      SCOPED_TRACE(std::string(option) + ", " + row.reason);
-      const testprocess::Result got = testprocess::run(gCommand, {option}, row.how);
+      SCOPED_TRACE(argument + ", " + row.reason);
+      const testprocess::Result got = testprocess::run(gCommand, {argument}, row.how);
       EXPECT_EQ(got.signal, 0);
       EXPECT_EQ(got.exitStatus, 2);
       const std::string said = "angles-batch: cannot write standard output: ";
