@@ -1,11 +1,22 @@
-"""compute_frame on a Dask dataframe, on a cluster of two worker processes:
-a CSV file of a million moves read in partitions, the angles added partition
-by partition on the workers, written back as CSV, row for row what
-angles-batch --csv writes for the same file."""
+"""compute_frame on a Dask dataframe, on clusters of two worker processes:
+CSV files of a million moves in all read in partitions, the angles added
+partition by partition on the workers, written back as CSV, row for row what
+angles-batch --csv writes for the same files.
 
+Two clusters run it: a LocalCluster in the test's process, and one started
+as on real machines, a `dask scheduler` process and two `dask worker`
+processes from the command line on the loopback interface, found through the
+scheduler's file."""
+
+import os
+import signal
 import subprocess
+import sys
+import time
+import types
 
 import dask.dataframe as dask_dataframe
+import dask.utils
 import distributed
 import numpy
 import pandas
@@ -15,44 +26,157 @@ import angles
 from conftest import random_moves
 
 MOVES = 1_000_000
+FILES = 4
 HEADER = ",".join(angles.MOVE_COLUMNS)
+# Small, so that a partition that held far more than its rows would show as
+# the nanny restarting its worker; a worker with numpy, pandas and the
+# extension loaded and a partition of 4 MB in hand needs some 200 MiB.
+MEMORY_LIMIT = "512MiB"
+# Every wait on the command-line cluster is bounded by this, in seconds: the
+# start of the scheduler and of the workers, and their stop.
+PATIENCE = 120
+
+
+def _stop(processes):
+    """Stop processes started in sessions of their own, the last started
+    first (the workers before their scheduler, which they would otherwise
+    wait for): SIGTERM (a worker's nanny stops its worker), then SIGKILL to
+    what is left of the process's group, a worker its nanny left behind
+    included."""
+    for process in reversed(processes):
+        if process.poll() is None:
+            process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=PATIENCE / 4)
+        except subprocess.TimeoutExpired:
+            pass
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait(timeout=PATIENCE / 4)
+
+
+def _log_tail(path):
+    try:
+        return "".join(open(path, encoding="utf-8", errors="replace").readlines()[-20:])
+    except OSError:
+        return ""
+
+
+def _command_line_cluster(request, where):
+    """`python -m dask scheduler` and two `python -m dask worker` with this
+    test's interpreter, the venv's, so that the workers import angles from
+    the same installation as the test; ports chosen by the system."""
+    scheduler_file = where / "scheduler.json"
+    processes = []
+    request.addfinalizer(lambda: _stop(processes))
+
+    def start(name, *arguments):
+        log = open(where / f"{name}.log", "wb")
+        processes.append(
+            subprocess.Popen(
+                [sys.executable, "-m", "dask", *arguments],
+                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                cwd=where, start_new_session=True,
+            )
+        )
+        log.close()
+
+    start("scheduler", "scheduler", "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
+          # Its HTTP server (health and metrics) serves without the dashboard
+          # too, on port 8787 unless told otherwise.
+          "--dashboard-address", "127.0.0.1:0", "--no-show",
+          "--scheduler-file", str(scheduler_file))
+    deadline = time.monotonic() + PATIENCE
+    while not scheduler_file.exists():
+        if processes[0].poll() is not None or time.monotonic() > deadline:
+            pytest.fail("dask scheduler did not write its file:\n"
+                        + _log_tail(where / "scheduler.log"))
+        time.sleep(0.1)
+    for number in range(2):
+        start(f"worker-{number}", "worker", "--scheduler-file", str(scheduler_file),
+              "--host", "127.0.0.1", "--nthreads", "1", "--memory-limit", MEMORY_LIMIT,
+              "--no-dashboard", "--name", f"worker-{number}", "--death-timeout", str(PATIENCE),
+              "--local-directory", str(where / f"worker-{number}"))
+
+    client = distributed.Client(scheduler_file=str(scheduler_file), timeout=PATIENCE)
+    request.addfinalizer(client.close)
+    try:
+        client.wait_for_workers(2, timeout=PATIENCE)
+    except (TimeoutError, distributed.TimeoutError):
+        pytest.fail("the two dask workers did not join:\n"
+                    + "".join(_log_tail(where / f"worker-{n}.log") for n in range(2)))
+    # The nannies are the processes started here; each worker is the child
+    # of one of them.
+    return types.SimpleNamespace(
+        client=client, parents={process.pid for process in processes[1:]},
+        memory_limit=dask.utils.parse_bytes(MEMORY_LIMIT))
+
+
+def _local_cluster(request):
+    """Two worker processes of one thread on the loopback interface, no
+    dashboard, their nannies in this process."""
+    local = distributed.LocalCluster(
+        n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
+        dashboard_address=None, silence_logs=40, memory_limit=MEMORY_LIMIT,
+    )
+    request.addfinalizer(local.close)
+    client = distributed.Client(local)
+    request.addfinalizer(client.close)
+    return types.SimpleNamespace(
+        client=client, parents={os.getpid()},
+        memory_limit=dask.utils.parse_bytes(MEMORY_LIMIT))
+
+
+@pytest.fixture(scope="module", params=["LocalCluster", "dask scheduler, dask worker"])
+def cluster(request, tmp_path_factory):
+    if request.param == "LocalCluster":
+        return _local_cluster(request)
+    return _command_line_cluster(request, tmp_path_factory.mktemp("cluster"))
 
 
 @pytest.fixture(scope="module")
-def cluster():
-    """A cluster of its own: two worker processes of one thread on the
-    loopback interface, no dashboard."""
-    with distributed.LocalCluster(
-        n_workers=2,
-        threads_per_worker=1,
-        processes=True,
-        host="127.0.0.1",
-        dashboard_address=None,
-        silence_logs=40,
-    ) as local, distributed.Client(local) as client:
-        yield client
-
-
-@pytest.fixture(scope="module")
-def moves_file(tmp_path_factory):
-    """A CSV file of moves of every kind, with the header pandas and Dask
-    read their column names from."""
+def moves_files(tmp_path_factory):
+    """CSV files of moves of every kind, each with the header pandas and Dask
+    read their column names from, named so that their glob sorts in order."""
     rng = numpy.random.default_rng(1222)
     moves = random_moves(rng, MOVES)
-    path = tmp_path_factory.mktemp("dask") / "moves.csv"
-    pandas.DataFrame(moves, columns=list(angles.MOVE_COLUMNS)).to_csv(path, index=False)
-    return path
+    where = tmp_path_factory.mktemp("dask")
+    paths = []
+    for number, part in enumerate(numpy.array_split(moves, FILES)):
+        paths.append(where / f"moves-{number}.csv")
+        pandas.DataFrame(part, columns=list(angles.MOVE_COLUMNS)).to_csv(paths[-1], index=False)
+    return paths
 
 
-def test_map_partitions_on_a_cluster_equals_angles_batch(cluster, moves_file, batch_program, tmp_path):
-    frame = dask_dataframe.read_csv(moves_file, blocksize=4_000_000)
-    assert frame.npartitions >= 4
+def test_map_partitions_on_a_cluster_equals_angles_batch(cluster, moves_files, batch_program,
+                                                          tmp_path):
+    client = cluster.client
+    workers = client.scheduler_info()["workers"]
+    assert len(workers) == 2
+    assert {worker["nthreads"] for worker in workers.values()} == {1}
+    assert {worker["memory_limit"] for worker in workers.values()} == {cluster.memory_limit}
+    # Each worker is a process of its own, a child of a nanny started for
+    # this test, and imports the angles the test imports (a lambda, as
+    # cloudpickle sends it whole; angles goes by name).
+    seen = client.run(lambda: (os.getpid(), os.getppid(), sys.prefix, angles.__file__))
+    assert len({pid for pid, _, _, _ in seen.values()}) == 2
+    assert {parent for _, parent, _, _ in seen.values()} <= cluster.parents
+    assert {(prefix, where) for _, _, prefix, where in seen.values()} == {
+        (sys.prefix, angles.__file__)}
+
+    frame = dask_dataframe.read_csv(str(moves_files[0].parent / "moves-*.csv"),
+                                    blocksize=4_000_000)
+    assert frame.npartitions >= 2 * FILES
     with_angles = frame.map_partitions(angles.compute_frame)
     assert list(with_angles.columns) == list(angles.MOVE_COLUMNS) + ["uX", "uY"]
     assert list(with_angles.dtypes.astype(str)[-2:]) == ["int32", "int32"]
     parts = with_angles.to_csv(str(tmp_path / "angles-*.csv"), index=False, compute=True)
     assert len(parts) == frame.npartitions
-    assert len(cluster.scheduler_info()["workers"]) == 2
+    # No worker died on the way (the nanny restarts one that passes its
+    # memory limit, under a new process).
+    assert set(client.run(os.getpid).values()) == {pid for pid, _, _, _ in seen.values()}
 
     rows = []
     for part in sorted(parts, key=lambda name: int(name.rsplit("-", 1)[1].split(".")[0])):
@@ -61,14 +185,20 @@ def test_map_partitions_on_a_cluster_equals_angles_batch(cluster, moves_file, ba
         rows.extend(lines[1:])
     assert len(rows) == MOVES
 
-    # angles-batch reads the header line as a move too, rejects it, and
-    # writes its empty row for it.
+    # angles-batch writes one header for all the files, reads the header
+    # line of each as a move too, rejects it, and writes its empty row for it.
     batch = subprocess.run(
-        [str(batch_program), "--csv", str(moves_file)], capture_output=True, check=False
+        [str(batch_program), "--csv", *map(str, moves_files)], capture_output=True, check=False
     )
     assert batch.returncode == 1
-    assert batch.stderr.decode().startswith(f"angles-batch: {moves_file}:1: ")
+    assert [line.split(": ")[:2] for line in batch.stderr.decode().splitlines()] == [
+        ["angles-batch", f"{path}:1"] for path in moves_files]
     expected = batch.stdout.decode("ascii").split("\n")
-    assert expected[:2] == [HEADER + ",uX,uY", ",,,,,,,"]
+    assert expected[0] == HEADER + ",uX,uY"
     assert expected[-1] == ""
-    assert rows == expected[2:-1]
+    expected = expected[1:-1]
+    sizes = [len(part) for part in numpy.array_split(numpy.empty(MOVES), FILES)]
+    headers = [int(start) for start in numpy.cumsum([0] + [size + 1 for size in sizes[:-1]])]
+    assert [expected[line] for line in headers] == [",,,,,,,"] * FILES
+    headers = set(headers)
+    assert rows == [row for line, row in enumerate(expected) if line not in headers]
