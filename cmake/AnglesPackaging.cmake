@@ -31,7 +31,8 @@ endforeach()
 #   package_programs  the programs and their compressed manual pages (Linux)
 #   package_archive   README.md, LICENSE and CHANGELOG.md at the top (tar.gz)
 #   package_deb       copyright, changelog and lintian overrides (.deb)
-#   package_windows   the programs and CR LF text files at the top (zip)
+#   package_windows   the programs, angles_c.dll and CR LF text files at the
+#                     top, the C interface's import library and headers (zip)
 set(ANGLES_PACKAGE_CONTACT "The angles developers <angles@example.org>"
     CACHE STRING "Maintainer of the .deb packages: name <address>")
 set(ANGLES_PACKAGE_FILES ${PROJECT_BINARY_DIR}/package-files)
@@ -41,6 +42,18 @@ if(WIN32)
   foreach(program IN LISTS ANGLES_PROGRAMS)
     install(TARGETS ${program} RUNTIME DESTINATION . COMPONENT package_windows EXCLUDE_FROM_ALL)
   endforeach()
+  # The C interface for a C program: angles_c.dll beside the programs (Windows
+  # finds a DLL in the directory of the program that loads it), its import
+  # library in lib/, and in include/angles/ angles.h with the version header it
+  # includes; the header's text is the tree's, byte for byte.
+  if(TARGET angles_c_shared)
+    install(TARGETS angles_c_shared
+            RUNTIME DESTINATION . COMPONENT package_windows EXCLUDE_FROM_ALL
+            ARCHIVE DESTINATION lib COMPONENT package_windows EXCLUDE_FROM_ALL)
+    install(FILES ${PROJECT_SOURCE_DIR}/include/angles/angles.h
+                  ${ANGLES_GENERATED_INCLUDE}/angles/angles_version.h
+            DESTINATION include/angles COMPONENT package_windows EXCLUDE_FROM_ALL)
+  endif()
   # Text as a Windows editor shows it: every line ended by CR LF.
   foreach(pair README.md:README.txt LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.txt)
     string(REPLACE ":" ";" pair "${pair}")

@@ -5,6 +5,7 @@
 #   angles-VERSION-Linux-x86_64.tar.gz, angles_VERSION_amd64.deb  from build/release
 #   angles_VERSION_i386.deb                                        from build/m32
 #   angles-VERSION-win32.zip                                       from build/mingw
+#     (the programs, and the C interface: angles_c.dll, its import library, angles.h)
 #   angles-VERSION-cp3XX-...-linux_x86_64.whl  the Python package, for Debian's python3
 #   angles-VERSION.tgz                           the npm package, from build/wasm
 # Usage: scripts/release.sh [DIR]

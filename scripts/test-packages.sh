@@ -6,6 +6,9 @@
 # of angles(1), comparing the exact output bytes; the Windows programs run
 # under Wine. The .debs must pass lintian without errors, and the manual pages
 # mandoc -T lint without warnings. angles-batch is checked where it is built.
+# The zip's C interface is used as a Windows C programmer uses it: a C program
+# built against its header and import library alone runs under Wine with its
+# angles_c.dll.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/step.sh
@@ -163,7 +166,10 @@ done
 step "zip: angles-$version-win32.zip"
 name=angles-$version-win32
 {
-  for f in README.txt LICENSE.txt CHANGELOG.txt "${windows_programs[@]}"; do echo "$name/$f"; done
+  for f in README.txt LICENSE.txt CHANGELOG.txt "${windows_programs[@]}" angles_c.dll \
+    lib/libangles_c.dll.a include/angles/angles.h include/angles/angles_version.h; do
+    echo "$name/$f"
+  done
 } >"$scratch/expected.list"
 unzip -Z1 "$dist/$name.zip" | grep -v '/$' >"$scratch/actual.list"
 same_list "zip" "$scratch/expected.list" "$scratch/actual.list"
@@ -178,14 +184,45 @@ for pair in README.md:README.txt LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.txt;
   tr -d '\r' <"$text" | cmp - "${pair%%:*}"
 done
 echo "zip: README.txt, LICENSE.txt, CHANGELOG.txt are the sources with CR LF line ends"
-for p in "${windows_programs[@]}"; do
+for p in "${windows_programs[@]}" angles_c.dll; do
   sh tests/check_pe_imports.sh i686-w64-mingw32-objdump "$root/$p"
 done
+cmp include/angles/angles.h "$root/include/angles/angles.h"
+grep -qxF "#define ANGLES_VERSION \"$version\"" "$root/include/angles/angles_version.h" ||
+  fail "zip: angles_version.h is not of $version"
+echo "zip: angles.h is the tree's, angles_version.h says $version"
 . scripts/wine-prefix.sh
 wine_prefix_start
 wine_started=1
 run_examples "zip angles.exe (Wine)" wine "$root/angles.exe"
 if [ -e "$root/angles-batch.exe" ]; then run_batch "zip angles-batch.exe (Wine)" wine "$root/angles-batch.exe"; fi
+
+# A C program as a Windows user builds it from the zip alone: the C test
+# program compiled as strict C99 against the zip's include/ and its import
+# library (named by path: a -static link, which keeps libgcc and winpthread
+# out of the way, looks for no .dll.a), in a directory of its own with a copy
+# of the zip's angles_c.dll, as the user ships it.
+step "zip: a C program against angles_c.dll"
+c_example=$scratch/c-example
+mkdir "$c_example"
+i686-w64-mingw32-gcc -std=c99 -Wall -Wextra -Werror -pedantic -O2 -I"$root/include" \
+  -DANGLES_C_TEST_COORDINATES="\"$PWD/tests/data/coordinates.tsv\"" \
+  -DANGLES_C_TEST_PROJECT_VERSION="\"$version\"" \
+  -o "$c_example/angles_c_test.exe" tests/c/angles_c_test.c "$root/lib/libangles_c.dll.a" \
+  -static -pthread
+c_imports=$(i686-w64-mingw32-objdump -p "$c_example/angles_c_test.exe" |
+  sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u | paste -sd ' ')
+[[ " $c_imports " == *" angles_c.dll "* ]] || fail "zip: the C program imports no angles_c.dll ($c_imports)"
+echo "C program imports: $c_imports"
+# Without the DLL beside it the program must not start: the one it loads is the zip's.
+if (cd "$c_example" && wine ./angles_c_test.exe </dev/null >/dev/null 2>&1); then
+  fail "zip: the C program ran without angles_c.dll"
+fi
+cp "$root/angles_c.dll" "$c_example/"
+(cd "$c_example" && wine ./angles_c_test.exe </dev/null) || fail "zip: the C program's checks"
+# Its result lines against the zip's angles.exe, move by move.
+sh tests/c/check_c_lines.sh tests/c/moves.txt "$root/angles.exe" "$c_example/angles_c_test.exe" \
+  -- wine || fail "zip: the C program's lines differ from angles.exe's"
 
 step "wheel: the Python package"
 wheels=("$dist"/angles-"$version"-*.whl)
