@@ -224,7 +224,7 @@ step "sdist: angles-$version.tar.gz"
 # else (setuptools' own PKG-INFO, setup.cfg and egg-info aside); then, built
 # from the sdist alone, a wheel with the release wheel's content, byte for
 # byte, and an installation that imports and gives the example.
-sdist=$dist/angles-$version.tar.gz
+sdist=$(cd "$dist" && pwd)/angles-$version.tar.gz
 [ -f "$sdist" ] || fail "no angles-$version.tar.gz in $dist"
 git ls-files CMakeLists.txt LICENSE README.md CHANGELOG.md MANIFEST.in pyproject.toml setup.py \
   cmake include src man python | sed "s|^|angles-$version/|" >"$scratch/expected.list"
