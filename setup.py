@@ -27,6 +27,21 @@ def project_version():
     return match.group(1)
 
 
+def pybind11_cmake_dir():
+    """The CMake package of the pybind11 this interpreter imports, or None.
+
+    An isolated build (pip without --no-build-isolation) installs pybind11
+    from pyproject.toml's build requirements into a directory of its own,
+    where CMake's find_package would not look; the module knows where its
+    pybind11Config.cmake is. Without the module, find_package searches the
+    system's prefixes (Debian's pybind11-dev in /usr/lib/cmake/pybind11)."""
+    try:
+        import pybind11
+    except ImportError:
+        return None
+    return pybind11.get_cmake_dir()
+
+
 def build_jobs():
     """Parallel build jobs: CMAKE_BUILD_PARALLEL_LEVEL when set, else one per
     core this process may run on."""
@@ -65,6 +80,9 @@ class CMakeBuild(build_ext):
             f"-DPython3_EXECUTABLE={sys.executable}",
             f"-DANGLES_PYTHON_MODULE_DIR={module_path.parent}",
         ]
+        cmake_dir = pybind11_cmake_dir()
+        if cmake_dir is not None:
+            configure.append(f"-Dpybind11_DIR={cmake_dir}")
         subprocess.run(configure, check=True)
         build = ["cmake", "--build", str(build_dir), "--target", ext.target,
                  "--parallel", build_jobs()]

@@ -30,7 +30,7 @@ packages+=(python3-mpmath)
 # setuptools without build isolation, Python's headers, pybind11's CMake
 # package), numpy, and what its tests use (pytest, hypothesis, pandas, and
 # Dask with distributed for the cluster test).
-packages+=(python3-venv python3-pip python3-setuptools python3-wheel python3-dev
+packages+=(python3-venv python3-pip python3-setuptools python3-wheel python3-build python3-dev
   pybind11-dev python3-pybind11 python3-numpy python3-pandas python3-dask python3-distributed
   python3-pytest python3-hypothesis)
 # Test-time only, for the -m32 suite's oracle: the i386 MPFR.

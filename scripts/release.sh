@@ -7,6 +7,7 @@
 #   angles-VERSION-win32.zip                                       from build/mingw
 #     (the programs, and the C interface: angles_c.dll, its import library, angles.h)
 #   angles-VERSION-cp3XX-...-linux_x86_64.whl  the Python package, for Debian's python3
+#   angles-VERSION.tar.gz                        the Python package's sdist (python3-build)
 #   angles-VERSION.tgz                           the npm package, from build/wasm
 # Usage: scripts/release.sh [DIR]
 set -euo pipefail
@@ -65,6 +66,23 @@ if [ ! -f "${wheels[0]}" ]; then
   exit 1
 fi
 names+=("${wheels[0]##*/}")
+
+# The Python package's sdist: the files MANIFEST.in names, which are all the
+# extension's CMake build configures. No isolation: the build tools are
+# Debian's. setuptools merges an earlier SOURCES.txt into the new file list,
+# so the one of the last build goes first.
+if ! /usr/bin/python3 -c 'import build' 2>/dev/null; then
+  echo "release.sh: the sdist needs python3 -m build (Debian's python3-build)" >&2
+  exit 1
+fi
+rm -rf python/angles.egg-info
+/usr/bin/python3 -m build --sdist --no-isolation -o "$out" . >/dev/null
+sdist=angles-$version.tar.gz
+if [ ! -f "$out/$sdist" ]; then
+  echo "release.sh: python3 -m build made no $sdist" >&2
+  exit 1
+fi
+names+=("$sdist")
 
 # The npm package: the wasm preset's module and the package's files, packed
 # by npm (the same bytes for the same tree).

@@ -256,6 +256,57 @@ assert checked >= 4, checked
 print(f"wheel: angles {version} from the venv, {checked} examples as angles prints them")
 EOF_PY
 
+step "sdist: angles-$version.tar.gz"
+# Every file the extension's build configures, as the tree has it and nothing
+# else (setuptools' own PKG-INFO, setup.cfg and egg-info aside); then, built
+# from the sdist alone, a wheel with the release wheel's content, byte for
+# byte, and an installation that imports and gives the example.
+sdist=$(cd "$dist" && pwd)/angles-$version.tar.gz
+[ -f "$sdist" ] || fail "no angles-$version.tar.gz in $dist"
+git ls-files CMakeLists.txt LICENSE README.md CHANGELOG.md MANIFEST.in pyproject.toml setup.py \
+  cmake include src man python | sed "s|^|angles-$version/|" >"$scratch/expected.list"
+tar -tzf "$sdist" | grep -v '/$' |
+  grep -v -x -e "angles-$version/PKG-INFO" -e "angles-$version/setup.cfg" \
+    -e "angles-$version/python/angles\.egg-info/.*" >"$scratch/actual.list"
+same_list "sdist" "$scratch/expected.list" "$scratch/actual.list"
+mkdir "$scratch/sdist"
+tar -xzf "$sdist" -C "$scratch/sdist"
+while read -r f; do
+  cmp -s "${f#angles-"$version"/}" "$scratch/sdist/$f" || fail "sdist: $f is not the tree's"
+done <"$scratch/actual.list"
+echo "sdist: every file is the tree's"
+grep -qx "Version: $version" "$scratch/sdist/angles-$version/PKG-INFO" || fail "sdist: PKG-INFO's version"
+sdist_venv=$scratch/sdist-venv
+/usr/bin/python3 -m venv --system-site-packages "$sdist_venv"
+export PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1
+# The build runs in pip's copy of the unpacked sdist, away from this tree
+# and its build/python-package/.
+(cd "$scratch" && "$sdist_venv/bin/pip" wheel --quiet --no-build-isolation --no-deps \
+  -w "$scratch/sdist-wheel" "$sdist" >/dev/null)
+sdist_wheels=("$scratch"/sdist-wheel/angles-"$version"-*.whl)
+[ -f "${sdist_wheels[0]}" ] || fail "sdist: pip made no wheel from it"
+[ "${sdist_wheels[0]##*/}" = "${wheels[0]##*/}" ] ||
+  fail "sdist: the wheel is ${sdist_wheels[0]##*/}, the release's ${wheels[0]##*/}"
+# The build is reproducible (no paths or times in the module), so the two
+# wheels hold the same files with the same bytes: the pure-Python files, the
+# metadata and RECORD with its hashes, and the extension itself.
+mkdir "$scratch/wheel-tree" "$scratch/wheel-sdist"
+unzip -q "${wheels[0]}" -d "$scratch/wheel-tree"
+unzip -q "${sdist_wheels[0]}" -d "$scratch/wheel-sdist"
+diff -r "$scratch/wheel-tree" "$scratch/wheel-sdist" || fail "sdist: its wheel differs from the release wheel"
+echo "sdist: its wheel is the release wheel, $(find "$scratch/wheel-sdist" -type f | wc -l) files, the same bytes"
+(cd "$scratch" && "$sdist_venv/bin/pip" install --quiet --no-build-isolation --no-deps "$sdist" >/dev/null)
+line=$(cd "$scratch" && "$sdist_venv/bin/python" - "$version" <<'EOF_PY'
+import sys
+import angles
+assert angles.__version__ == sys.argv[1], angles.__version__
+assert angles.__file__.startswith(sys.prefix), angles.__file__
+print(angles.result_line((0, 0, 0), (3, 4, 0)))
+EOF_PY
+) || fail "sdist: the installed package"
+[ "$line" = "[0,0,0] => [3,4,0]: uX=45 uY=90" ] || fail "sdist: the example gave '$line'"
+echo "sdist: installed with pip from the tarball, imported from the venv: $line"
+
 step "npm: angles-$version.tgz"
 # Its contents are what the package's own tests install into a scratch
 # project and run (scripts/test-wasm.sh); here, that it holds those files and
