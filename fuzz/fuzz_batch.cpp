@@ -27,6 +27,7 @@
 #include "angles/stream/batch_stream.h"
 #include "collecting_output.h"
 #include "reference_batch.h"
+#include "string_at_offsets.h"
 #include "test_fpu.h"
 
 namespace {
@@ -71,21 +72,6 @@ void runStream(std::string_view input, bool csv, std::size_t block, std::size_t 
   run.status = stream.finish();
 }
 
-// The input as a regular file is: read at offsets, by the converting threads.
-class StringAtOffsets final : public angles::stream::PositionalInput {
- public:
-  explicit StringAtOffsets(std::string_view bytes) : bytes_(bytes) {}
-  bool readAt(std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got,
-              std::string&) override {
-    got = offset >= bytes_.size() ? 0
-                                  : bytes_.copy(buffer, capacity, static_cast<std::size_t>(offset));
-    return true;
-  }
-
- private:
-  std::string_view bytes_;
-};
-
 void runAtOffsets(std::string_view input, bool csv, std::size_t jobs, Run& run) {
   angles::FloatingPointScope fpu;
   angles::stream::BatchOptions options;
@@ -93,7 +79,7 @@ void runAtOffsets(std::string_view input, bool csv, std::size_t jobs, Run& run) 
   options.jobs = jobs;
   options.chunkSize = angles::stream::kMinChunkSize;
   angles::stream::BatchStream stream(options, run.output, run.messages);
-  StringAtOffsets file(input);
+  reference::StringAtOffsets file(input);  // as a regular file is read
   stream.beginInput("fuzz");
   stream.readPositional(file, 0, input.size());
   stream.endInput();

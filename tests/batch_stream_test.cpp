@@ -24,6 +24,7 @@
 #include "collecting_output.h"
 #include "failure_classes.h"
 #include "reference_batch.h"
+#include "string_at_offsets.h"
 #include "test_fpu.h"
 
 #ifdef __GLIBC__
@@ -891,21 +892,6 @@ std::thread startingFew(void (*body)(void*), void* context) {
   return std::thread(body, context);
 }
 
-// An input in memory, read at offsets.
-class StringAtOffsets final : public PositionalInput {
- public:
-  explicit StringAtOffsets(const std::string& bytes) : bytes_(bytes) {}
-  bool readAt(std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got,
-              std::string&) override {
-    got = offset >= bytes_.size() ? 0
-                                  : bytes_.copy(buffer, capacity, static_cast<std::size_t>(offset));
-    return true;
-  }
-
- private:
-  const std::string& bytes_;
-};
-
 // Workers that cannot be started are done without: the run goes on with
 // those it has, or on the caller's thread alone, with the bytes of one job,
 // for inputs read in turn and at offsets. Starting stops at the first
@@ -929,7 +915,7 @@ TEST(BatchStream, WorkersThatCannotStartAreDoneWithout) {
     BatchStream stream(options, output, messages);
     stream.beginInput("moves");
     if (atOffsets) {
-      StringAtOffsets positional(input);
+      reference::StringAtOffsets positional(input);
       EXPECT_EQ(stream.readPositional(positional, 0, input.size()), input.size());
     } else {
       for (std::size_t at = 0; at < input.size(); at += 1000) {
