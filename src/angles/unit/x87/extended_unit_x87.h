@@ -199,16 +199,19 @@ inline void restoreEnvironment(std::uint16_t word, std::uint16_t flags) {
   } image;
   const auto kept = static_cast<std::uint16_t>(flags & word & 0x3F);
   std::uint16_t status;
+  // The image is addressed through a register: an offset added to a memory
+  // operand ("4+%[image]") is text the assembler must re-parse, and under
+  // some frame layouts it comes out as "4+(%rsp)".
   __asm__ __volatile__(
-      "fnstenv %[image]\n\t"
-      "movw %[word], %[image]\n\t"
-      "movw 4+%[image], %[status]\n\t"
+      "fnstenv (%[image])\n\t"
+      "movw %[word], (%[image])\n\t"
+      "movw 4(%[image]), %[status]\n\t"
       "andw $0x7F00, %[status]\n\t"
       "orw %[kept], %[status]\n\t"
-      "movw %[status], 4+%[image]\n\t"
-      "fldenv %[image]"
-      : [image] "=m"(image), [status] "=&r"(status)
-      : [word] "r"(word), [kept] "r"(kept)
+      "movw %[status], 4(%[image])\n\t"
+      "fldenv (%[image])"
+      : [status] "=&r"(status)
+      : [image] "r"(&image), [word] "r"(word), [kept] "r"(kept)
       : "memory");
 }
 

@@ -22,7 +22,9 @@ void cutPartialLine(int descriptor, const char* bytes, std::size_t written) {
   if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return;
   const off_t end = ::lseek(descriptor, 0, SEEK_CUR);
   const auto partial = static_cast<off_t>(written - whole);
-  if (end >= partial) static_cast<void>(::ftruncate(descriptor, end - partial));
+  // A failed cut leaves the partial line; the write's own failure is what is
+  // reported, so the result is only looked at to satisfy fortified headers.
+  if (end >= partial && ::ftruncate(descriptor, end - partial) != 0) return;
 }
 
 class DescriptorOutput final : public ByteOutput {
