@@ -13,7 +13,7 @@
 # release wheel's, unpacked.
 #
 # The packages are the same bytes from any clone at any path: every mtime is
-# clamped to SOURCE_DATE_EPOCH (default: the last commit's time), the files are
+# SOURCE_DATE_EPOCH (default: the last commit's time), the files are
 # owned by root and listed in order (dpkg-deb --root-owner-group sorts them),
 # modes are set, not inherited from the umask, and no build path reaches a
 # binary (-ffile-prefix-map, and the wheel's own build maps its paths too).
@@ -197,8 +197,9 @@ for package in libangles-c1 libangles-dev python3-angles; do
     -e "s/@INSTALLED_SIZE@/$installed_size/g" -e "s/@SHLIBS_DEPENDS@/$depends/g" \
     -e "s/@PYTHON_DEPENDS@/$python_depends/g" "$templates/$package.control" >"$root/DEBIAN/control"
   ! grep -q "@[A-Z_]*@" "$root/DEBIAN/control" || fail "$package: a field of its control file is not filled in"
-  # Every mtime at most SOURCE_DATE_EPOCH (symlinks' own included).
-  find "$root" -newermt "@$SOURCE_DATE_EPOCH" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  # Every mtime SOURCE_DATE_EPOCH, symlinks' own included: not only clamped,
+  # since a file of the tree edited before the last commit is older than it.
+  find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   name=${package}_${version}_$arch.deb
   rm -f "$out/$name"
   dpkg-deb --root-owner-group -Zxz --build "$root" "$out/$name" >/dev/null
