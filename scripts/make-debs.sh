@@ -100,7 +100,7 @@ left=$(find "$stage" ! -type d | sed "s|^$stage/||")
 python_root=usr/lib/python3/dist-packages
 mkdir -p "$work/python3-angles/$python_root"
 unzip -q "$wheel" -d "$work/python3-angles/$python_root"
-rm -f "$work/python3-angles/$python_root"/angles-"$version".dist-info/{RECORD,LICENSE,top_level.txt}
+rm -f "$work/python3-angles/$python_root/angles-$version.dist-info"/{RECORD,LICENSE,top_level.txt}
 extensions=("$work/python3-angles/$python_root"/angles/_angles.cpython-*.so)
 [ -f "${extensions[0]}" ] || fail "$wheel holds no extension angles/_angles.cpython-*.so"
 # Its ABI tag, cpython-311, names the one Python it loads into.
