@@ -150,7 +150,7 @@ abs_templates=$PWD/$templates
 # really exports (-c4: a symbol added or gone fails), written as
 # DEBIAN/symbols; and shlibs for tools that read no symbols.
 mkdir -p "$work/libangles-c1/DEBIAN"
-(cd "$source" && dpkg-gensymbols -plibangles-c1 -v"$version" -a"$arch" -c4 -q \
+(cd "$source" && dpkg-gensymbols -plibangles-c1 -v"$version" -a"$arch" -c4 \
   -I"$abs_templates/libangles-c1.symbols" -P"$abs_work/libangles-c1" \
   -O"$abs_work/libangles-c1/DEBIAN/symbols") ||
   fail "libangles_c.so.1's exports differ from $templates/libangles-c1.symbols"
