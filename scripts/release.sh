@@ -4,7 +4,8 @@
 # into a directory (default dist/), with a SHA256SUMS file:
 #   angles-VERSION-Linux-x86_64.tar.gz, angles_VERSION_amd64.deb  from build/release
 #   angles_VERSION_i386.deb                                        from build/m32
-#   libangles-c1_, libangles-dev_, python3-angles_VERSION_amd64.deb  scripts/make-debs.sh
+#   libangles-c1_, libangles-dev_VERSION_{amd64,i386}.deb,
+#   python3-angles_VERSION_amd64.deb                     from scripts/make-debs.sh
 #   angles-VERSION-win32.zip                                       from build/mingw
 #     (the programs, and the C interface: angles_c.dll, its import library, angles.h)
 #   angles-VERSION-cp3XX-...-linux_x86_64.whl  the Python package, for Debian's python3
