@@ -11,7 +11,9 @@
 # move, the bytes of the installed /usr/bin/angles. Then apt-get remove
 # --purge, and no file, link or directory they installed may be left (byte
 # code compiled at installation or by an import included), nor the library
-# in the loader's cache. The machine is put back on failure too.
+# in the loader's cache. Then the same for the i386 libangles-c1 and
+# libangles-dev with -m32 programs, against the i386 .deb's angles. The
+# machine is put back on failure too.
 # Needs root and apt-get. Usage: scripts/test-debs.sh DIST
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -101,34 +103,62 @@ sed -n 's/^ANGLES_C_API [^(]*[ *]\(angles_[a-z_]*\)(.*/\1/p' include/angles/angl
 diff "$scratch/declared" "$scratch/listed" || fail "libangles-c1's symbols are not angles.h's functions"
 echo "fields: versions, architectures, dependencies; symbols: $(paste -sd ' ' "$scratch/listed")"
 
-for p in "${packages[@]}"; do
-  [ "$(state "$p")" = not-installed ] ||
-    fail "$p is $(state "$p") here: this test does not replace it"
-done
+# install_debs DEB... : apt-get install of the files, after checking that
+# none of their packages is here and that apt-get will install them and maybe
+# dependencies, but upgrade or remove nothing; the paths they hold, and which
+# of those this machine already has (the shared directories /usr, /usr/lib,
+# ...), are kept for remove_debs. Sets installed_here, for the cleanup too.
+install_debs() {
+  local names=() deb p
+  for deb in "$@"; do names+=("$(dpkg-deb -f "$deb" Package):$(dpkg-deb -f "$deb" Architecture)"); done
+  for p in "${names[@]}"; do
+    [ "$(state "$p")" = not-installed ] || fail "$p is $(state "$p") here: this test does not replace it"
+  done
+  apt-get install -s "${apt_options[@]}" --no-install-recommends "$@" >"$scratch/plan"
+  if grep -q '^Inst [^ ]* \[' "$scratch/plan" || grep -q '^Remv ' "$scratch/plan"; then
+    grep '^Inst\|^Remv' "$scratch/plan"
+    fail "installing the packages would upgrade or remove others"
+  fi
+  local extra=() planned=()
+  mapfile -t planned < <(sed -n 's/^Inst \([^ ]*\) .*/\1/p' "$scratch/plan")
+  for p in "${planned[@]}"; do
+    [[ " ${names[*]} " == *" $p "* || " ${names[*]} " == *" $p:amd64 "* ]] || extra+=("$p")
+  done
+  echo "apt-get: installs ${names[*]}${extra[0]:+, and their dependencies ${extra[*]}}"
+  for deb in "$@"; do dpkg-deb -c "$deb"; done |
+    awk '{ print substr($6, 2) }' | sed 's|/$||' | grep -v '^$' | sort -u >"$scratch/paths"
+  while read -r path; do
+    if [ -e "$path" ] || [ -L "$path" ]; then echo "$path"; fi
+  done <"$scratch/paths" >"$scratch/existing"
+  echo "-- apt-get install ${*##*/}"
+  installed_here=("${names[@]}" "${extra[@]}")
+  DEBIAN_FRONTEND=noninteractive apt-get install "${apt_options[@]}" --no-install-recommends \
+    "$@" >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; fail "apt-get install"; }
+  for p in "${names[@]}"; do [ "$(state "$p")" = installed ] || fail "$p is $(state "$p")"; done
+}
 
-# What apt-get will do: install the four, and maybe dependencies, nothing else.
-apt-get install -s "${apt_options[@]}" --no-install-recommends "${debs[@]}" >"$scratch/plan"
-if grep -q '^Inst [^ ]* \[' "$scratch/plan" || grep -q '^Remv ' "$scratch/plan"; then
-  grep '^Inst\|^Remv' "$scratch/plan"
-  fail "installing the packages would upgrade or remove others"
-fi
-mapfile -t extra < <(sed -n 's/^Inst \([^ ]*\) .*/\1/p' "$scratch/plan" |
-  grep -v -x -e angles -e libangles-c1 -e libangles-dev -e python3-angles || true)
-echo "apt-get: installs ${packages[*]}${extra[0]:+, and their dependencies ${extra[*]}}"
+# remove_debs MULTIARCH : apt-get remove --purge of what install_debs
+# installed; none of the paths they held may be left that was not here before
+# (byte code included), and the loader's cache must not name the library.
+remove_debs() {
+  echo "-- apt-get remove --purge ${installed_here[*]}"
+  DEBIAN_FRONTEND=noninteractive apt-get remove --purge "${apt_options[@]}" "${installed_here[@]}" \
+    >"$scratch/remove.log" 2>&1 || { cat "$scratch/remove.log"; fail "apt-get remove --purge"; }
+  local p path
+  for p in "${installed_here[@]}"; do
+    [ "$(state "$p")" = not-installed ] || fail "$p is $(state "$p") after the purge"
+  done
+  if ldconfig -p | grep -q "libangles_c.*/$1/"; then fail "libangles_c is still in the loader's cache"; fi
+  while read -r path; do
+    if [ -e "$path" ] || [ -L "$path" ]; then echo "$path"; fi
+  done <"$scratch/paths" >"$scratch/after"
+  diff "$scratch/existing" "$scratch/after" >"$scratch/left" ||
+    { cat "$scratch/left"; fail "the paths above differ from before the installation"; }
+  echo "removed: of the $(wc -l <"$scratch/paths") paths the packages hold, the" \
+    "$(wc -l <"$scratch/existing") shared directories that were there are, nothing else"
+}
 
-# Every path the packages hold, and which of them this machine already has
-# (the shared directories /usr, /usr/lib, ...).
-for deb in "${debs[@]}"; do dpkg-deb -c "$deb"; done |
-  awk '{ print substr($6, 2) }' | sed 's|/$||' | grep -v '^$' | sort -u >"$scratch/paths"
-while read -r path; do
-  if [ -e "$path" ] || [ -L "$path" ]; then echo "$path"; fi
-done <"$scratch/paths" >"$scratch/existing"
-
-echo "-- apt-get install ${debs[*]##*/}"
-installed_here=("${packages[@]}" "${extra[@]}")
-DEBIAN_FRONTEND=noninteractive apt-get install "${apt_options[@]}" --no-install-recommends \
-  "${debs[@]}" >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; fail "apt-get install"; }
-for p in "${packages[@]}"; do [ "$(state "$p")" = installed ] || fail "$p is $(state "$p")"; done
+install_debs "${debs[@]}"
 [ "$(dpkg -S /usr/bin/angles | cut -d: -f1)" = angles ] || fail "/usr/bin/angles is not angles'"
 # (With /usr merged, the cache says /lib/MULTIARCH: the same directory.)
 ldconfig -p | grep -qE "libangles_c\.so\.1 .*=> (/usr)?/lib/$multiarch/libangles_c\.so\.1$" ||
@@ -199,19 +229,54 @@ print(f"python3: angles {version} from {angles.__file__}: {lines} moves give ang
 EOF_PY
 cd "$repo"
 
-echo "-- apt-get remove --purge ${installed_here[*]}"
-DEBIAN_FRONTEND=noninteractive apt-get remove --purge "${apt_options[@]}" "${installed_here[@]}" \
-  >"$scratch/remove.log" 2>&1 || { cat "$scratch/remove.log"; fail "apt-get remove --purge"; }
-for p in "${installed_here[@]}"; do
-  [ "$(state "$p")" = not-installed ] || fail "$p is $(state "$p") after the purge"
-done
-if ldconfig -p | grep -q libangles_c; then fail "libangles_c is still in the loader's cache"; fi
-while read -r path; do
-  if [ -e "$path" ] || [ -L "$path" ]; then echo "$path"; fi
-done <"$scratch/paths" >"$scratch/after"
-diff "$scratch/existing" "$scratch/after" >"$scratch/left" ||
-  { cat "$scratch/left"; fail "the paths above differ from before the installation"; }
+remove_debs "$multiarch"
 left=$(find /usr/lib/python3/dist-packages -maxdepth 1 -name 'angles*' | head -n 5)
 [ -z "$left" ] || fail "left in dist-packages: $left"
-echo "removed: of the $(wc -l <"$scratch/paths") paths the packages hold, the" \
-  "$(wc -l <"$scratch/existing") shared directories that were there are, nothing else"
+
+# The i386 libraries, on their own (libangles-dev of one architecture at a
+# time): a -m32 C program through pkg-config's i386 directory, and the
+# consumer project with the m32 preset's toolchain file, against the i386
+# angles program of its .deb.
+echo "-- i386: libangles-c1, libangles-dev"
+debs32=("$dist/libangles-c1_${version}_i386.deb" "$dist/libangles-dev_${version}_i386.deb")
+for deb in "${debs32[@]}" "$dist/angles_${version}_i386.deb"; do [ -f "$deb" ] || fail "no $deb"; done
+for deb in "${debs32[@]}"; do
+  lintian --display-info --show-overrides "$deb" 2>&1 | { grep -v '^running with root' || true; }
+  lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian: $(basename "$deb")"
+done
+echo "lintian: libangles-c1 and libangles-dev for i386: no errors, no warnings"
+install_debs "${debs32[@]}"
+ldconfig -p | grep -qE "libangles_c\.so\.1 \(libc6\) => (/usr)?/lib/i386-linux-gnu/libangles_c\.so\.1$" ||
+  fail "the loader's cache has no i386 libangles_c.so.1 after the installation"
+cd "$scratch"
+dpkg -x "$dist/angles_${version}_i386.deb" angles-i386
+angles32=$scratch/angles-i386/usr/bin/angles
+echo "-- C, -m32: pkg-config angles-c and angles-c-static from /usr/lib/i386-linux-gnu/pkgconfig"
+export PKG_CONFIG_LIBDIR=/usr/lib/i386-linux-gnu/pkgconfig
+# shellcheck disable=SC2046 # pkg-config's words are separate arguments
+gcc -m32 "${c_flags[@]}" $(pkg-config --cflags angles-c) -o c_shared32 "$repo/tests/c/angles_c_test.c" \
+  $(pkg-config --libs angles-c)
+# shellcheck disable=SC2046
+gcc -m32 "${c_flags[@]}" $(pkg-config --cflags angles-c-static) -o c_static32 \
+  "$repo/tests/c/angles_c_test.c" $(pkg-config --static --libs angles-c-static)
+unset PKG_CONFIG_LIBDIR
+loaded=$(ldd c_shared32 | sed -n 's/^[[:space:]]*libangles_c\.so\.1 => \([^ ]*\) .*/\1/p')
+[ "$(realpath "${loaded:-/nonexistent}")" = "/usr/lib/i386-linux-gnu/libangles_c.so.$version" ] ||
+  fail "c_shared32 does not load the i386 package's libangles_c.so.1: '$loaded'"
+./c_shared32 >/dev/null || fail "the -m32 C program's checks, shared"
+./c_static32 >/dev/null || fail "the -m32 C program's checks, static"
+sh "$repo/tests/c/check_c_lines.sh" "$moves" "$angles32" ./c_shared32 ./c_static32 ||
+  fail "the -m32 C programs' lines differ from the i386 angles'"
+echo "-- C++, -m32: find_package(angles) with cmake/toolchain-linux-i686.cmake"
+cmake -S "$repo/tests/package_consumer" -B consumer32 -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-linux-i686.cmake" >/dev/null
+said=$(sed -n 's/^angles_DIR:PATH=//p' consumer32/CMakeCache.txt)
+[ "$said" = /usr/lib/i386-linux-gnu/cmake/angles ] || fail "find_package found angles in '$said'"
+cmake --build consumer32 >/dev/null
+readelf -h consumer32/consumer | grep -q 'Class:[[:space:]]*ELF32' || fail "consumer32 is not 32-bit"
+line=$(consumer32/consumer) || fail "the -m32 C++ consumer: '$line'"
+[ "$line" = "uX=45 uY=90" ] || fail "the -m32 C++ consumer printed '$line'"
+consumer32/consumer_flat || fail "the -m32 C++ consumer with the flat include names"
+echo "C++ -m32: angles $version from $said, consumer and consumer_flat pass"
+cd "$repo"
+remove_debs i386-linux-gnu
