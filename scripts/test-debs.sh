@@ -158,6 +158,16 @@ remove_debs() {
     "$(wc -l <"$scratch/existing") shared directories that were there are, nothing else"
 }
 
+# Each one alone (libangles-dev with the library it depends on, at its
+# version, which no archive has): apt-get finds everything else it needs.
+for set in 0 1 "2 1" 3; do
+  one=()
+  for i in $set; do one+=("${debs[i]}"); done
+  apt-get install -s "${apt_options[@]}" --no-install-recommends "${one[@]}" >"$scratch/plan" 2>&1 ||
+    { cat "$scratch/plan"; fail "apt-get cannot install ${one[*]##*/}"; }
+done
+echo "apt-get -s: each package installs alone (libangles-dev with libangles-c1)"
+
 install_debs "${debs[@]}"
 [ "$(dpkg -S /usr/bin/angles | cut -d: -f1)" = angles ] || fail "/usr/bin/angles is not angles'"
 # (With /usr merged, the cache says /lib/MULTIARCH: the same directory.)
