@@ -184,10 +184,11 @@ c_flags=(-std=c99 -Wall -Wextra -Werror -pedantic -O2 -DANGLES_C_TEST_PROJECT_VE
   -DANGLES_C_TEST_COORDINATES="\"$repo/tests/data/coordinates.tsv\"")
 # shellcheck disable=SC2046 # pkg-config's words are separate arguments
 gcc "${c_flags[@]}" $(pkg-config --cflags angles-c) -o c_shared "$repo/tests/c/angles_c_test.c" \
-  $(pkg-config --libs angles-c)
+  $(pkg-config --libs angles-c) || fail "a C program through pkg-config angles-c"
 # shellcheck disable=SC2046
 gcc "${c_flags[@]}" $(pkg-config --cflags angles-c-static) -o c_static \
-  "$repo/tests/c/angles_c_test.c" $(pkg-config --static --libs angles-c-static)
+  "$repo/tests/c/angles_c_test.c" $(pkg-config --static --libs angles-c-static) ||
+  fail "a C program through pkg-config --static angles-c-static"
 readelf -d c_shared | grep -q 'NEEDED.*\[libangles_c\.so\.1\]' || fail "c_shared needs no libangles_c.so.1"
 if readelf -d c_static | grep -q 'NEEDED.*libangles_c'; then fail "c_static loads libangles_c"; fi
 loaded=$(ldd c_shared | sed -n 's/^[[:space:]]*libangles_c\.so\.1 => \([^ ]*\) .*/\1/p')
@@ -199,10 +200,11 @@ sh "$repo/tests/c/check_c_lines.sh" "$moves" /usr/bin/angles ./c_shared ./c_stat
   fail "the C programs' lines differ from /usr/bin/angles'"
 
 echo "-- C++: find_package(angles) in tests/package_consumer"
-cmake -S "$repo/tests/package_consumer" -B consumer -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$repo/tests/package_consumer" -B consumer -DCMAKE_BUILD_TYPE=Release >/dev/null ||
+  fail "the consumer project does not configure"
 said=$(sed -n 's/^angles_DIR:PATH=//p' consumer/CMakeCache.txt)
 [ "$said" = "/usr/lib/$multiarch/cmake/angles" ] || fail "find_package found angles in '$said'"
-cmake --build consumer >/dev/null
+cmake --build consumer >/dev/null || fail "the consumer project does not build"
 line=$(consumer/consumer) || fail "the C++ consumer: '$line'"
 [ "$line" = "uX=45 uY=90" ] || fail "the C++ consumer printed '$line'"
 consumer/consumer_flat || fail "the C++ consumer with the flat include names"
@@ -265,10 +267,11 @@ echo "-- C, -m32: pkg-config angles-c and angles-c-static from /usr/lib/i386-lin
 export PKG_CONFIG_LIBDIR=/usr/lib/i386-linux-gnu/pkgconfig
 # shellcheck disable=SC2046 # pkg-config's words are separate arguments
 gcc -m32 "${c_flags[@]}" $(pkg-config --cflags angles-c) -o c_shared32 "$repo/tests/c/angles_c_test.c" \
-  $(pkg-config --libs angles-c)
+  $(pkg-config --libs angles-c) || fail "a -m32 C program through pkg-config angles-c"
 # shellcheck disable=SC2046
 gcc -m32 "${c_flags[@]}" $(pkg-config --cflags angles-c-static) -o c_static32 \
-  "$repo/tests/c/angles_c_test.c" $(pkg-config --static --libs angles-c-static)
+  "$repo/tests/c/angles_c_test.c" $(pkg-config --static --libs angles-c-static) ||
+  fail "a -m32 C program through pkg-config --static angles-c-static"
 unset PKG_CONFIG_LIBDIR
 loaded=$(ldd c_shared32 | sed -n 's/^[[:space:]]*libangles_c\.so\.1 => \([^ ]*\) .*/\1/p')
 [ "$(realpath "${loaded:-/nonexistent}")" = "/usr/lib/i386-linux-gnu/libangles_c.so.$version" ] ||
@@ -279,10 +282,11 @@ sh "$repo/tests/c/check_c_lines.sh" "$moves" "$angles32" ./c_shared32 ./c_static
   fail "the -m32 C programs' lines differ from the i386 angles'"
 echo "-- C++, -m32: find_package(angles) with cmake/toolchain-linux-i686.cmake"
 cmake -S "$repo/tests/package_consumer" -B consumer32 -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-linux-i686.cmake" >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-linux-i686.cmake" >/dev/null ||
+  fail "the -m32 consumer project does not configure"
 said=$(sed -n 's/^angles_DIR:PATH=//p' consumer32/CMakeCache.txt)
 [ "$said" = /usr/lib/i386-linux-gnu/cmake/angles ] || fail "find_package found angles in '$said'"
-cmake --build consumer32 >/dev/null
+cmake --build consumer32 >/dev/null || fail "the -m32 consumer project does not build"
 readelf -h consumer32/consumer | grep -q 'Class:[[:space:]]*ELF32' || fail "consumer32 is not 32-bit"
 line=$(consumer32/consumer) || fail "the -m32 C++ consumer: '$line'"
 [ "$line" = "uX=45 uY=90" ] || fail "the -m32 C++ consumer printed '$line'"
