@@ -4,6 +4,8 @@
 # into a directory (default dist/), with a SHA256SUMS file:
 #   angles-VERSION-Linux-x86_64.tar.gz, angles_VERSION_amd64.deb  from build/release
 #   angles_VERSION_i386.deb                                        from build/m32
+#   libangles-c1_, libangles-dev_VERSION_{amd64,i386}.deb,
+#   python3-angles_VERSION_amd64.deb                     from scripts/make-debs.sh
 #   angles-VERSION-win32.zip                                       from build/mingw
 #     (the programs, and the C interface: angles_c.dll, its import library, angles.h)
 #   angles-VERSION-cp3XX-...-linux_x86_64.whl  the Python package, for Debian's python3
@@ -36,6 +38,7 @@ packages=(
 mkdir -p "$out"
 # Only this version's packages, freshly made, stand beside SHA256SUMS.
 rm -f "$out"/angles[-_]*.tar.gz "$out"/angles[-_]*.deb "$out"/angles[-_]*.zip \
+  "$out"/libangles-*.deb "$out"/python3-angles_*.deb \
   "$out"/angles-*.whl "$out"/angles-*.tgz "$out"/SHA256SUMS
 for preset in release m32 mingw; do
   rm -rf "build/$preset/packages"
@@ -66,6 +69,11 @@ if [ ! -f "${wheels[0]}" ]; then
   exit 1
 fi
 names+=("${wheels[0]##*/}")
+
+# The library packages and the wheel's module as a Debian package.
+debs=$(bash scripts/make-debs.sh "$out" "${wheels[0]}")
+mapfile -t debs <<<"$debs"
+names+=("${debs[@]}")
 
 # The Python package's sdist: the files MANIFEST.in names, which are all the
 # extension's CMake build configures. No isolation: the build tools are

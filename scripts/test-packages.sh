@@ -6,7 +6,9 @@
 # of angles(1), comparing the exact output bytes; the Windows programs run
 # under Wine. The .debs must pass lintian without errors, and the manual pages
 # mandoc -T lint without warnings. angles-batch is checked where it is built.
-# The zip's C interface is used as a Windows C programmer uses it: a C program
+# The amd64 library and Python packages are installed with the program's
+# (scripts/test-debs.sh, as root). The zip's C interface is used as a Windows
+# C programmer uses it: a C program
 # built against its header and import library alone runs under Wine with its
 # angles_c.dll.
 set -euo pipefail
@@ -162,6 +164,10 @@ for arch in amd64 i386; do
   echo "lintian: no errors (overridden, with the reason in the package:" \
     "$(grep -v '^#' "$root/usr/share/lintian/overrides/angles" | paste -sd ';'))"
 done
+
+step ".debs installed: angles, libangles-c1, libangles-dev, python3-angles (amd64)"
+# Installed with apt-get, used from C, C++ and Python, removed without a trace.
+if [ "$(id -u)" -eq 0 ]; then bash scripts/test-debs.sh "$dist"; else sudo bash scripts/test-debs.sh "$dist"; fi
 
 step "zip: angles-$version-win32.zip"
 name=angles-$version-win32
