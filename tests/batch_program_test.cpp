@@ -44,7 +44,7 @@ void writeFile(const std::string& name, const std::string& bytes) {
 const std::string kLine345 = "[0,0,0] => [3,4,0]: uX=45 uY=90\r\n";
 const std::string kLine123 = "[1,2,3] => [1,2,3]: uX=0 uY=0\r\n";
 const std::string kUsageError =
-    "Usage: angles-batch [--csv] [--jobs N] [FILE...]\n"
+    "Usage: angles-batch [--csv | --check] [--jobs N] [--[no-]progress] [FILE...]\n"
     "Try 'angles-batch --help' for more information.\n";
 
 std::string message(const std::string& where, const std::string& reason) {
@@ -173,7 +173,10 @@ TEST_F(BatchProgram, Table) {
 TEST_F(BatchProgram, Help) {
   const testprocess::Result got = testprocess::run(gCommand, {"--help"});
   EXPECT_EQ(got.exitStatus, 0);
-  EXPECT_EQ(got.standardOutput.rfind("Usage: angles-batch [--csv] [--jobs N] [FILE...]\n", 0), 0u);
+  EXPECT_EQ(
+      got.standardOutput.rfind(
+          "Usage: angles-batch [--csv | --check] [--jobs N] [--[no-]progress] [FILE...]\n", 0),
+      0u);
   EXPECT_EQ(got.standardError, "");
 }
 

@@ -18,6 +18,10 @@ BatchInputs& platformBatchInputs();
 // one), at least 1.
 std::size_t availableCores();
 
+// Whether standard error is a terminal (a console on Windows), where the
+// status line of a long run is shown unless --no-progress.
+bool standardErrorIsTerminal();
+
 }  // namespace angles::app
 
 #endif  // ANGLES_APP_BATCH_INPUTS_H
