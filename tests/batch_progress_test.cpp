@@ -139,7 +139,8 @@ class MemoryInputs final : public BatchInputs, public stream::PositionalInput {
   }
   bool readAt(std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got,
               std::string&) override {
-    got = offset >= bytes.size() ? 0 : bytes.copy(buffer, capacity, offset);
+    got =
+        offset >= bytes.size() ? 0 : bytes.copy(buffer, capacity, static_cast<std::size_t>(offset));
     return true;
   }
   void closeInput() override {}
