@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "../app/decimal_text.h"
 #include "angles/app/csv_row.h"
 #include "angles/app/result_line.h"
+#include "angles/compiler_support.h"
 #include "angles/stream/batch_chunk.h"
 #include "angles/stream/batch_stream.h"
 #include "check_report.h"
@@ -23,38 +25,75 @@ namespace {
 constexpr std::size_t kGroupLines = 256;
 
 constexpr std::string_view kArrow = "] => [";
-constexpr std::string_view kAngleX = "]: uX=";
-constexpr std::string_view kAngleY = " uY=";
 
 // Reads the text of a number exactly as formatDecimal writes it: '-' only
 // before a value below 0, no leading zero but in "0", 32 bits. Any other
 // spelling is not a number the programs write, so the line is not theirs.
+// The literals between the numbers have constant sizes, so that comparing
+// them is a load or two, not a call.
 class DecimalReader {
  public:
   DecimalReader(const char* at, const char* end) : at_(at), end_(end) {}
 
-  bool number(std::int32_t& value) {
-    const bool negative = at_ != end_ && *at_ == '-';
-    if (negative) ++at_;
-    const char* const first = at_;
-    std::int64_t magnitude = 0;
-    while (at_ != end_ && *at_ >= '0' && *at_ <= '9' && at_ - first < 11) {
-      magnitude = magnitude * 10 + (*at_ - '0');
-      ++at_;
-    }
-    const auto digits = at_ - first;
-    if (digits == 0 || (digits > 1 && *first == '0')) return false;
+  ANGLES_ALWAYS_INLINE bool number(std::int32_t& value) {
+    const char* at = at_;
+    const bool negative = at != end_ && *at == '-';
+    if (negative) ++at;
+    if (end_ - at >= 8 && shortNumber(at, negative, value)) return true;
+    return longNumber(at, negative, value);
+  }
+
+  // A number of one to seven digits, all eight bytes from `at` in the
+  // line, in one word: byte k XOR '0' is 0..9 exactly for a digit, and
+  // adding 6 sets the high half of that byte for 10..15 (a carry out of a
+  // byte at or past the first non-digit only reaches later bytes). False,
+  // with nothing read, for eight digits or more, which longNumber reads.
+  ANGLES_ALWAYS_INLINE bool shortNumber(const char* at, bool negative, std::int32_t& value) {
+    const std::uint64_t bytes = decimal::loadWord(at) ^ (decimal::kOnes * '0');
+    const std::uint64_t high = decimal::kOnes * 0xF0u;
+    const std::uint64_t others = (bytes | (bytes + decimal::kOnes * 6u)) & high;
+    if (others == 0) return false;
+    const int digits = compiler::trailingZeros(others) / 8;
+    if (digits == 0 || (digits > 1 && (bytes & 0xFFu) == 0)) return false;
+    const std::uint64_t kept = bytes & ((std::uint64_t{1} << (8 * digits)) - 1);
+    const std::uint32_t magnitude = decimal::valueOf(kept << (8 * (8 - digits)));
     if (negative && magnitude == 0) return false;
-    const std::int64_t signedValue = negative ? -magnitude : magnitude;
-    if (signedValue < INT32_MIN || signedValue > INT32_MAX) return false;
-    value = static_cast<std::int32_t>(signedValue);
+    value = static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
+    at_ = at + digits;
     return true;
   }
 
-  bool literal(std::string_view text) {
-    if (static_cast<std::size_t>(end_ - at_) < text.size()) return false;
-    if (std::memcmp(at_, text.data(), text.size()) != 0) return false;
-    at_ += text.size();
+  ANGLES_NOINLINE bool longNumber(const char* at, bool negative, std::int32_t& value) {
+    const char* const first = at;
+    // At most ten digits are gathered: 64 bits hold them, and the range is
+    // tested once at the end.
+    const char* const last = end_ - at > 10 ? at + 10 : end_;
+    std::uint64_t magnitude = 0;
+    while (at != last) {
+      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at) - '0');
+      if (digit > 9) break;
+      magnitude = magnitude * 10 + digit;
+      ++at;
+    }
+    const auto digits = at - first;
+    if (digits == 0 || (digits > 1 && *first == '0')) return false;
+    if (at != end_ && static_cast<unsigned>(static_cast<unsigned char>(*at) - '0') <= 9) {
+      return false;  // an eleventh digit
+    }
+    if (negative ? magnitude == 0 || magnitude > 2147483648u : magnitude > 2147483647u) {
+      return false;
+    }
+    value = static_cast<std::int32_t>(negative ? 0 - magnitude : magnitude);
+    at_ = at;
+    return true;
+  }
+
+  template <std::size_t N>
+  bool literal(const char (&text)[N]) {
+    constexpr std::size_t size = N - 1;
+    if (static_cast<std::size_t>(end_ - at_) < size) return false;
+    if (std::memcmp(at_, text, size) != 0) return false;
+    at_ += size;
     return true;
   }
 
@@ -65,6 +104,7 @@ class DecimalReader {
   }
 
   bool atEnd() const { return at_ == end_; }
+  const char* position() const { return at_; }
 
  private:
   const char* at_;
@@ -76,15 +116,22 @@ struct ReadAngles {
   Angles angles;
 };
 
-// "[x1,y1,z1] => [x2,y2,z2]: uX=A uY=B" from `at` to the end of the line.
-bool readResultLineAt(const char* at, const char* end, ReadAngles& read) {
+// "[x1,y1,z1] => [x2,y2,z2]: uX=A uY=B" from `at`: where it ends, or null.
+const char* resultLineEnd(const char* at, const char* end, ReadAngles& read) {
   DecimalReader r(at, end);
   Point& s = read.move.startPoint;
   Point& e = read.move.endPoint;
-  return r.literal('[') && r.number(s.x) && r.literal(',') && r.number(s.y) && r.literal(',') &&
-         r.number(s.z) && r.literal(kArrow) && r.number(e.x) && r.literal(',') && r.number(e.y) &&
-         r.literal(',') && r.number(e.z) && r.literal(kAngleX) && r.number(read.angles.uX) &&
-         r.literal(kAngleY) && r.number(read.angles.uY) && r.atEnd();
+  const bool read8 = r.literal('[') && r.number(s.x) && r.literal(',') && r.number(s.y) &&
+                     r.literal(',') && r.number(s.z) && r.literal("] => [") && r.number(e.x) &&
+                     r.literal(',') && r.number(e.y) && r.literal(',') && r.number(e.z) &&
+                     r.literal("]: uX=") && r.number(read.angles.uX) && r.literal(" uY=") &&
+                     r.number(read.angles.uY);
+  return read8 ? r.position() : nullptr;
+}
+
+// The same, from `at` to the end of the line.
+bool readResultLineAt(const char* at, const char* end, ReadAngles& read) {
+  return resultLineEnd(at, end, read) == end;
 }
 
 // The result line that ends `line`, after any text (a log prefix). Past the
@@ -101,15 +148,33 @@ bool readResultLine(std::string_view line, ReadAngles& read) {
   return readResultLineAt(begin + open, end, read);
 }
 
-// "x1,y1,z1,x2,y2,z2,uX,uY", the whole line.
-bool readCsvRow(std::string_view line, ReadAngles& read) {
-  DecimalReader r(line.data(), line.data() + line.size());
+// "x1,y1,z1,x2,y2,z2,uX,uY" from `at`: where it ends, or null.
+const char* csvRowEnd(const char* at, const char* end, ReadAngles& read) {
+  DecimalReader r(at, end);
   Point& s = read.move.startPoint;
   Point& e = read.move.endPoint;
-  return r.number(s.x) && r.literal(',') && r.number(s.y) && r.literal(',') && r.number(s.z) &&
-         r.literal(',') && r.number(e.x) && r.literal(',') && r.number(e.y) && r.literal(',') &&
-         r.number(e.z) && r.literal(',') && r.number(read.angles.uX) && r.literal(',') &&
-         r.number(read.angles.uY) && r.atEnd();
+  const bool read8 = r.number(s.x) && r.literal(',') && r.number(s.y) && r.literal(',') &&
+                     r.number(s.z) && r.literal(',') && r.number(e.x) && r.literal(',') &&
+                     r.number(e.y) && r.literal(',') && r.number(e.z) && r.literal(',') &&
+                     r.number(read.angles.uX) && r.literal(',') && r.number(read.angles.uY);
+  return read8 ? r.position() : nullptr;
+}
+
+// The same, the whole line.
+bool readCsvRow(std::string_view line, ReadAngles& read) {
+  return csvRowEnd(line.data(), line.data() + line.size(), read) == line.data() + line.size();
+}
+
+bool startsNumber(char c) { return c == '-' || (c >= '0' && c <= '9'); }
+
+// A result line at the start of the line is the common case, a CSV row the
+// next; a row is tried first only where a line starts as one does, so that
+// neither pays for the other's search.
+bool readAngles(std::string_view line, ReadAngles& read) {
+  if (!line.empty() && startsNumber(line[0]) && readCsvRow(line, read)) {
+    return true;
+  }
+  return readResultLine(line, read);
 }
 
 bool isBlank(std::string_view line) {
@@ -130,19 +195,51 @@ class ChunkChecker {
  public:
   ChunkChecker(MoveEngine engine, ChunkResult& result) : engine_(engine), result_(result) {}
 
+  // The common line, a result line or a CSV row from its first byte to its
+  // line end, read before its end is looked for (the reading finds it):
+  // where the next line starts, or null to leave the line to line(). The
+  // chunk ends at a line end but for the last line of an input.
+  const char* quickLine(const char* at, const char* end) {
+    ReadAngles& read = read_[count_];
+    const char* after = nullptr;
+    if (*at == '[') {
+      after = resultLineEnd(at, end, read);
+    } else if (startsNumber(*at)) {
+      after = csvRowEnd(at, end, read);
+    }
+    if (after == nullptr) return nullptr;
+    const char* next = end;
+    if (after != end) {
+      if (*after == '\n') {
+        next = after + 1;
+      } else if (*after == '\r' && end - after >= 2 && after[1] == '\n') {
+        next = after + 2;
+      } else {
+        return nullptr;
+      }
+    }
+    ++lines_;
+    if (!accept(read)) failed_ = true;
+    return next;
+  }
+
+  bool failed() const { return failed_; }
+
   // False once a failure has ended the chunk.
   bool line(std::string_view text, bool ended) {
     if (ended && !text.empty() && text.back() == '\r') text.remove_suffix(1);
     ++lines_;
     if (text.size() > kMaxLineLength) return unread("the line is longer than 4096 bytes");
     ReadAngles& read = read_[count_];
-    if (readResultLine(text, read) || readCsvRow(text, read)) {
-      moves_[count_] = read.move;
-      lineOf_[count_] = lines_;
-      return ++count_ < kGroupLines || checkGroup();
-    }
+    if (readAngles(text, read)) return accept(read);
     if (carriesNothing(text)) return true;
     return unread("neither a result line nor a CSV row of angles-batch");
+  }
+
+  bool accept(const ReadAngles& read) {
+    moves_[count_] = read.move;
+    lineOf_[count_] = lines_;
+    return ++count_ < kGroupLines || checkGroup();
   }
 
   bool overlongLine() {
@@ -213,6 +310,7 @@ class ChunkChecker {
   MoveEngine engine_;
   ChunkResult& result_;
   std::uint64_t lines_ = 0;
+  bool failed_ = false;
   std::size_t count_ = 0;
   ReadAngles read_[kGroupLines];
   Move moves_[kGroupLines];
@@ -236,6 +334,11 @@ void checkChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkResul
   const char* at = chunk.bytes;
   const char* const end = chunk.bytes + chunk.size;
   while (at != end) {
+    if (const char* next = checker.quickLine(at, end)) {
+      if (checker.failed()) return;
+      at = next;
+      continue;
+    }
     const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
     if (found == nullptr) {
       if (!checker.line({at, static_cast<std::size_t>(end - at)}, false)) return;
