@@ -151,5 +151,58 @@ TEST(BatchDomain, EveryMoveOfTheSampledPlanesThroughTheStream) {
   EXPECT_EQ(moves, expectedMoves);
 }
 
+// Every move of the domain converted by the stream of angles-batch, and its
+// output read back by a second stream that checks it: each of the domain's
+// moves is checked once, none differs, none is left unread, and the check
+// ends with its all-agree status.
+TEST(BatchDomain, EveryMoveOfTheDomainConvertedAndChecked) {
+  using domain::kMaxDifference;
+  FloatingPointScope fpu;
+  CollectingOutput output;
+  CollectingOutput messages;
+  BatchOptions converting;
+  converting.jobs = 3;
+  BatchStream stream(converting, output, messages);
+  stream.beginInput("domain");
+  CollectingOutput report;
+  CollectingOutput checkMessages;
+  BatchOptions checking;
+  checking.check = true;
+  checking.jobs = 3;
+  BatchStream check(checking, report, checkMessages);
+  check.beginInput("output");
+  long expectedMoves = 0;
+  std::string input;
+  for (int c = -kMaxDifference; c <= kMaxDifference; ++c) {
+    expectedMoves += movesOfPlane(c);
+    const int reach = domain::reach(c);
+    // A start point per plane across the coordinate range.
+    const std::int32_t base = (c + kMaxDifference) * 45000 - 8000000;
+    input.clear();
+    for (int a = -reach; a <= reach; ++a) {
+      for (int b = -reach; b <= reach; ++b) {
+        const std::int32_t coordinates[] = {base, -base, 77, base + a, -base + b, 77 + c};
+        for (unsigned i = 0; i < 6; ++i) {
+          if (i > 0) input += ' ';
+          appendCoordinate(input, coordinates[i], 0);
+        }
+        input += '\n';
+      }
+    }
+    ASSERT_TRUE(stream.feed(input.data(), input.size()));
+    ASSERT_TRUE(check.feed(output.bytes.data(), output.bytes.size()));
+    output.bytes.clear();
+  }
+  stream.endInput();
+  EXPECT_EQ(stream.finish(), 0);
+  EXPECT_EQ(messages.bytes, "");
+  ASSERT_TRUE(check.feed(output.bytes.data(), output.bytes.size()));
+  check.endInput();
+  EXPECT_EQ(check.finish(), kCheckAllAgree);
+  EXPECT_EQ(report.bytes, "");
+  EXPECT_EQ(checkMessages.bytes, "angles-batch: lines checked: " + std::to_string(expectedMoves) +
+                                     ", differing: 0, not read: 0\n");
+}
+
 }  // namespace
 }  // namespace angles::app
