@@ -101,6 +101,12 @@ with tempfile.TemporaryDirectory() as directory:
     reader.wait()
     expect(not shows_status(err), "a pipe on standard input: no status line")
     expect(out == plain_out, "a pipe on standard input: the same output")
+    # Standard error into a regular file: no status line either.
+    errors = os.path.join(directory, "errors.txt")
+    with open(errors, "wb") as sink:
+        subprocess.run([PROGRAM, moves], stdout=subprocess.DEVNULL, stderr=sink)
+    with open(errors, "rb") as sink:
+        expect(sink.read() == plain_err, "standard error into a file: no status line")
     out, err, status = run(["--progress", moves], False)
     expect(shows_status(err), "--progress into a pipe: the status line")
     expect(out == plain_out, "--progress: the same output")
