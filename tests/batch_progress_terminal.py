@@ -25,7 +25,7 @@ def expect(condition, what):
         print("FAILED:", what, file=sys.stderr)
 
 
-def run(arguments, stderr_on_terminal, stdin=subprocess.DEVNULL):
+def run(arguments, stderr_on_terminal, stdin=subprocess.DEVNULL, stdout_on_terminal=False):
     """Standard output, standard error and the status of one run."""
     if not stderr_on_terminal:
         done = subprocess.run([PROGRAM, *arguments], stdin=stdin, capture_output=True)
@@ -33,7 +33,8 @@ def run(arguments, stderr_on_terminal, stdin=subprocess.DEVNULL):
     master, slave = pty.openpty()
     tty.setraw(slave)  # the bytes as written: no LF made CR LF
     with tempfile.TemporaryFile() as out:
-        process = subprocess.Popen([PROGRAM, *arguments], stdin=stdin, stdout=out, stderr=slave)
+        process = subprocess.Popen([PROGRAM, *arguments], stdin=stdin,
+                                   stdout=slave if stdout_on_terminal else out, stderr=slave)
         os.close(slave)
         err = b""
         while True:
@@ -91,6 +92,11 @@ with tempfile.TemporaryDirectory() as directory:
         kept = b"".join(part for part in err.split(b"\r") if b"\n" in part)
         expect(kept == wanted[1], f"{name}: the messages are the same")
 
+    # Both on the terminal: the line would break into the result lines.
+    out, both, status = run([moves], True, stdout_on_terminal=True)
+    expect(not shows_status(both), "standard output on the terminal too: none")
+    expect(both.replace(b"\r\n", b"") .count(b"\n") == plain_err.count(b"\n"),
+           "standard output on the terminal too: the messages are there")
     out, err, status = run(["--no-progress", moves], True)
     expect(not shows_status(err) and err == plain_err, "--no-progress on a terminal: none")
     with open(moves, "rb") as source:

@@ -155,12 +155,38 @@ struct Outputs {
   int status;
 };
 
-Outputs run(MemoryInputs& inputs, const std::vector<std::string>& arguments, bool terminal) {
+// Whether a status line stands on the terminal after these bytes of
+// standard error: after the last LF, the last stretch after a CR holds more
+// than blanks.
+bool statusStands(const std::string& err) {
+  const std::size_t lineStart = err.rfind('\n');
+  const std::string last = err.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
+  const std::size_t cr = last.rfind('\r');
+  if (cr == std::string::npos) return false;
+  return last.find_first_not_of(' ', cr + 1) != std::string::npos;
+}
+
+// Both outputs, as one terminal would show them: standard output written
+// while a status line stands counts as a break into it.
+struct Interleaved final : public ByteOutput {
+  CollectingOutput bytes;
+  const CollectingOutput* messages = nullptr;  // for standard output: the other one
+  std::size_t breaks = 0;
+  WriteResult write(const char* data, std::size_t size) override {
+    if (messages != nullptr && statusStands(messages->bytes)) ++breaks;
+    return bytes.write(data, size);
+  }
+};
+
+Outputs run(MemoryInputs& inputs, const std::vector<std::string>& arguments, Terminals terminals,
+            std::size_t* breaks = nullptr) {
   FloatingPointScope fpu;
-  CollectingOutput out;
-  CollectingOutput err;
-  const int status = runBatchProgram(arguments, "1", 2, inputs, out, err, nullptr, terminal);
-  return {out.bytes, err.bytes, status};
+  Interleaved out;
+  Interleaved err;
+  out.messages = &err.bytes;
+  const int status = runBatchProgram(arguments, "1", 2, inputs, out, err, nullptr, terminals);
+  if (breaks != nullptr) *breaks = out.breaks;
+  return {out.bytes.bytes, err.bytes.bytes, status};
 }
 
 // Only the status line's own bytes: CR, then "angles-batch: NAME " and no LF
@@ -188,32 +214,44 @@ TEST(BatchProgress, ShownOnATerminalForAFileOrWhenAskedAndNothingElseChanges) {
   MemoryInputs inputs;
   for (int i = 0; i < 30000; ++i) inputs.bytes += i % 5000 == 7 ? "1 2 3\n" : "0 0 0 3 4 0\n";
   const std::vector<std::string> args = {"f"};
-  const Outputs plain = run(inputs, args, false);
+  const Outputs plain = run(inputs, args, {});
   ASSERT_EQ(plain.status, 1);
   EXPECT_EQ(plain.err.find('\r'), std::string::npos);
 
   struct Row {
     std::vector<std::string> arguments;
     bool file;
-    bool terminal;
+    Terminals terminals;
     bool shown;
   };
+  const Terminals none{false, false};
+  const Terminals messages{false, true};
+  const Terminals both{true, true};
   const Row rows[] = {
-      {{"f"}, true, true, true},
-      {{"f"}, true, false, false},
-      {{"f"}, false, true, false},  // a pipe: its size is not known
-      {{"--progress", "f"}, false, false, true},
-      {{"--progress", "f"}, true, false, true},
-      {{"--no-progress", "f"}, true, true, false},
-      {{"--progress", "--no-progress", "f"}, true, true, false},  // the last one decides
-      {{"--no-progress", "--progress", "f"}, true, false, true},
-      {{"--jobs", "3", "f"}, true, true, true},
+      {{"f"}, true, messages, true},
+      {{"f"}, true, none, false},
+      {{"f"}, false, messages, false},  // a pipe: its size is not known
+      {{"f"}, true, both, false},       // it would break into the result lines
+      {{"f"}, true, {true, false}, false},
+      {{"--progress", "f"}, false, none, true},
+      {{"--progress", "f"}, true, none, true},
+      {{"--progress", "f"}, true, both, true},
+      {{"--no-progress", "f"}, true, messages, false},
+      {{"--progress", "--no-progress", "f"}, true, messages, false},  // the last one decides
+      {{"--no-progress", "--progress", "f"}, true, none, true},
+      {{"--jobs", "3", "f"}, true, messages, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.arguments) + (row.file ? " file" : " pipe") +
-                 (row.terminal ? " terminal" : ""));
+                 (row.terminals.standardOutput ? " output terminal" : "") +
+                 (row.terminals.standardError ? " error terminal" : ""));
     inputs.file = row.file;
-    const Outputs got = run(inputs, row.arguments, row.terminal);
+    std::size_t breaks = 0;
+    const Outputs got = run(inputs, row.arguments, row.terminals, &breaks);
+    // On one terminal, the line is erased before every block of output.
+    if (row.terminals.standardOutput) {
+      EXPECT_EQ(breaks, 0u);
+    }
     EXPECT_EQ(got.status, plain.status);
     EXPECT_TRUE(got.out == plain.out) << "standard output differs";
     std::size_t drawn = 0;
@@ -237,6 +275,24 @@ TEST(BatchProgress, ShownOnATerminalForAFileOrWhenAskedAndNothingElseChanges) {
       EXPECT_EQ(last.find_first_not_of(' ', erasure + 1), last.size() - 1);
     }
     EXPECT_NE(got.err.find(" \rangles-batch: f:10008: 3 fields"), std::string::npos) << got.err;
+  }
+}
+
+// Standard output and standard error on one terminal (--progress): the line
+// is erased before every block of output, so no result line is written
+// after it on the same row.
+TEST(BatchProgress, OutputOnTheSameTerminalNeverFollowsTheLine) {
+  MemoryInputs inputs;
+  for (int i = 0; i < 30000; ++i) inputs.bytes += "0 0 0 3 4 0\n";
+  const Outputs plain = run(inputs, {"f"}, {});
+  for (const bool file : {true, false}) {
+    inputs.file = file;
+    std::size_t breaks = 0;
+    const Outputs got = run(inputs, {"--progress", "--jobs", "2", "f"}, {true, true}, &breaks);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_TRUE(got.out == plain.out);
+    EXPECT_NE(got.err.find("\rangles-batch: f "), std::string::npos);
+    EXPECT_EQ(breaks, 0u);
   }
 }
 

@@ -18,9 +18,10 @@ BatchInputs& platformBatchInputs();
 // one), at least 1.
 std::size_t availableCores();
 
-// Whether standard error is a terminal (a console on Windows), where the
-// status line of a long run is shown unless --no-progress.
-bool standardErrorIsTerminal();
+// Which of standard output and standard error are terminals (consoles on
+// Windows): the status line of a long run is shown on standard error when it
+// is one and standard output is not (unless --progress or --no-progress).
+Terminals standardTerminals();
 
 }  // namespace angles::app
 

@@ -31,7 +31,8 @@ constexpr char kUsage[] =
     "  -j, --jobs N  convert on N threads (0: one per available core); the output\n"
     "                is the same for any N (default: one per core, at most 8)\n"
     "  --progress    show a status line on standard error (default: when it is a\n"
-    "                terminal and the input is a file); --no-progress: never\n"
+    "                terminal, standard output is not, and the input is a file);\n"
+    "                --no-progress: never\n"
     "  --help        show this text and exit\n"
     "  --version     show the version and exit\n"
     "  --            take every later argument as a FILE\n"
@@ -189,7 +190,7 @@ std::size_t jobsFor(std::size_t requested, std::size_t availableCores) {
 int runBatchProgram(const std::vector<std::string>& arguments, const char* version,
                     std::size_t availableCores, BatchInputs& inputs, ByteOutput& output,
                     ByteOutput& messages, const std::atomic<bool>* interrupted,
-                    bool messagesToTerminal) {
+                    Terminals terminals) {
   initFloatingPointControl();
   BatchCommand command = parseBatchArguments(arguments);
   switch (command.action) {
@@ -216,7 +217,8 @@ int runBatchProgram(const std::vector<std::string>& arguments, const char* versi
   // first, and it is erased at every end of the run.
   std::unique_ptr<BatchProgress> progress;
   if (command.progress == ProgressChoice::always ||
-      (command.progress == ProgressChoice::automatic && messagesToTerminal)) {
+      (command.progress == ProgressChoice::automatic && terminals.standardError &&
+       !terminals.standardOutput)) {
     try {
       progress =
           std::make_unique<BatchProgress>(messages, command.progress == ProgressChoice::always);
@@ -227,12 +229,16 @@ int runBatchProgram(const std::vector<std::string>& arguments, const char* versi
   }
   const ProgressEnd progressEnd{progress.get()};
   ByteOutput& streamMessages = progress ? *progress : messages;
+  // Only where both are the same terminal does output erase the line: into
+  // a file or a pipe it leaves the line standing.
+  ByteOutput& streamOutput =
+      progress && terminals.standardOutput ? progress->output(output) : output;
   // Memory that runs out on this thread ends the run here, never in
   // std::terminate: the lines converted before it are written, then the
   // message (the stream's, or this one when there is no stream yet).
   std::unique_ptr<BatchStream> stream;
   try {
-    stream = std::make_unique<BatchStream>(options, output, streamMessages);
+    stream = std::make_unique<BatchStream>(options, streamOutput, streamMessages);
     for (const std::string& name : command.files) {
       if (stream->stopped()) break;
       readInput(name, inputs, *stream, progress.get());

@@ -93,12 +93,14 @@ std::size_t jobsFor(std::size_t requested, std::size_t availableCores);
 // initFloatingPointControl() once, before any move is computed. Once
 // `interrupted` is set (by a stopping signal) the run reads no more and
 // ends after the block of output being written, at a line end; the caller
-// then ends the process as the signal would have. `messagesToTerminal`:
-// standard error is a terminal, where a status line is shown by default.
+// then ends the process as the signal would have. `terminals`: which of
+// the two outputs are terminals; the status line is shown by default when
+// standard error is one and standard output is not (where it would break
+// into the result lines).
 int runBatchProgram(const std::vector<std::string>& arguments, const char* version,
                     std::size_t availableCores, BatchInputs& inputs, ByteOutput& output,
                     ByteOutput& messages, const std::atomic<bool>* interrupted = nullptr,
-                    bool messagesToTerminal = false);
+                    Terminals terminals = {});
 
 }  // namespace angles::app
 

@@ -112,6 +112,11 @@ WriteResult BatchProgress::write(const char* bytes, std::size_t size) {
   return terminal_.write(bytes, size);
 }
 
+ByteOutput& BatchProgress::output(ByteOutput& output) {
+  output_ = std::make_unique<ErasingOutput>(*this, output);
+  return *output_;
+}
+
 void BatchProgress::finish() { erase(); }
 
 }  // namespace angles::app

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "angles/app/output.h"
@@ -21,8 +22,14 @@
 
 namespace angles::app {
 
+// Which of the standard outputs are terminals.
+struct Terminals {
+  bool standardOutput = false;
+  bool standardError = false;
+};
+
 enum class ProgressChoice {
-  automatic,  // when standard error is a terminal and the input's size is known
+  automatic,  // standard error a terminal, standard output not, the input's size known
   always,     // --progress
   never,      // --no-progress
 };
@@ -46,6 +53,10 @@ class BatchProgress final : public stream::ChunkWatcher, public ByteOutput {
   void chunkWritten(std::uint64_t inputBytes, std::uint64_t lines) override;
   // A message: the line is erased first.
   WriteResult write(const char* bytes, std::size_t size) override;
+  // Standard output through the status line, for when both are terminals
+  // (asked for with --progress): the line is erased before each block of
+  // output too.
+  ByteOutput& output(ByteOutput& output);
   // The end of the run: the line is erased.
   void finish();
 
@@ -56,6 +67,20 @@ class BatchProgress final : public stream::ChunkWatcher, public ByteOutput {
 
  private:
   void erase();
+
+  class ErasingOutput final : public ByteOutput {
+   public:
+    ErasingOutput(BatchProgress& progress, ByteOutput& output)
+        : progress_(progress), output_(output) {}
+    WriteResult write(const char* bytes, std::size_t size) override {
+      progress_.erase();
+      return output_.write(bytes, size);
+    }
+
+   private:
+    BatchProgress& progress_;
+    ByteOutput& output_;
+  };
 
   ByteOutput& terminal_;
   const bool always_;
@@ -70,6 +95,7 @@ class BatchProgress final : public stream::ChunkWatcher, public ByteOutput {
   bool drawn_ = false;          // at least once
   std::uint64_t lastDraw_ = 0;
   std::size_t shown_ = 0;  // the length of the line on the terminal, 0 if none
+  std::unique_ptr<ErasingOutput> output_;
 };
 
 }  // namespace angles::app

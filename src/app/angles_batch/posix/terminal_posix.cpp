@@ -1,10 +1,10 @@
-// Whether standard error is a terminal, for the status line.
+// Which standard streams are terminals, for the status line.
 #include <unistd.h>
 
 #include "batch_inputs.h"
 
 namespace angles::app {
 
-bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+Terminals standardTerminals() { return {isatty(STDOUT_FILENO) == 1, isatty(STDERR_FILENO) == 1}; }
 
 }  // namespace angles::app
