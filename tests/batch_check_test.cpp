@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -392,6 +393,32 @@ TEST(BatchCheck, AnInputThatFails) {
   EXPECT_EQ(stream.finish(), kBatchTrouble);
   EXPECT_EQ(output.bytes, report("a", 1, {45, 91}, {45, 90}));
   EXPECT_EQ(messages.bytes, message("a", "cannot read: Input/output error") + summary(1, 1, 0));
+}
+
+// An interrupted check ends as the signal would end it: without its
+// closing count, and every report line it wrote whole.
+TEST(BatchCheck, AnInterruptedCheckEndsWithoutItsCount) {
+  FloatingPointScope fpu;
+  CollectingOutput output;
+  CollectingOutput messages;
+  std::atomic<bool> interrupted{false};
+  BatchOptions options;
+  options.check = true;
+  options.chunkSize = kMinChunkSize;
+  options.interrupted = &interrupted;
+  BatchStream stream(options, output, messages);
+  stream.beginInput("in");
+  std::string lines;
+  for (int i = 0; i < 2000; ++i) lines += "0,0,0,3,4,0,45,91\n";
+  ASSERT_TRUE(stream.feed(lines.data(), lines.size()));
+  interrupted = true;
+  EXPECT_FALSE(stream.feed(lines.data(), lines.size()));
+  stream.finish();
+  EXPECT_EQ(messages.bytes, "");
+  const std::string reportLine = report("in", 1, {45, 91}, {45, 90});
+  ASSERT_FALSE(output.bytes.empty());
+  EXPECT_EQ(output.bytes.back(), '\n');
+  EXPECT_EQ(output.bytes.rfind(reportLine, 0), 0u);
 }
 
 class NoInputs final : public BatchInputs {
