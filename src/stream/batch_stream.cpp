@@ -299,14 +299,14 @@ void BatchStream::writeChunk(const ChunkSlot& chunk) {
   }
   writing_ = false;
   if (check_) {
+    // The report takes memory too: should it run out, the chunk is dropped
+    // before it counts.
+    writing_ = true;
+    const std::string report = checkReport(writtenName_, linesWritten_, result);
+    writing_ = false;
     checkedLines_ += result.checked;
     differingLines_ += result.differences.size();
-    if (!result.differences.empty()) {
-      writing_ = true;
-      const std::string report = checkReport(writtenName_, linesWritten_, result);
-      writing_ = false;
-      writeLines(report.data(), report.size());
-    }
+    writeLines(report.data(), report.size());
   } else {
     writeLines(result.output.data(), result.output.size());
   }

@@ -113,8 +113,8 @@ WriteResult BatchProgress::write(const char* bytes, std::size_t size) {
 }
 
 ByteOutput& BatchProgress::output(ByteOutput& output) {
-  output_ = std::make_unique<ErasingOutput>(*this, output);
-  return *output_;
+  erasing_.output_ = &output;
+  return erasing_;
 }
 
 void BatchProgress::finish() { erase(); }

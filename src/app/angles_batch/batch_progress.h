@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "angles/app/output.h"
@@ -70,16 +69,15 @@ class BatchProgress final : public stream::ChunkWatcher, public ByteOutput {
 
   class ErasingOutput final : public ByteOutput {
    public:
-    ErasingOutput(BatchProgress& progress, ByteOutput& output)
-        : progress_(progress), output_(output) {}
+    explicit ErasingOutput(BatchProgress& progress) : progress_(progress) {}
     WriteResult write(const char* bytes, std::size_t size) override {
       progress_.erase();
-      return output_.write(bytes, size);
+      return output_->write(bytes, size);
     }
+    ByteOutput* output_ = nullptr;
 
    private:
     BatchProgress& progress_;
-    ByteOutput& output_;
   };
 
   ByteOutput& terminal_;
@@ -95,7 +93,7 @@ class BatchProgress final : public stream::ChunkWatcher, public ByteOutput {
   bool drawn_ = false;          // at least once
   std::uint64_t lastDraw_ = 0;
   std::size_t shown_ = 0;  // the length of the line on the terminal, 0 if none
-  std::unique_ptr<ErasingOutput> output_;
+  ErasingOutput erasing_{*this};
 };
 
 }  // namespace angles::app
