@@ -25,6 +25,10 @@
 #include "string_at_offsets.h"
 #include "test_fpu.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace angles::app {
 
 using namespace angles::stream;
@@ -419,6 +423,59 @@ TEST(BatchCheck, AnInterruptedCheckEndsWithoutItsCount) {
   ASSERT_FALSE(output.bytes.empty());
   EXPECT_EQ(output.bytes.back(), '\n');
   EXPECT_EQ(output.bytes.rfind(reportLine, 0), 0u);
+}
+
+// Bytes taken from the heap, where the C library says (not under
+// AddressSanitizer, which replaces the allocator).
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+std::size_t heapInUse(bool& measured) {
+  const struct mallinfo2 info = mallinfo2();
+  measured = true;
+  return info.uordblks + info.hblkhd;
+}
+#else
+std::size_t heapInUse(bool& measured) {
+  measured = false;
+  return 0;
+}
+#endif
+
+// Every line differs, which gives the most output per byte of input (a
+// report line is some three times its row): the memory stays what the
+// chunks hold, however long the input.
+TEST(BatchCheck, EveryLineDifferentInBoundedMemory) {
+  bool measured = false;
+  heapInUse(measured);
+  if (!measured) GTEST_SKIP() << "the heap in use cannot be told here";
+  std::string block;
+  for (int i = 0; block.size() < (std::size_t{1} << 20); ++i) {
+    block += std::to_string(i % 1000) + ",0,0,3,4,0,0,0\n";
+  }
+  CollectingOutput output;
+  output.acceptWrites = 0;  // nothing is kept, every write is taken
+  output.refusal = {WriteOutcome::written, {}};
+  CollectingOutput messages;
+  FloatingPointScope fpu;
+  constexpr std::size_t kJobs = 4;
+  BatchOptions options;
+  options.jobs = kJobs;
+  options.check = true;
+  const std::size_t before = heapInUse(measured);
+  {
+    BatchStream stream(options, output, messages);
+    stream.beginInput("many");
+    std::size_t afterWarmUp = 0;
+    for (int mebibytes = 1; mebibytes <= 64; ++mebibytes) {
+      ASSERT_TRUE(stream.feed(block.data(), block.size()));
+      if (mebibytes == 8) afterWarmUp = heapInUse(measured);
+    }
+    EXPECT_EQ(heapInUse(measured), afterWarmUp);
+    // Four slots per job, each a chunk of input and its report, besides the
+    // threads themselves.
+    EXPECT_LT(afterWarmUp - before, kJobs * 4 * (kChunkSize + 6 * kChunkSize) + (1u << 20));
+    stream.endInput();
+    EXPECT_EQ(stream.finish(), kCheckSomeDiffer);
+  }
 }
 
 class NoInputs final : public BatchInputs {
