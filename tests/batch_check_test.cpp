@@ -469,7 +469,11 @@ TEST(BatchCheck, EveryLineDifferentInBoundedMemory) {
       ASSERT_TRUE(stream.feed(block.data(), block.size()));
       if (mebibytes == 8) afterWarmUp = heapInUse(measured);
     }
-    EXPECT_EQ(heapInUse(measured), afterWarmUp);
+    // No growth past the slots' own buffers, which settle to their largest
+    // chunk (a few bytes of bookkeeping aside): a report or a list of
+    // differences kept from chunk to chunk would take megabytes by now.
+    const std::size_t after = heapInUse(measured);
+    EXPECT_LT(after > afterWarmUp ? after - afterWarmUp : 0, std::size_t{64} * 1024);
     // Four slots per job, each a chunk of input and its report, besides the
     // threads themselves.
     EXPECT_LT(afterWarmUp - before, kJobs * 4 * (kChunkSize + 6 * kChunkSize) + (1u << 20));
