@@ -98,9 +98,9 @@ double seconds(const timeval& t) {
 
 }  // namespace
 
-Run runOnce(std::vector<std::string> words, const std::string& output) {
+Run runOnce(std::vector<std::string> words, const std::string& output, bool quiet) {
   const auto start = std::chrono::steady_clock::now();
-  const pid_t child = spawn(words, output, false);
+  const pid_t child = spawn(words, output, quiet);
   if (child < 0) {
     std::fprintf(stderr, "could not start %s\n", words[0].c_str());
     std::exit(1);
@@ -116,11 +116,11 @@ Run runOnce(std::vector<std::string> words, const std::string& output) {
   return {wall, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
-Run bestOfThree(const std::vector<std::string>& words) {
-  runOnce(words);
+Run bestOfThree(const std::vector<std::string>& words, bool quiet) {
+  runOnce(words, "/dev/null", quiet);
   Run best{1e30, 1e30};
   for (int i = 0; i < 3; ++i) {
-    const Run r = runOnce(words);
+    const Run r = runOnce(words, "/dev/null", quiet);
     if (r.seconds < best.seconds) best = r;
   }
   return best;

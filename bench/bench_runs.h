@@ -57,12 +57,14 @@ struct Run {
 };
 
 // One run of `words` (the program, then its arguments) with standard output
-// to `output`; exits unless the program ran and exited with status 0.
-Run runOnce(std::vector<std::string> words, const std::string& output = "/dev/null");
+// to `output` (and standard error to /dev/null when `quiet`); exits unless
+// the program ran and exited with status 0.
+Run runOnce(std::vector<std::string> words, const std::string& output = "/dev/null",
+            bool quiet = false);
 
 // Runs `words` once to bring its input into the page cache, then three
 // times; the run with the least wall time.
-Run bestOfThree(const std::vector<std::string>& words);
+Run bestOfThree(const std::vector<std::string>& words, bool quiet = false);
 
 // Runs `words` with standard output to `output` and standard error to
 // /dev/null; its exit status, or -1 if it could not be started or did not

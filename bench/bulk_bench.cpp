@@ -256,6 +256,8 @@ int main(int argc, char** argv) {
   const std::string numpyInput = stem + "-numpy.txt";
   const std::string numpyReference = stem + "-numpy-reference.txt";
   const std::string numpyOutput = stem + "-numpy-output.txt";
+  const std::string resultLines = stem + "-result-lines.txt";
+  const std::string csvRows = stem + "-csv-rows.txt";
 
   const Python python = findPython(o.python, stem + "-python-version.txt");
   const bool numpy = !python.path.empty() && executable(o.script);
@@ -275,13 +277,27 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The conversion's own output, for --check to read back: the result lines
+  // and the CSV rows of the in-domain moves.
+  bench::runOnce({o.batch, "--jobs", "1", inDomain}, resultLines);
+  bench::runOnce({o.batch, "--csv", "--jobs", "1", inDomain}, csvRows);
+
   Run oneJob{};
   Run eightJobs{};
   Run wideOneJob{};
   Run softwareOneJob{};
+  Run checkOneJob{};
+  Run checkCsvOneJob{};
+  Run checkEightJobs{};
+  Run progressOneJob{};
   {
     const bench::Pinned pinned(one);
     oneJob = bench::bestOfThree({o.batch, "--jobs", "1", inDomain});
+    // Standard error holds the closing count, or the status line: not the
+    // bench's own.
+    checkOneJob = bench::bestOfThree({o.batch, "--check", "--jobs", "1", resultLines}, true);
+    checkCsvOneJob = bench::bestOfThree({o.batch, "--check", "--jobs", "1", csvRows}, true);
+    progressOneJob = bench::bestOfThree({o.batch, "--progress", "--jobs", "1", inDomain}, true);
     wideOneJob = bench::bestOfThree({o.batch, "--jobs", "1", wide});
     if (software) softwareOneJob = bench::bestOfThree({o.software, "--jobs", "1", inDomain});
   }
@@ -290,6 +306,7 @@ int main(int argc, char** argv) {
   {
     const bench::Pinned pinned(eight);
     eightJobs = bench::bestOfThree({o.batch, "--jobs", jobs8, inDomain});
+    checkEightJobs = bench::bestOfThree({o.batch, "--check", "--jobs", jobs8, resultLines}, true);
     for (int i = 0; i < 3; ++i) {
       peakLarge = std::max(peakLarge, peakKilobytes({o.batch, "--jobs", jobs8, inDomain}));
       peakSmall = std::max(peakSmall, peakKilobytes({o.batch, "--jobs", jobs8, small}));
@@ -309,7 +326,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  for (const std::string& f : {inDomain, wide, small, numpyInput, numpyReference, numpyOutput}) {
+  for (const std::string& f :
+       {inDomain, wide, small, numpyInput, numpyReference, numpyOutput, resultLines, csvRows}) {
     std::remove(f.c_str());
   }
 
@@ -337,6 +355,27 @@ int main(int argc, char** argv) {
   std::snprintf(text, sizeof text, "%-34s %10s %9s %9s %11.2fx  at least 6x --jobs 1: %s", "", "",
                 "", "", speedUp, verdict(speedUp >= 6));
   std::printf("%s\n", text);
+  // A check reads the conversion's output back and computes every move
+  // again: it is to be no slower per line than the conversion that wrote it.
+  const auto asFast = [&](const Run& run, const Run& conversion) {
+    const double ratio = perSecond(o.lines, run) / perSecond(o.lines, conversion);
+    std::snprintf(text, sizeof text, "%.2fx the conversion (goal at least 1x): %s", ratio,
+                  verdict(ratio >= 1));
+    return std::string(text);
+  };
+  row("check, result lines, --jobs 1, 1 core", o.lines, checkOneJob, asFast(checkOneJob, oneJob));
+  row("check, CSV rows, --jobs 1, 1 core", o.lines, checkCsvOneJob, asFast(checkCsvOneJob, oneJob));
+  row(("check, result lines, --jobs " + jobs8 + ", " + std::to_string(eight.size()) + " cores")
+          .c_str(),
+      o.lines, checkEightJobs, asFast(checkEightJobs, eightJobs));
+  // The status line is sampled once per chunk written: it is to cost
+  // nothing that a best of three can see.
+  {
+    const double ratio = progressOneJob.seconds / oneJob.seconds;
+    std::snprintf(text, sizeof text, "%.3fx the time without it (goal within 1.02x): %s", ratio,
+                  verdict(ratio <= 1.02));
+    row("--progress, in-domain, --jobs 1", o.lines, progressOneJob, text);
+  }
   row("32-bit, --jobs 1, 1 core", o.lines, wideOneJob,
       atLeast(perSecond(o.lines, wideOneJob), 2.5e6));
   if (software) {

@@ -283,6 +283,23 @@ row(f"`angles-batch --jobs 1`, random 32-bit moves, per line ({rate(wide) / 1e6:
 row(f"`angles-batch --jobs 1` built with the software unit, in-domain, per line ({rate(soft) / 1e6:.2f} M lines/s)",
     soft, j1, "ns", "the x87 build", f"at least 6 M lines/s: "
     f"{'met' if rate(soft) >= 6e6 else '**missed**'}", None, "bench/bulk_bench")
+# --check over the conversion's own output, against that conversion, and the
+# status line against a run without it.
+check1 = series(lambda r: bulk("check, result lines, --jobs 1, 1 core", r))
+check_csv = series(lambda r: bulk("check, CSV rows, --jobs 1, 1 core", r))
+check8 = series(lambda r: bulk("check, result lines, --jobs 8, 8 cores", r))
+progress1 = series(lambda r: bulk("--progress, in-domain, --jobs 1", r))
+row(f"`angles-batch --check --jobs 1` of its result lines, per line ({rate(check1) / 1e6:.2f} M lines/s)",
+    check1, j1, "ns", "the conversion that wrote them", "at most 1x", lambda x: x <= 1.0,
+    "bench/bulk_bench")
+row(f"`angles-batch --check --jobs 1` of its CSV rows, per line ({rate(check_csv) / 1e6:.2f} M lines/s)",
+    check_csv, j1, "ns", "the conversion of the moves", "at most 1x", lambda x: x <= 1.0,
+    "bench/bulk_bench")
+row(f"`angles-batch --check --jobs 8` on 8 cores, per line ({rate(check8) / 1e6:.1f} M lines/s)",
+    check8, j8, "ns", "the conversion on 8 cores", "at most 1x", lambda x: x <= 1.0,
+    "bench/bulk_bench")
+row("`angles-batch --progress --jobs 1`, in-domain, per line", progress1, j1, "ns",
+    "without the status line", "at most 1.02", lambda x: x <= 1.02, "bench/bulk_bench")
 bulk_text = text("bulk.txt", 1)
 if re.search(r"^numpy pipeline, in-domain, 1 core +\d", bulk_text, re.M):
     numpy_ns = series(lambda r: bulk("numpy pipeline, in-domain, 1 core", r))

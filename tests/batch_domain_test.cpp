@@ -4,7 +4,9 @@
 // the library's angles for the same points in the result line. (The whole
 // domain is the library's to check, once per arithmetic: domain_test and the
 // domain dump. Here the question is whether every kind of move reaches it
-// through the stream unchanged.)
+// through the stream unchanged.) The output, as it comes, goes through a
+// second stream that checks it (angles-batch --check): every line is read
+// back, agrees, and the check ends with its all-agree status.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -89,6 +91,13 @@ TEST(BatchDomain, EveryMoveOfTheSampledPlanesThroughTheStream) {
   CollectingOutput messages;
   BatchStream stream(BatchOptions{}, output, messages);
   stream.beginInput("domain");
+  CollectingOutput report;
+  CollectingOutput checkMessages;
+  BatchOptions checking;
+  checking.check = true;
+  checking.jobs = 3;
+  BatchStream check(checking, report, checkMessages);
+  check.beginInput("output");
   static const char* const kSeparators[] = {" ", ",", "\t", " , "};
   long moves = 0;
   long mismatches = 0;
@@ -125,14 +134,74 @@ TEST(BatchDomain, EveryMoveOfTheSampledPlanesThroughTheStream) {
       ADD_FAILURE() << "c=" << c << ": the output differs from the library's result lines";
     }
     unwritten.erase(0, output.bytes.size());
+    ASSERT_TRUE(check.feed(output.bytes.data(), output.bytes.size()));
     output.bytes.clear();
   }
   stream.endInput();
   EXPECT_EQ(stream.finish(), 0);
   EXPECT_EQ(output.bytes, unwritten);
   EXPECT_EQ(messages.bytes, "");
+  ASSERT_TRUE(check.feed(output.bytes.data(), output.bytes.size()));
+  check.endInput();
+  EXPECT_EQ(check.finish(), kCheckAllAgree);
+  EXPECT_EQ(report.bytes, "");
+  EXPECT_EQ(checkMessages.bytes, "angles-batch: lines checked: " + std::to_string(expectedMoves) +
+                                     ", differing: 0, not read: 0\n");
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(moves, expectedMoves);
+}
+
+// Every move of the domain converted by the stream of angles-batch, and its
+// output read back by a second stream that checks it: each of the domain's
+// moves is checked once, none differs, none is left unread, and the check
+// ends with its all-agree status.
+TEST(BatchDomain, EveryMoveOfTheDomainConvertedAndChecked) {
+  using domain::kMaxDifference;
+  FloatingPointScope fpu;
+  CollectingOutput output;
+  CollectingOutput messages;
+  BatchOptions converting;
+  converting.jobs = 3;
+  BatchStream stream(converting, output, messages);
+  stream.beginInput("domain");
+  CollectingOutput report;
+  CollectingOutput checkMessages;
+  BatchOptions checking;
+  checking.check = true;
+  checking.jobs = 3;
+  BatchStream check(checking, report, checkMessages);
+  check.beginInput("output");
+  long expectedMoves = 0;
+  std::string input;
+  for (int c = -kMaxDifference; c <= kMaxDifference; ++c) {
+    expectedMoves += movesOfPlane(c);
+    const int reach = domain::reach(c);
+    // A start point per plane across the coordinate range.
+    const std::int32_t base = (c + kMaxDifference) * 45000 - 8000000;
+    input.clear();
+    for (int a = -reach; a <= reach; ++a) {
+      for (int b = -reach; b <= reach; ++b) {
+        const std::int32_t coordinates[] = {base, -base, 77, base + a, -base + b, 77 + c};
+        for (unsigned i = 0; i < 6; ++i) {
+          if (i > 0) input += ' ';
+          appendCoordinate(input, coordinates[i], 0);
+        }
+        input += '\n';
+      }
+    }
+    ASSERT_TRUE(stream.feed(input.data(), input.size()));
+    ASSERT_TRUE(check.feed(output.bytes.data(), output.bytes.size()));
+    output.bytes.clear();
+  }
+  stream.endInput();
+  EXPECT_EQ(stream.finish(), 0);
+  EXPECT_EQ(messages.bytes, "");
+  ASSERT_TRUE(check.feed(output.bytes.data(), output.bytes.size()));
+  check.endInput();
+  EXPECT_EQ(check.finish(), kCheckAllAgree);
+  EXPECT_EQ(report.bytes, "");
+  EXPECT_EQ(checkMessages.bytes, "angles-batch: lines checked: " + std::to_string(expectedMoves) +
+                                     ", differing: 0, not read: 0\n");
 }
 
 }  // namespace

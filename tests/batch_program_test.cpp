@@ -44,11 +44,19 @@ void writeFile(const std::string& name, const std::string& bytes) {
 const std::string kLine345 = "[0,0,0] => [3,4,0]: uX=45 uY=90\r\n";
 const std::string kLine123 = "[1,2,3] => [1,2,3]: uX=0 uY=0\r\n";
 const std::string kUsageError =
-    "Usage: angles-batch [--csv] [--jobs N] [FILE...]\n"
+    "Usage: angles-batch [--csv | --check] [--jobs N] [--[no-]progress] [FILE...]\n"
     "Try 'angles-batch --help' for more information.\n";
 
 std::string message(const std::string& where, const std::string& reason) {
   return "angles-batch: " + where + ": " + reason + "\n";
+}
+
+const char* const kUnread = "neither a result line nor a CSV row of angles-batch";
+
+std::string checkCount(int checked, int differing, int unread) {
+  return "angles-batch: lines checked: " + std::to_string(checked) +
+         ", differing: " + std::to_string(differing) + ", not read: " + std::to_string(unread) +
+         "\n";
 }
 
 class BatchProgram : public testing::Test {
@@ -149,6 +157,29 @@ TEST_F(BatchProgram, Table) {
       {{"-jobs", "2", moves}, "", "", "angles-batch: unknown option '-jobs'\n" + kUsageError, 2},
       {{"--jobs", "0256", moves}, "", kLine345 + kLine123, "", 0},
       {{"--version"}, "", "angles-batch " + gVersion + "\n", "", 0},
+      // --check: the report on standard output, the count on standard error
+      {{"--check"},
+       kLine345 +
+           "log [1,2,3] => [1,2,3]: uX=0 uY=1\n\r\nx1,y1,z1,x2,y2,z2,uX,uY\n0,0,0,3,4,0,45,9\n",
+       "-:2: uX=0 uY=1 expected uX=0 uY=0\n-:5: uX=45 uY=9 expected uX=45 uY=90\n",
+       checkCount(3, 2, 0),
+       1},
+      {{"--check", "--jobs", "3", "-", moves},
+       kLine345,
+       "",
+       message(moves + ":1", kUnread) + message(moves + ":2", kUnread) + checkCount(1, 0, 2),
+       3},
+      {{"--check", path("crlf.txt"), "-"},
+       kLine123,
+       "",
+       message(path("crlf.txt") + ":1", kUnread) + message(path("crlf.txt") + ":2", kUnread) +
+           checkCount(1, 0, 2),
+       3},
+      {{"--check", "--csv", moves},
+       "",
+       "",
+       "angles-batch: options '--check' and '--csv' cannot be combined\n" + kUsageError,
+       2},
   };
   writeFile("stdin.txt", "");
   for (const Row& row : rows) {
@@ -173,7 +204,10 @@ TEST_F(BatchProgram, Table) {
 TEST_F(BatchProgram, Help) {
   const testprocess::Result got = testprocess::run(gCommand, {"--help"});
   EXPECT_EQ(got.exitStatus, 0);
-  EXPECT_EQ(got.standardOutput.rfind("Usage: angles-batch [--csv] [--jobs N] [FILE...]\n", 0), 0u);
+  EXPECT_EQ(
+      got.standardOutput.rfind(
+          "Usage: angles-batch [--csv | --check] [--jobs N] [--[no-]progress] [FILE...]\n", 0),
+      0u);
   EXPECT_EQ(got.standardError, "");
 }
 

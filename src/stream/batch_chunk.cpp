@@ -200,7 +200,7 @@ const char* findLineEnd(const char* from, const char* to) {
 
 bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, bool csv,
                             bool withCsvHeader, MoveEngine engine, ChunkResult& result,
-                            std::string& reason) {
+                            std::string& reason, ChunkConvert convert) {
   // From the byte before the range (none at the input's start) to the end
   // of the longest line that may start in it, or the input's end.
   const std::uint64_t from = chunk.begin > chunk.inputStart ? chunk.begin - 1 : chunk.begin;
@@ -247,7 +247,7 @@ bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, bool csv
     break;
   }
   input.size = static_cast<std::size_t>(at - first);
-  convertChunk(input, csv, engine, result);
+  convert(input, csv, engine, result);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "angles/app/csv_row.h"
 #include "angles/app/failure_report.h"
 #include "byte_order_mark.h"
+#include "check_report.h"
 #include "chunk_pipeline.h"
 
 namespace angles::stream {
@@ -34,9 +35,11 @@ BatchStream::BatchStream(const BatchOptions& options, ByteOutput& output, ByteOu
     : output_(output),
       messages_(messages),
       interrupted_(options.interrupted),
-      pipeline_(std::make_unique<ChunkPipeline>(options.jobs,
-                                                std::max(options.chunkSize, kMinChunkSize),
-                                                options.csv, options.engine, options.startWorker)),
+      check_(options.check),
+      watcher_(options.watcher),
+      pipeline_(std::make_unique<ChunkPipeline>(
+          options.jobs, std::max(options.chunkSize, kMinChunkSize), options.csv, options.engine,
+          options.startWorker, options.check ? &checkChunk : &convertChunk)),
       headerPending_(options.csv) {}
 
 BatchStream::~BatchStream() = default;
@@ -231,8 +234,15 @@ int BatchStream::finish() {
     writeMessage(messages_, "angles-batch: " + unshown + " more rejected lines not shown (" +
                                 total + " rejected in all)\n");
   }
+  if (check_ && !interruptedNow()) {
+    writeMessage(messages_, checkSummary(checkedLines_, differingLines_, rejectedLines_));
+  }
   if (numericFailure_) return kFailureExitStatus;
   if (trouble_) return kBatchTrouble;
+  if (check_) {
+    if (differingLines_ > 0) return kCheckSomeDiffer;
+    return rejectedLines_ > 0 ? kCheckSomeUnread : kCheckAllAgree;
+  }
   return rejectedLines_ > 0 ? kBatchSomeRejected : kBatchAllConverted;
 }
 
@@ -288,9 +298,24 @@ void BatchStream::writeChunk(const ChunkSlot& chunk) {
             "numeric failure; its report follows on standard output");
   }
   writing_ = false;
-  writeLines(result.output.data(), result.output.size());
+  if (check_) {
+    // The report takes memory too: should it run out, the chunk is dropped
+    // before it counts.
+    writing_ = true;
+    const std::string report = checkReport(writtenName_, linesWritten_, result);
+    writing_ = false;
+    checkedLines_ += result.checked;
+    differingLines_ += result.differences.size();
+    writeLines(report.data(), report.size());
+  } else {
+    writeLines(result.output.data(), result.output.size());
+  }
   if (result.failed) writeFailure(result.failure);
   linesWritten_ += result.lines;
+  if (watcher_ != nullptr) {
+    watcher_->chunkWritten(chunk.positional ? chunk.source.end - chunk.source.begin : chunk.size,
+                           result.lines);
+  }
 }
 
 // Everything before the failing line is written; then the report, in the

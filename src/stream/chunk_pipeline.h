@@ -47,8 +47,10 @@ class ChunkPipeline {
   // `jobs` threads convert (none for one job: the caller's thread does, as
   // it does the first chunk for any number, and every chunk when no thread
   // could be started); each chunk holds up to `chunkSize` bytes of input.
+  // `convertLines` is what each chunk's lines go through (convertChunk, or
+  // checkChunk).
   ChunkPipeline(std::size_t jobs, std::size_t chunkSize, bool csv, MoveEngine engine,
-                WorkerStart startWorker);
+                WorkerStart startWorker, ChunkConvert convertLines = &convertChunk);
   // Waits for the workers; chunks not yet handed back are dropped.
   ~ChunkPipeline();
 
@@ -85,6 +87,7 @@ class ChunkPipeline {
   const std::size_t chunkSize_;
   const bool csv_;
   const MoveEngine engine_;
+  const ChunkConvert convert_;
   const WorkerStart startWorker_;
 
   std::vector<std::unique_ptr<ChunkSlot>> slots_;

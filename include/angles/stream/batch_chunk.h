@@ -63,17 +63,40 @@ class OutputBytes {
   std::size_t capacity_ = 0;
 };
 
+// A line whose angles are not the engine's (checkChunk): its report line
+// is the chunk's output up to `end`, after the one before it.
+struct ChunkDifference {
+  std::uint64_t line;  // as in ChunkMessage
+  std::size_t end;
+};
+
 struct ChunkResult {
-  OutputBytes output;                  // whole output lines, in order
-  std::vector<ChunkMessage> messages;  // the first kShownMessages rejected lines
-  std::uint64_t lines = 0;             // lines converted (up to a failure)
-  std::uint64_t rejected = 0;          // of them, rejected
-  bool failed = false;                 // then `failure` says where; the lines
-  ChunkFailure failure{};              // after it were not converted
+  OutputBytes output;                        // whole output lines, in order
+  std::vector<ChunkMessage> messages;        // the first kShownMessages rejected lines
+  std::uint64_t lines = 0;                   // lines converted (up to a failure)
+  std::uint64_t rejected = 0;                // of them, rejected
+  std::uint64_t checked = 0;                 // checkChunk: lines whose angles were compared
+  std::vector<ChunkDifference> differences;  // checkChunk: of them, those that differ
+  bool failed = false;                       // then `failure` says where; the lines
+  ChunkFailure failure{};                    // after it were not converted
 };
 
 // Replaces `result` (its buffers are reused) with the conversion of `chunk`.
 void convertChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkResult& result);
+
+// Replaces `result` with the check of `chunk`, whose lines carry angles
+// already: each result line of angles (after any text before it, such as a
+// log prefix) or CSV row of angles-batch --csv is read, its move goes
+// through `engine`, and a line whose angles differ gets the report
+// "uX=A uY=B expected uX=C uY=D" and LF in `output`, its line in
+// `differences`. Blank lines, the CSV header and the row of eight empty
+// fields carry no angles and are passed over; any other line is rejected
+// (`messages`, `rejected`). `csv` is not used: both forms are read.
+void checkChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkResult& result);
+
+// What a chunk's lines go through: convertChunk or checkChunk.
+using ChunkConvert = void (*)(const ChunkInput& chunk, bool csv, MoveEngine engine,
+                              ChunkResult& result);
 
 // An input that can be read at any offset, from any thread at once (a
 // regular file): its chunks are then read by the threads that convert them.
@@ -106,7 +129,7 @@ inline constexpr std::size_t kPositionalExtra = 1 + app::kMaxLineLength + 3;
 // in order. False if the input could not be read: `reason` says why.
 bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, bool csv,
                             bool withCsvHeader, MoveEngine engine, ChunkResult& result,
-                            std::string& reason);
+                            std::string& reason, ChunkConvert convert = &convertChunk);
 
 }  // namespace angles::stream
 

@@ -68,6 +68,11 @@ inline constexpr std::size_t kMinChunkSize = 2 * (app::kMaxLineLength + 2);
 inline constexpr int kBatchAllConverted = 0;
 inline constexpr int kBatchSomeRejected = 1;
 inline constexpr int kBatchTrouble = 2;  // usage, an input, or standard output
+// Those of a check: every line read agrees; some line differs; none differs
+// but some line could not be read (and kBatchTrouble, as above).
+inline constexpr int kCheckAllAgree = 0;
+inline constexpr int kCheckSomeDiffer = 1;
+inline constexpr int kCheckSomeUnread = 3;
 
 // The most worker threads a stream (or any caller that shares moves among
 // threads, as the bindings do) takes: beyond it the one thread that reads
@@ -79,8 +84,22 @@ inline constexpr std::size_t kMaxJobs = 256;
 using WorkerStart = std::thread (*)(void (*body)(void*), void* context);
 std::thread startWorkerThread(void (*body)(void*), void* context);
 
+// Told of every chunk as it is written, on the thread that writes: how many
+// bytes of input it held and how many lines. A progress display samples
+// here, once per chunk, never per line.
+class ChunkWatcher {
+ public:
+  virtual ~ChunkWatcher() = default;
+  virtual void chunkWritten(std::uint64_t inputBytes, std::uint64_t lines) = 0;
+};
+
 struct BatchOptions {
   bool csv = false;
+  // The lines carry angles already (result lines or CSV rows): each is
+  // checked against the engine, and the output is a report line for each
+  // one that differs (checkChunk), the standard error a closing count.
+  bool check = false;
+  ChunkWatcher* watcher = nullptr;     // null: none
   std::size_t jobs = 1;                // worker threads; 1 converts on the caller's
   std::size_t chunkSize = kChunkSize;  // at least kMinChunkSize
   MoveEngine engine = &computeMany;
@@ -140,7 +159,10 @@ class BatchStream {
 
   // Writes what is left and the closing count; returns the exit status:
   // 217 after a numeric failure, else 2 after any trouble with an input or
-  // standard output, else 1 if a line was rejected, else 0.
+  // standard output, else 1 if a line was rejected, else 0. A check ends
+  // with "angles-batch: lines checked: N, differing: D, not read: U" on standard
+  // error, and after 217 and 2, kCheckSomeDiffer if D > 0, else
+  // kCheckSomeUnread if U > 0, else kCheckAllAgree.
   int finish();
 
  private:
@@ -163,6 +185,8 @@ class BatchStream {
   app::ByteOutput& output_;
   app::ByteOutput& messages_;
   const std::atomic<bool>* const interrupted_;
+  const bool check_;
+  ChunkWatcher* const watcher_;
   std::unique_ptr<ChunkPipeline> pipeline_;
 
   // The reader's side: the current input and the line being gathered.
@@ -182,6 +206,8 @@ class BatchStream {
   std::uint64_t failedSerial_ = 0;  // an input whose read failed: the rest is dropped
   std::uint64_t shownMessages_ = 0;
   std::uint64_t rejectedLines_ = 0;
+  std::uint64_t checkedLines_ = 0;    // a check: lines compared
+  std::uint64_t differingLines_ = 0;  // of them, differing
   bool trouble_ = false;
   bool numericFailure_ = false;
   bool stopped_ = false;

@@ -18,6 +18,11 @@ BatchInputs& platformBatchInputs();
 // one), at least 1.
 std::size_t availableCores();
 
+// Which of standard output and standard error are terminals (consoles on
+// Windows): the status line of a long run is shown on standard error when it
+// is one and standard output is not (unless --progress or --no-progress).
+Terminals standardTerminals();
+
 }  // namespace angles::app
 
 #endif  // ANGLES_APP_BATCH_INPUTS_H

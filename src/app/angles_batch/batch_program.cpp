@@ -4,6 +4,7 @@
 #include <new>
 
 #include "angles/extended_math.h"
+#include "batch_progress.h"
 
 namespace angles::app {
 
@@ -12,7 +13,7 @@ using namespace angles::stream;
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: angles-batch [--csv] [--jobs N] [FILE...]\n"
+    "Usage: angles-batch [--csv | --check] [--jobs N] [--[no-]progress] [FILE...]\n"
     "Reads one move per line from each FILE in turn, or from standard input when\n"
     "no FILE is given or for -, and writes one line per input line to standard\n"
     "output: the result line of angles for the move, or an empty line for a line\n"
@@ -24,14 +25,22 @@ constexpr char kUsage[] =
     "\n"
     "  --csv         write a header, then one CSV row per line:\n"
     "                x1,y1,z1,x2,y2,z2,uX,uY (a rejected or blank line gives ,,,,,,,)\n"
+    "  --check       read lines that carry angles already (result lines, also after\n"
+    "                a prefix, or CSV rows) and write FILE:LINE: uX=A uY=B expected\n"
+    "                uX=C uY=D for each line whose angles are not the library's\n"
     "  -j, --jobs N  convert on N threads (0: one per available core); the output\n"
     "                is the same for any N (default: one per core, at most 8)\n"
+    "  --progress    show a status line on standard error (default: when it is a\n"
+    "                terminal, standard output is not, and the input is a file);\n"
+    "                --no-progress: never\n"
     "  --help        show this text and exit\n"
     "  --version     show the version and exit\n"
     "  --            take every later argument as a FILE\n"
     "\n"
     "Exit status: 0 if every line gave a result, 1 if some line was rejected,\n"
-    "2 for a usage error, an input that could not be read, or a failed write.\n";
+    "2 for a usage error, an input that could not be read, or a failed write.\n"
+    "With --check: 0 if every line agrees, 1 if some line differs, 3 if none\n"
+    "differs but some line could not be read, 2 as above.\n";
 
 void writeAll(ByteOutput& out, const std::string& text) {
   static_cast<void>(out.write(text.data(), text.size()));  // nothing to do if it fails
@@ -49,9 +58,17 @@ int writeText(ByteOutput& output, ByteOutput& messages, const std::string& text)
 
 constexpr char kOutOfMemory[] = "angles-batch: out of memory\n";
 
+struct ProgressEnd {
+  BatchProgress* progress;
+  ~ProgressEnd() {
+    if (progress != nullptr) progress->finish();
+  }
+};
+
 // Read straight into the stream's chunks: the bytes are copied once, by
 // the system.
-void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream) {
+void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream,
+               BatchProgress* progress) {
   std::string reason;
   if (!inputs.openInput(name, reason)) {
     stream.inputFailed(name, "cannot open: " + reason);
@@ -60,7 +77,9 @@ void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream
   stream.beginInput(name);
   std::uint64_t start = 0;
   std::uint64_t size = 0;
-  if (PositionalInput* positional = inputs.positionalInput(start, size)) {
+  PositionalInput* positional = inputs.positionalInput(start, size);
+  if (progress != nullptr) progress->beginInput(name, positional != nullptr, size);
+  if (positional != nullptr) {
     inputs.positionalReadTo(stream.readPositional(*positional, start, size));
     stream.endInput();
     inputs.closeInput();
@@ -119,6 +138,10 @@ BatchCommand parseBatchArguments(const std::vector<std::string>& arguments) {
       optionsEnded = true;
     } else if (word == "--csv") {
       command.csv = true;
+    } else if (word == "--check") {
+      command.check = true;
+    } else if (word == "--progress" || word == "--no-progress") {
+      command.progress = word == "--progress" ? ProgressChoice::always : ProgressChoice::never;
     } else if (word == "--jobs" || word == "-j" || word.rfind("--jobs=", 0) == 0 ||
                (word.size() > 2 && word[1] == 'j' && isDigit(word[2]))) {
       // -jN takes a count that starts with a digit; any other word after -j
@@ -151,6 +174,10 @@ BatchCommand parseBatchArguments(const std::vector<std::string>& arguments) {
       return command;
     }
   }
+  if (command.check && command.csv && command.action == BatchAction::run) {
+    command.action = BatchAction::usageError;
+    command.problem = "options '--check' and '--csv' cannot be combined";
+  }
   return command;
 }
 
@@ -162,13 +189,15 @@ std::size_t jobsFor(std::size_t requested, std::size_t availableCores) {
 
 int runBatchProgram(const std::vector<std::string>& arguments, const char* version,
                     std::size_t availableCores, BatchInputs& inputs, ByteOutput& output,
-                    ByteOutput& messages, const std::atomic<bool>* interrupted) {
+                    ByteOutput& messages, const std::atomic<bool>* interrupted,
+                    Terminals terminals) {
   initFloatingPointControl();
   BatchCommand command = parseBatchArguments(arguments);
   switch (command.action) {
     case BatchAction::usageError:
       writeAll(messages, "angles-batch: " + command.problem + "\n" +
-                             "Usage: angles-batch [--csv] [--jobs N] [FILE...]\n" +
+                             "Usage: angles-batch [--csv | --check] [--jobs N] "
+                             "[--[no-]progress] [FILE...]\n" +
                              "Try 'angles-batch --help' for more information.\n");
       return kBatchTrouble;
     case BatchAction::help:
@@ -183,21 +212,42 @@ int runBatchProgram(const std::vector<std::string>& arguments, const char* versi
   options.csv = command.csv;
   options.jobs = jobsFor(command.jobs, availableCores);
   options.interrupted = interrupted;
+  options.check = command.check;
+  // The status line: the stream's messages go through it, to erase it
+  // first, and it is erased at every end of the run.
+  std::unique_ptr<BatchProgress> progress;
+  if (command.progress == ProgressChoice::always ||
+      (command.progress == ProgressChoice::automatic && terminals.standardError &&
+       !terminals.standardOutput)) {
+    try {
+      progress =
+          std::make_unique<BatchProgress>(messages, command.progress == ProgressChoice::always);
+      options.watcher = progress.get();
+    } catch (const std::bad_alloc&) {
+      // The run goes on without it.
+    }
+  }
+  const ProgressEnd progressEnd{progress.get()};
+  ByteOutput& streamMessages = progress ? *progress : messages;
+  // Only where both are the same terminal does output erase the line: into
+  // a file or a pipe it leaves the line standing.
+  ByteOutput& streamOutput =
+      progress && terminals.standardOutput ? progress->output(output) : output;
   // Memory that runs out on this thread ends the run here, never in
   // std::terminate: the lines converted before it are written, then the
   // message (the stream's, or this one when there is no stream yet).
   std::unique_ptr<BatchStream> stream;
   try {
-    stream = std::make_unique<BatchStream>(options, output, messages);
+    stream = std::make_unique<BatchStream>(options, streamOutput, streamMessages);
     for (const std::string& name : command.files) {
       if (stream->stopped()) break;
-      readInput(name, inputs, *stream);
+      readInput(name, inputs, *stream, progress.get());
     }
     return stream->finish();
   } catch (const std::bad_alloc&) {
   }
   if (!stream) {
-    static_cast<void>(messages.write(kOutOfMemory, sizeof kOutOfMemory - 1));
+    static_cast<void>(streamMessages.write(kOutOfMemory, sizeof kOutOfMemory - 1));
     return kBatchTrouble;
   }
   stream->outOfMemory();

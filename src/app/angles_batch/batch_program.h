@@ -5,12 +5,11 @@
 //
 // reads the files in order, or standard input when none is given or for
 // "-", through one BatchStream. Options, anywhere before "--": --csv,
-// --jobs N (also --jobs=N, -j N, -jN), --help (usage on standard output,
-// status 0), --version; "--" makes every later word a file. Anything else
-// that starts with "-" and is not "-" itself (-jobs among them: -jN takes
-// a count that starts with a digit), or a --jobs without a decimal number
-// of 0..kMaxJobs (leading zeros allowed), is a usage error: a message on
-// standard error, status 2, no output.
+// --check (not with --csv), --progress, --no-progress, --jobs N (also --jobs=N, -j N, -jN), --help
+// (usage on standard output, status 0), --version; "--" makes every later word a file. Anything
+// else that starts with "-" and is not "-" itself (-jobs among them: -jN takes a count that starts
+// with a digit), or a --jobs without a decimal number of 0..kMaxJobs (leading zeros allowed), is a
+// usage error: a message on standard error, status 2, no output.
 #ifndef ANGLES_APP_BATCH_PROGRAM_H
 #define ANGLES_APP_BATCH_PROGRAM_H
 
@@ -21,6 +20,7 @@
 
 #include "angles/app/output.h"
 #include "angles/stream/batch_stream.h"
+#include "batch_progress.h"
 
 namespace angles::app {
 
@@ -75,6 +75,8 @@ inline constexpr std::size_t kUnsetJobs = static_cast<std::size_t>(-1);
 struct BatchCommand {
   BatchAction action = BatchAction::run;
   bool csv = false;
+  bool check = false;  // --check (not with --csv)
+  ProgressChoice progress = ProgressChoice::automatic;
   std::size_t jobs = kUnsetJobs;   // as given: 0..kMaxJobs, or unset
   std::vector<std::string> files;  // empty: standard input
   std::string problem;             // for usageError: what is wrong, in words
@@ -91,10 +93,14 @@ std::size_t jobsFor(std::size_t requested, std::size_t availableCores);
 // initFloatingPointControl() once, before any move is computed. Once
 // `interrupted` is set (by a stopping signal) the run reads no more and
 // ends after the block of output being written, at a line end; the caller
-// then ends the process as the signal would have.
+// then ends the process as the signal would have. `terminals`: which of
+// the two outputs are terminals; the status line is shown by default when
+// standard error is one and standard output is not (where it would break
+// into the result lines).
 int runBatchProgram(const std::vector<std::string>& arguments, const char* version,
                     std::size_t availableCores, BatchInputs& inputs, ByteOutput& output,
-                    ByteOutput& messages, const std::atomic<bool>* interrupted = nullptr);
+                    ByteOutput& messages, const std::atomic<bool>* interrupted = nullptr,
+                    Terminals terminals = {});
 
 }  // namespace angles::app
 

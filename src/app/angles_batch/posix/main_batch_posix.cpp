@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   const int status = angles::app::runBatchProgram(
       arguments, ANGLES_VERSION, angles::app::availableCores(), angles::app::platformBatchInputs(),
       angles::app::standardOutput(angles::app::PartialLine::cutOff), angles::app::standardError(),
-      &interrupted);
+      &interrupted, angles::app::standardTerminals());
   angles::app::endByStoppingSignal();
   return status;
 }

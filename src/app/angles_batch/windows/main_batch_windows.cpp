@@ -20,7 +20,7 @@ int main() {
       commandLine.arguments, ANGLES_VERSION, angles::app::availableCores(),
       angles::app::platformBatchInputs(),
       angles::app::standardOutput(angles::app::PartialLine::cutOff), angles::app::standardError(),
-      &interrupted);
+      &interrupted, angles::app::standardTerminals());
   angles::app::endByConsoleBreak();
   return status;
 }
