@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "angles/app/csv_row.h"
+#include "angles/app/explanation_json.h"
 #include "angles/app/move_line.h"
 #include "angles/app/result_line.h"
+#include "angles/explain.h"
 #include "angles/extended_math.h"
 #include "angles/stream/batch_stream.h"
 #include "byte_order_mark.h"
@@ -46,8 +48,11 @@ namespace {
 
 class ChunkConverter {
  public:
-  ChunkConverter(bool csv, MoveEngine engine, ChunkResult& result)
-      : csv_(csv), engine_(engine), result_(result) {}
+  ChunkConverter(LineForm form, MoveEngine engine, ChunkResult& result)
+      : csv_(form == LineForm::csvRow),
+        explain_(form == LineForm::explanation),
+        engine_(engine),
+        result_(result) {}
 
   // False once a failure has ended the chunk.
   bool line(std::string_view text, bool ended) {
@@ -92,7 +97,11 @@ class ChunkConverter {
       switch (kinds_[i]) {
         case LineKind::move:
           if (move == converted) return fail();
-          writeMove(moves_[move], texts_[move], angles_[move]);
+          if (explain_) {
+            if (!writeExplanation(moves_[move])) return fail();
+          } else {
+            writeMove(moves_[move], texts_[move], angles_[move]);
+          }
           ++move;
           break;
         case LineKind::blank:
@@ -133,8 +142,24 @@ class ChunkConverter {
     }
   }
 
+  // The explanation's own steps may raise what the engine raised: the same
+  // failure, on the same line.
+  bool writeExplanation(const Move& move) {
+    try {
+      const Explanation explanation = angles::explainMove(move.startPoint, move.endPoint);
+      OutputBytes& out = result_.output;
+      out.grown(appendExplanationJson(explanation, out.reserve(kExplanationJsonRoom)));
+      return true;
+    } catch (const Exception& failure) {
+      failure_ = {failure.className(), failure.message(), failure.raiseAddress()};
+      return false;
+    }
+  }
+
   void writeEmptyLine() {
-    if (csv_) {
+    if (explain_) {
+      result_.output.append(kBlankLineJson.data(), kBlankLineJson.size());
+    } else if (csv_) {
       result_.output.append(kCsvEmptyRow.data(), kCsvEmptyRow.size());
     } else {
       result_.output.append(kEmptyLine, sizeof kEmptyLine - 1);
@@ -146,10 +171,17 @@ class ChunkConverter {
     if (result_.messages.size() < kShownMessages) {
       result_.messages.push_back({result_.lines, rejectionReason(read)});
     }
+    if (explain_) {
+      OutputBytes& out = result_.output;
+      const std::string reason = rejectionReason(read);
+      out.grown(appendRejectedLineJson(reason, out.reserve(kExplanationJsonRoom)));
+      return;
+    }
     writeEmptyLine();
   }
 
   bool csv_;
+  bool explain_;
   MoveEngine engine_;
   ChunkResult& result_;
   NumericFailure failure_{};
@@ -164,7 +196,7 @@ class ChunkConverter {
 
 }  // namespace
 
-void convertChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkResult& result) {
+void convertChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, ChunkResult& result) {
   result.output.clear();
   result.messages.clear();
   result.lines = 0;
@@ -172,7 +204,7 @@ void convertChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkRes
   result.failed = false;
   if (chunk.withCsvHeader) result.output.append(kCsvHeader.data(), kCsvHeader.size());
 
-  ChunkConverter converter(csv, engine, result);
+  ChunkConverter converter(form, engine, result);
   const char* at = chunk.bytes;
   const char* const end = chunk.bytes + chunk.size;
   while (at != end) {
@@ -198,7 +230,7 @@ const char* findLineEnd(const char* from, const char* to) {
 
 }  // namespace
 
-bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, bool csv,
+bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, LineForm form,
                             bool withCsvHeader, MoveEngine engine, ChunkResult& result,
                             std::string& reason) {
   // From the byte before the range (none at the input's start) to the end
@@ -247,7 +279,7 @@ bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, bool csv
     break;
   }
   input.size = static_cast<std::size_t>(at - first);
-  convertChunk(input, csv, engine, result);
+  convertChunk(input, form, engine, result);
   return true;
 }
 

@@ -28,16 +28,21 @@ std::size_t afterLastLineEnd(const char* bytes, std::size_t from, std::size_t to
   return to;
 }
 
+LineForm lineFormOf(const BatchOptions& options) {
+  if (options.explain) return LineForm::explanation;
+  return options.csv ? LineForm::csvRow : LineForm::resultLine;
+}
+
 }  // namespace
 
 BatchStream::BatchStream(const BatchOptions& options, ByteOutput& output, ByteOutput& messages)
     : output_(output),
       messages_(messages),
       interrupted_(options.interrupted),
-      pipeline_(std::make_unique<ChunkPipeline>(options.jobs,
-                                                std::max(options.chunkSize, kMinChunkSize),
-                                                options.csv, options.engine, options.startWorker)),
-      headerPending_(options.csv) {}
+      pipeline_(std::make_unique<ChunkPipeline>(
+          options.jobs, std::max(options.chunkSize, kMinChunkSize), lineFormOf(options),
+          options.engine, options.startWorker)),
+      headerPending_(options.csv && !options.explain) {}
 
 BatchStream::~BatchStream() = default;
 

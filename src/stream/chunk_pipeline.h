@@ -47,7 +47,7 @@ class ChunkPipeline {
   // `jobs` threads convert (none for one job: the caller's thread does, as
   // it does the first chunk for any number, and every chunk when no thread
   // could be started); each chunk holds up to `chunkSize` bytes of input.
-  ChunkPipeline(std::size_t jobs, std::size_t chunkSize, bool csv, MoveEngine engine,
+  ChunkPipeline(std::size_t jobs, std::size_t chunkSize, LineForm form, MoveEngine engine,
                 WorkerStart startWorker);
   // Waits for the workers; chunks not yet handed back are dropped.
   ~ChunkPipeline();
@@ -83,7 +83,7 @@ class ChunkPipeline {
 
   const std::size_t jobs_;
   const std::size_t chunkSize_;
-  const bool csv_;
+  const LineForm form_;
   const MoveEngine engine_;
   const WorkerStart startWorker_;
 

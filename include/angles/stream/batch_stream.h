@@ -10,7 +10,8 @@
 //   - output: the result line of angles for a move (CR LF included), an empty
 //     line (CR LF) for a rejected or blank line; with `csv`, the header
 //     "x1,y1,z1,x2,y2,z2,uX,uY", then a row of the eight numbers or of eight
-//     empty fields, each ended by LF;
+//     empty fields, each ended by LF; with `explain`, one JSON object per
+//     line (app/explanation_json.h), a blank or rejected line's too;
 //   - input is cut into chunks of whole lines, which are converted one after
 //     another, or by several worker threads at once, and written in input
 //     order: the bytes on both streams are the same for any number of jobs;
@@ -81,6 +82,7 @@ std::thread startWorkerThread(void (*body)(void*), void* context);
 
 struct BatchOptions {
   bool csv = false;
+  bool explain = false;                // JSON Lines of app/explanation_json.h (over csv)
   std::size_t jobs = 1;                // worker threads; 1 converts on the caller's
   std::size_t chunkSize = kChunkSize;  // at least kMinChunkSize
   MoveEngine engine = &computeMany;

@@ -24,6 +24,9 @@ constexpr char kUsage[] =
     "\n"
     "  --csv         write a header, then one CSV row per line:\n"
     "                x1,y1,z1,x2,y2,z2,uX,uY (a rejected or blank line gives ,,,,,,,)\n"
+    "  --explain     write one JSON object per line instead: every value on the\n"
+    "                way to the move's angles (see angles-batch(1)); a blank or\n"
+    "                rejected line gives {\"kind\":\"blank\"} or a \"rejected\" object\n"
     "  -j, --jobs N  convert on N threads (0: one per available core); the output\n"
     "                is the same for any N (default: one per core, at most 8)\n"
     "  --help        show this text and exit\n"
@@ -119,6 +122,8 @@ BatchCommand parseBatchArguments(const std::vector<std::string>& arguments) {
       optionsEnded = true;
     } else if (word == "--csv") {
       command.csv = true;
+    } else if (word == "--explain") {
+      command.explain = true;
     } else if (word == "--jobs" || word == "-j" || word.rfind("--jobs=", 0) == 0 ||
                (word.size() > 2 && word[1] == 'j' && isDigit(word[2]))) {
       // -jN takes a count that starts with a digit; any other word after -j
@@ -181,6 +186,7 @@ int runBatchProgram(const std::vector<std::string>& arguments, const char* versi
   if (command.files.empty()) command.files.emplace_back("-");
   BatchOptions options;
   options.csv = command.csv;
+  options.explain = command.explain;
   options.jobs = jobsFor(command.jobs, availableCores);
   options.interrupted = interrupted;
   // Memory that runs out on this thread ends the run here, never in

@@ -4,7 +4,7 @@
 //   angles-batch [OPTIONS] [FILE...]
 //
 // reads the files in order, or standard input when none is given or for
-// "-", through one BatchStream. Options, anywhere before "--": --csv,
+// "-", through one BatchStream. Options, anywhere before "--": --csv, --explain,
 // --jobs N (also --jobs=N, -j N, -jN), --help (usage on standard output,
 // status 0), --version; "--" makes every later word a file. Anything else
 // that starts with "-" and is not "-" itself (-jobs among them: -jN takes
@@ -75,6 +75,7 @@ inline constexpr std::size_t kUnsetJobs = static_cast<std::size_t>(-1);
 struct BatchCommand {
   BatchAction action = BatchAction::run;
   bool csv = false;
+  bool explain = false;            // --explain: JSON Lines, one explanation per line (over --csv)
   std::size_t jobs = kUnsetJobs;   // as given: 0..kMaxJobs, or unset
   std::vector<std::string> files;  // empty: standard input
   std::string problem;             // for usageError: what is wrong, in words
