@@ -47,7 +47,20 @@ struct BigNumber {
     if (carry != 0) limb[size++] = static_cast<std::uint32_t>(carry);
   }
 
-  // Divides by `divisor` in place, toward zero; returns the remainder.
+  // Divides by `divisor` in place, toward zero; returns the remainder. A
+  // constant divisor (the template) lets the compiler multiply instead.
+  template <std::uint32_t kDivisor>
+  std::uint32_t divideBy() {
+    std::uint64_t rest = 0;
+    for (std::size_t i = size; i-- > 0;) {
+      const std::uint64_t part = (rest << 32) | limb[i];
+      limb[i] = static_cast<std::uint32_t>(part / kDivisor);
+      rest = part % kDivisor;
+    }
+    while (size > 0 && limb[size - 1] == 0) --size;
+    return static_cast<std::uint32_t>(rest);
+  }
+
   std::uint32_t divideSmall(std::uint32_t divisor) {
     std::uint64_t rest = 0;
     for (std::size_t i = size; i-- > 0;) {
@@ -68,7 +81,7 @@ struct BigNumber {
 
   void divideByFives(int count) {
     for (; count >= kFivesInStep; count -= kFivesInStep) {
-      sticky = divideSmall(kFivesPerStep) != 0 || sticky;
+      sticky = divideBy<kFivesPerStep>() != 0 || sticky;
     }
     std::uint32_t rest = 1;
     for (; count > 0; --count) rest *= 5;
@@ -161,7 +174,7 @@ std::size_t formatDyadicDecimal(bool negative, std::uint64_t m, int k, char* out
   char* end = digits + sizeof digits;
   char* first = end;
   while (n.size > 0) {
-    std::uint32_t group = n.divideSmall(1000000000u);
+    std::uint32_t group = n.divideBy<1000000000u>();
     const bool last = n.size == 0;
     for (int i = 0; i < 9 && (!last || group != 0); ++i) {
       *--first = static_cast<char>('0' + group % 10);
