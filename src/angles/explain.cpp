@@ -106,8 +106,9 @@ std::int32_t doubleFormulaAngle(std::int64_t side, std::int64_t z) {
   return side < 0 ? 360 - angle : angle;
 }
 
-PlaneExplanation explainPlane(std::int64_t side, std::int64_t z) {
-  PlaneExplanation plane{};
+// Every field of `plane` is written (so the caller's need not be cleared
+// first: clearing it costs about as much as one of the steps).
+void explainPlane(std::int64_t side, std::int64_t z, PlaneExplanation& plane) {
   plane.side = side;
   plane.z = z;
   plane.scaledSide = kCoordinateScale * side;
@@ -143,7 +144,6 @@ PlaneExplanation explainPlane(std::int64_t side, std::int64_t z) {
   plane.angle = plane.mirrored ? 360 - plane.truncated : plane.truncated;
   plane.doubleAngle = doubleFormulaAngle(side, z);
   plane.doubleDiffers = plane.doubleAngle != plane.angle;
-  return plane;
 }
 
 bool inSmallDomain(Point p) {
@@ -166,7 +166,7 @@ Explanation explainMove(Point start, Point end) {
 }
 
 Explanation explainMoveInScope(Point start, Point end) {
-  Explanation e{};
+  Explanation e;
   e.start = start;
   e.end = end;
   const std::int64_t dX = std::int64_t{end.x} - start.x;
@@ -175,8 +175,8 @@ Explanation explainMoveInScope(Point start, Point end) {
   e.inSmallDomain = inSmallDomain(start) && inSmallDomain(end) && planeInSmallDomain(dX, dZ) &&
                     planeInSmallDomain(dY, dZ);
   // The heading first, as computeAngles takes it.
-  e.heading = explainPlane(dX, dZ);
-  e.pitch = explainPlane(dY, dZ);
+  explainPlane(dX, dZ, e.heading);
+  explainPlane(dY, dZ, e.pitch);
   // computeAngles' pair, as the engine computes it for every move: the
   // plane angles of the box looked up, the others through directionAngle.
   const Angles angles = detail::anglesOfMove(start, end, [](std::int64_t side, std::int64_t z) {
@@ -188,6 +188,8 @@ Explanation explainMoveInScope(Point start, Point end) {
   const std::int32_t uY = e.heading.angle;
   std::int32_t uX = e.pitch.angle;
   e.folded = uY >= 180;
+  e.foldRemainder = 0;
+  e.special = SpecialCase::none;
   if (e.folded) {
     e.foldRemainder = uX % 90;
     uX = uX > 180 ? e.foldRemainder + 180 : e.foldRemainder;

@@ -333,7 +333,7 @@ std::size_t formatExtendedDecimal(Extended value, char* out) {
 }
 
 ExtendedView viewOf(Extended value) {
-  ExtendedView view{};
+  ExtendedView view;
   view.negative = (value.signExponent() & 0x8000u) != 0;
   view.biasedExponent = static_cast<std::uint16_t>(value.signExponent() & 0x7FFFu);
   view.significand = value.significand();

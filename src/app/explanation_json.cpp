@@ -7,6 +7,24 @@ namespace angles::app {
 
 namespace {
 
+// "00" .. "99", and each byte's two upper-case hexadecimal digits.
+struct DigitTables {
+  char pair[200];
+  char hex[512];
+  constexpr DigitTables() : pair(), hex() {
+    for (int i = 0; i < 100; ++i) {
+      pair[2 * i] = static_cast<char>('0' + i / 10);
+      pair[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    const char digits[] = "0123456789ABCDEF";
+    for (int i = 0; i < 256; ++i) {
+      hex[2 * i] = digits[i >> 4];
+      hex[2 * i + 1] = digits[i & 15];
+    }
+  }
+};
+constexpr DigitTables kTables;
+
 // Writes straight into the caller's room. The fixed texts (keys with their
 // quotes, colons and commas) are literals, copied in one move of a size the
 // compiler knows.
@@ -27,13 +45,25 @@ class JsonWriter {
       *at_++ = '-';
       magnitude = 0 - magnitude;
     }
-    char reversed[20];
-    int count = 0;
-    do {
-      reversed[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) *at_++ = reversed[--count];
+    // Two digits at a time from the end of the scratch's first twenty bytes;
+    // the twenty after them let the copy below be of a fixed size.
+    char digits[40];
+    char* first = digits + 20;
+    while (magnitude >= 100) {
+      first -= 2;
+      std::memcpy(first, &kTables.pair[2 * (magnitude % 100)], 2);
+      magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+      first -= 2;
+      std::memcpy(first, &kTables.pair[2 * magnitude], 2);
+    } else {
+      *--first = static_cast<char>('0' + magnitude);
+    }
+    // Twenty bytes in one fixed move (the room has them to spare: see the
+    // header), the end then where the digits end.
+    std::memcpy(at_, first, 20);
+    at_ += digits + 20 - first;
   }
   void boolean(bool value) {
     if (value) {
@@ -42,19 +72,24 @@ class JsonWriter {
       text("false");
     }
   }
-  // A string of ASCII that needs no escape (digits, signs, points).
-  void plainString(const char* s) {
+  // A NUL-terminated string of ASCII that needs no escape (digits, signs,
+  // points), held in an array: all of the array in one fixed move, the end
+  // then where the string ends.
+  template <std::size_t N>
+  void plainString(const char (&s)[N]) {
     *at_++ = '"';
-    const std::size_t size = std::strlen(s);
-    std::memcpy(at_, s, size);
-    at_ += size;
+    std::memcpy(at_, s, N);
+    at_ += std::strlen(s);
     *at_++ = '"';
   }
-  template <int kDigits>
+  // kBytes bytes of `value`, the most significant first, in two digits each.
+  template <int kBytes>
   void hex(std::uint64_t value) {
-    static const char kHex[] = "0123456789ABCDEF";
     *at_++ = '"';
-    for (int i = kDigits - 1; i >= 0; --i) *at_++ = kHex[(value >> (4 * i)) & 0xFu];
+    for (int i = kBytes - 1; i >= 0; --i) {
+      std::memcpy(at_, &kTables.hex[2 * ((value >> (8 * i)) & 0xFFu)], 2);
+      at_ += 2;
+    }
     *at_++ = '"';
   }
   void point(Point p) {
@@ -73,9 +108,9 @@ class JsonWriter {
 
 void writeExtended(JsonWriter& w, const ExtendedView& x) {
   w.text(x.negative ? "{\"sign\":1,\"exponent\":" : "{\"sign\":0,\"exponent\":");
-  w.hex<4>(x.biasedExponent);
+  w.hex<2>(x.biasedExponent);
   w.text(",\"significand\":");
-  w.hex<16>(x.significand);
+  w.hex<8>(x.significand);
   w.text(",\"decimal\":");
   w.plainString(x.decimal);
   w.text("}");
