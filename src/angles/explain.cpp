@@ -3,6 +3,7 @@
 #include "angles/explain.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "angles/extended_math.h"
 #include "angles/floating_point_scope.h"
@@ -20,14 +21,29 @@ void formatWide(wide::UInt128 value, char* out) {
   char reversed[40];
   int count = 0;
   if (value.high == 0) {
-    // Every sum of the box, and far beyond it: one word.
+    // Every sum of the box, and far beyond it: one word, two digits at a
+    // time (the quotients by 100 are multiplications).
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     std::uint64_t low = value.low;
-    do {
-      reversed[count++] = static_cast<char>('0' + low % 10);
-      low /= 10;
-    } while (low != 0);
-    while (count > 0) *out++ = reversed[--count];
-    *out = '\0';
+    char* end = reversed + sizeof reversed;
+    char* first = end;
+    while (low >= 100) {
+      first -= 2;
+      std::memcpy(first, &kPairs[2 * (low % 100)], 2);
+      low /= 100;
+    }
+    if (low >= 10) {
+      first -= 2;
+      std::memcpy(first, &kPairs[2 * low], 2);
+    } else {
+      *--first = static_cast<char>('0' + low);
+    }
+    const auto size = static_cast<std::size_t>(end - first);
+    std::memcpy(out, first, size);
+    out[size] = '\0';
     return;
   }
   // Long division of the two words by 10, on 32-bit pieces (no 128-bit type

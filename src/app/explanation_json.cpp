@@ -45,25 +45,22 @@ class JsonWriter {
       *at_++ = '-';
       magnitude = 0 - magnitude;
     }
-    // Two digits at a time from the end of the scratch's first twenty bytes;
-    // the twenty after them let the copy below be of a fixed size.
-    char digits[40];
-    char* first = digits + 20;
+    // The digits' count first, then two at a time from the end, straight
+    // into place.
+    int count = 1;
+    for (std::uint64_t bound = 10; count < 20 && magnitude >= bound; bound *= 10) ++count;
+    char* at = at_ + count;
     while (magnitude >= 100) {
-      first -= 2;
-      std::memcpy(first, &kTables.pair[2 * (magnitude % 100)], 2);
+      at -= 2;
+      std::memcpy(at, &kTables.pair[2 * (magnitude % 100)], 2);
       magnitude /= 100;
     }
     if (magnitude >= 10) {
-      first -= 2;
-      std::memcpy(first, &kTables.pair[2 * magnitude], 2);
+      std::memcpy(at - 2, &kTables.pair[2 * magnitude], 2);
     } else {
-      *--first = static_cast<char>('0' + magnitude);
+      at[-1] = static_cast<char>('0' + magnitude);
     }
-    // Twenty bytes in one fixed move (the room has them to spare: see the
-    // header), the end then where the digits end.
-    std::memcpy(at_, first, 20);
-    at_ += digits + 20 - first;
+    at_ += count;
   }
   void boolean(bool value) {
     if (value) {

@@ -97,7 +97,9 @@ class ChunkConverter {
 
  private:
   bool writeLines() {
-    const ManyResult done = engine_(moves_, moveCount_, angles_);
+    // An explanation computes the pair itself: the engine is not asked.
+    const ManyResult done =
+        explain_ ? ManyResult{moveCount_, false, {}} : engine_(moves_, moveCount_, angles_);
     // Past the moves converted, the first move not converted is the one
     // that failed.
     const std::size_t converted = done.failed ? done.count : moveCount_;
