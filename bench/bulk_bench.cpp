@@ -45,6 +45,8 @@ using bench::verdict;
 
 constexpr long kSmallLines = 1000;
 constexpr long kDefaultNumpyLines = 1000000;
+// --explain writes some 1.4 kB a line: a million lines are enough to time.
+constexpr long kExplainLines = 1000000;
 constexpr std::size_t kEightCores = 8;
 
 struct Options {
@@ -256,6 +258,8 @@ int main(int argc, char** argv) {
   const std::string numpyInput = stem + "-numpy.txt";
   const std::string numpyReference = stem + "-numpy-reference.txt";
   const std::string numpyOutput = stem + "-numpy-output.txt";
+  const std::string explainInput = stem + "-explain.txt";
+  const long explainLines = std::min(o.lines, kExplainLines);
 
   const Python python = findPython(o.python, stem + "-python-version.txt");
   const bool numpy = !python.path.empty() && executable(o.script);
@@ -266,6 +270,9 @@ int main(int argc, char** argv) {
     bench::writeMoves(inDomain, o.lines, moves);
     bench::Int32Moves wideMoves(4);
     bench::writeMoves(wide, o.lines, wideMoves);
+    // The first lines of the in-domain file: the same seed.
+    bench::InDomainMoves explained(1);
+    bench::writeMoves(explainInput, explainLines, explained);
     bench::InDomainMoves smallMoves(2);
     bench::writeMoves(small, kSmallLines, smallMoves);
     if (numpy) {
@@ -279,9 +286,11 @@ int main(int argc, char** argv) {
   Run eightJobs{};
   Run wideOneJob{};
   Run softwareOneJob{};
+  Run explainOneJob{};
   {
     const bench::Pinned pinned(one);
     oneJob = bench::bestOfThree({o.batch, "--jobs", "1", inDomain});
+    explainOneJob = bench::bestOfThree({o.batch, "--explain", "--jobs", "1", explainInput});
     wideOneJob = bench::bestOfThree({o.batch, "--jobs", "1", wide});
     if (software) softwareOneJob = bench::bestOfThree({o.software, "--jobs", "1", inDomain});
   }
@@ -309,7 +318,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  for (const std::string& f : {inDomain, wide, small, numpyInput, numpyReference, numpyOutput}) {
+  for (const std::string& f :
+       {inDomain, wide, small, numpyInput, numpyReference, numpyOutput, explainInput}) {
     std::remove(f.c_str());
   }
 
@@ -339,6 +349,8 @@ int main(int argc, char** argv) {
   std::printf("%s\n", text);
   row("32-bit, --jobs 1, 1 core", o.lines, wideOneJob,
       atLeast(perSecond(o.lines, wideOneJob), 2.5e6));
+  row("--explain, in-domain, --jobs 1, 1 core", explainLines, explainOneJob,
+      atLeast(perSecond(explainLines, explainOneJob), 1e6));
   if (software) {
     row("software unit, in-domain, 1 core", o.lines, softwareOneJob,
         atLeast(perSecond(o.lines, softwareOneJob), 6e6));

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "angles/engine/plane_angle_table.h"
 #include "angles/extended_math.h"
 #include "angles/floating_point_scope.h"
-#include "angles/engine/plane_angle_table.h"
 #include "angles/plane_angles.h"
 #include "angles/unit/extended_unit.h"
 #include "angles/wide_unsigned.h"
