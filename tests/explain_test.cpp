@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "angles/app/explanation_json.h"
 #include "angles/direction_angles.h"
 #include "angles/explain.h"
 #include "angles/extended_math.h"
@@ -618,3 +619,49 @@ TEST(Explain, WideMoves) {
 
 }  // namespace
 }  // namespace angles
+
+namespace angles::app {
+namespace {
+
+// The longest objects stay inside the room, with the slack the writer's
+// fixed-size copies take past the end of what they write.
+TEST(ExplainJson, TheLongestLinesStayInTheirRoom) {
+  const Point corners[] = {{INT32_MIN, INT32_MIN, INT32_MIN},
+                           {INT32_MAX, INT32_MAX, INT32_MAX},
+                           {INT32_MIN, INT32_MAX, INT32_MIN},
+                           {INT32_MAX, INT32_MIN, INT32_MAX},
+                           {-1, -1, -1},
+                           {0, 0, 0}};
+  std::size_t longest = 0;
+  for (const Point& a : corners) {
+    for (const Point& b : corners) {
+      char buffer[kExplanationJsonRoom + 64];
+      std::memset(buffer, 'Z', sizeof buffer);
+      const char* end = appendExplanationJson(explainMove(a, b), buffer);
+      const auto size = static_cast<std::size_t>(end - buffer);
+      longest = std::max(longest, size);
+      EXPECT_EQ(buffer[size - 1], '\n');
+      EXPECT_EQ(std::string(buffer + kExplanationJsonRoom, 64), std::string(64, 'Z'));
+    }
+  }
+  EXPECT_GT(longest, 1300u);
+  EXPECT_LE(longest + kDecimalRoom + 20, kExplanationJsonRoom);
+}
+
+TEST(ExplainJson, RejectedLinesEscapeAndFit) {
+  char buffer[kExplanationJsonRoom + 64];
+  const char* end = appendRejectedLineJson("field 6 \"a\\b\" is not a coordinate", buffer);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(end - buffer)),
+            "{\"kind\":\"rejected\",\"reason\":\"field 6 \\\"a\\\\b\\\" is not a coordinate\"}\n");
+  end = appendRejectedLineJson(std::string("\x01\x7f\xff", 3), buffer);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(end - buffer)),
+            "{\"kind\":\"rejected\",\"reason\":\"\\u0001\\u007F\\u00FF\"}\n");
+  std::memset(buffer, 'Z', sizeof buffer);
+  end = appendRejectedLineJson(std::string(5000, '"'), buffer);
+  EXPECT_LE(static_cast<std::size_t>(end - buffer), kExplanationJsonRoom);
+  EXPECT_EQ(std::string(end - 3, end), "\"}\n");
+  EXPECT_EQ(std::string(buffer + kExplanationJsonRoom, 64), std::string(64, 'Z'));
+}
+
+}  // namespace
+}  // namespace angles::app
