@@ -45,6 +45,22 @@ class Real {
   mpfr_t x_;
 };
 
+// Any 64-bit integer (long is 32 bits on some targets).
+void setInteger(mpz_t z, std::int64_t value) {
+  const std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  mpz_import(z, 1, 1, sizeof magnitude, 0, 0, &magnitude);
+  if (value < 0) mpz_neg(z, z);
+}
+
+void setInteger(Real& r, std::int64_t value) {
+  mpz_t z;
+  mpz_init(z);
+  setInteger(z, value);
+  mpfr_set_z(r.get(), z, MPFR_RNDN);  // exact where the precision holds the value
+  mpz_clear(z);
+}
+
 // m 2^k exactly (m fits 64 bits, so 64 bits of precision hold it).
 void setDyadic(Real& r, bool negative, std::uint64_t m, long k) {
   mpz_t z;
@@ -301,8 +317,8 @@ void checkPlane(const PlaneExplanation& p, std::int64_t side, std::int64_t z, Pl
   // The sum and its root, on GMP integers.
   mpz_t s, c, sum, root, word;
   mpz_inits(s, c, sum, root, word, nullptr);
-  mpz_set_si(s, static_cast<long>(side));
-  mpz_set_si(c, static_cast<long>(z));
+  setInteger(s, side);
+  setInteger(c, z);
   mpz_mul_ui(s, s, 256);
   mpz_mul_ui(c, c, 256);
   mpz_mul(sum, s, s);
@@ -319,7 +335,8 @@ void checkPlane(const PlaneExplanation& p, std::int64_t side, std::int64_t z, Pl
   mpz_mul_2exp(word, word, 32);
   mpz_add_ui(word, word, static_cast<unsigned long>(p.sumLow & 0xFFFFFFFFu));
   const bool sumWords = mpz_cmp(word, sum) == 0;
-  const bool distance = mpz_cmp_si(root, static_cast<long>(p.distance)) == 0;
+  setInteger(word, p.distance);
+  const bool distance = mpz_cmp(root, word) == 0;
   mpz_clears(s, c, sum, root, word, nullptr);
   if (!sumText || !sumWords) return fail(std::string("sum ") + p.sum);
   if (!distance) return fail("distance " + std::to_string(p.distance));
@@ -338,8 +355,8 @@ void checkPlane(const PlaneExplanation& p, std::int64_t side, std::int64_t z, Pl
   Real ratio(64);
   {
     Real zr(64), dr(64);
-    mpfr_set_si(zr.get(), static_cast<long>(256 * z), MPFR_RNDN);
-    mpfr_set_si(dr.get(), static_cast<long>(p.distance), MPFR_RNDN);
+    setInteger(zr, 256 * z);  // below 2^41: exact in 64 bits
+    setInteger(dr, p.distance);
     mpfr_div(ratio.get(), zr.get(), dr.get(), MPFR_RNDN);
   }
   Real got(64);
@@ -412,8 +429,8 @@ void checkPlane(const PlaneExplanation& p, std::int64_t side, std::int64_t z, Pl
   Real trueDegrees(200);
   {
     Real sr(200), zr(200), h(200), pi(200);
-    mpfr_set_si(sr.get(), static_cast<long>(side), MPFR_RNDN);
-    mpfr_set_si(zr.get(), static_cast<long>(z), MPFR_RNDN);
+    setInteger(sr, side);
+    setInteger(zr, z);
     mpfr_hypot(h.get(), sr.get(), zr.get(), MPFR_RNDN);
     mpfr_div(trueDegrees.get(), zr.get(), h.get(), MPFR_RNDN);
     mpfr_acos(trueDegrees.get(), trueDegrees.get(), MPFR_RNDN);

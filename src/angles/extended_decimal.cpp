@@ -137,6 +137,7 @@ int floorDivide(long a, long b) { return static_cast<int>(a >= 0 ? a / b : -((-a
 
 int bitLength(std::uint64_t m) { return 64 - compiler::leadingZeros(m); }
 
+#if ANGLES_HAVE_INT128
 // 5^0 .. 5^27, each below 2^63.
 constexpr int kLargestPower = 27;
 struct PowersOfFive {
@@ -170,6 +171,8 @@ void eightDigits(std::uint32_t v, char* out) {
   std::memcpy(out + 4, &kDigitPairs.pair[2 * (low / 100)], 2);
   std::memcpy(out + 6, &kDigitPairs.pair[2 * (low % 100)], 2);
 }
+
+#endif
 
 // The common case, values of about 10^-4 and more with k below 0 (every
 // value an explanation shows but the offsets of the closest moves): Q as
