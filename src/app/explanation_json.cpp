@@ -25,176 +25,167 @@ struct DigitTables {
 };
 constexpr DigitTables kTables;
 
-// Writes straight into the caller's room. The fixed texts (keys with their
-// quotes, colons and commas) are literals, copied in one move of a size the
-// compiler knows.
-class JsonWriter {
- public:
-  explicit JsonWriter(char* out) : at_(out) {}
-  char* end() const { return at_; }
-
-  template <std::size_t N>
-  void text(const char (&literal)[N]) {
-    std::memcpy(at_, literal, N - 1);
-    at_ += N - 1;
-  }
-
-  void integer(std::int64_t value) {
-    std::uint64_t magnitude = static_cast<std::uint64_t>(value);
-    if (value < 0) {
-      *at_++ = '-';
-      magnitude = 0 - magnitude;
-    }
-    // The digits' count first, then two at a time from the end, straight
-    // into place.
-    int count = 1;
-    for (std::uint64_t bound = 10; count < 20 && magnitude >= bound; bound *= 10) ++count;
-    char* at = at_ + count;
-    while (magnitude >= 100) {
-      at -= 2;
-      std::memcpy(at, &kTables.pair[2 * (magnitude % 100)], 2);
-      magnitude /= 100;
-    }
-    if (magnitude >= 10) {
-      std::memcpy(at - 2, &kTables.pair[2 * magnitude], 2);
-    } else {
-      at[-1] = static_cast<char>('0' + magnitude);
-    }
-    at_ += count;
-  }
-  void boolean(bool value) {
-    if (value) {
-      text("true");
-    } else {
-      text("false");
-    }
-  }
-  // A NUL-terminated string of ASCII that needs no escape (digits, signs,
-  // points), held in an array: all of the array in one fixed move, the end
-  // then where the string ends.
-  template <std::size_t N>
-  void plainString(const char (&s)[N]) {
-    *at_++ = '"';
-    std::memcpy(at_, s, N);
-    at_ += std::strlen(s);
-    *at_++ = '"';
-  }
-  // kBytes bytes of `value`, the most significant first, in two digits each.
-  template <int kBytes>
-  void hex(std::uint64_t value) {
-    *at_++ = '"';
-    for (int i = kBytes - 1; i >= 0; --i) {
-      std::memcpy(at_, &kTables.hex[2 * ((value >> (8 * i)) & 0xFFu)], 2);
-      at_ += 2;
-    }
-    *at_++ = '"';
-  }
-  void point(Point p) {
-    *at_++ = '[';
-    integer(p.x);
-    *at_++ = ',';
-    integer(p.y);
-    *at_++ = ',';
-    integer(p.z);
-    *at_++ = ']';
-  }
-
- private:
-  char* at_;
-};
-
-void writeExtended(JsonWriter& w, const ExtendedView& x) {
-  w.text(x.negative ? "{\"sign\":1,\"exponent\":" : "{\"sign\":0,\"exponent\":");
-  w.hex<2>(x.biasedExponent);
-  w.text(",\"significand\":");
-  w.hex<8>(x.significand);
-  w.text(",\"decimal\":");
-  w.plainString(x.decimal);
-  w.text("}");
+// Each piece is written at `at` and returns its end: the position stays in a
+// register (a writer object's position would be reloaded after every byte
+// stored, since a char store may alias it). The fixed texts (keys with
+// their quotes, colons and commas) are literals, copied in one move of a
+// size the compiler knows.
+template <std::size_t N>
+char* text(char* at, const char (&literal)[N]) {
+  std::memcpy(at, literal, N - 1);
+  return at + (N - 1);
 }
 
-void writePlane(JsonWriter& w, const PlaneExplanation& p) {
-  w.text("{\"side\":");
-  w.integer(p.side);
-  w.text(",\"z\":");
-  w.integer(p.z);
-  w.text(",\"scaledSide\":");
-  w.integer(p.scaledSide);
-  w.text(",\"scaledZ\":");
-  w.integer(p.scaledZ);
-  w.text(",\"sum\":");
-  w.plainString(p.sum);
-  w.text(",\"distance\":");
-  w.integer(p.distance);
-  if (p.trigonometry) {
-    w.text(",\"ratio\":");
-    writeExtended(w, p.ratio);
-    w.text(",\"radians\":");
-    writeExtended(w, p.radians);
-    w.text(",\"degrees\":");
-    writeExtended(w, p.degrees);
-    w.text(",\"truncated\":");
-    w.integer(p.truncated);
-    w.text(",\"nearest\":");
-    w.integer(p.nearest);
-    w.text(",\"offset\":");
-    w.plainString(p.offset);
-  } else {
-    w.text(",\"ratio\":null,\"radians\":null,\"degrees\":null,\"truncated\":");
-    w.integer(p.truncated);
-    w.text(",\"nearest\":null,\"offset\":null");
+char* integer(char* at, std::int64_t value) {
+  std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *at++ = '-';
+    magnitude = 0 - magnitude;
   }
-  w.text(",\"mirrored\":");
-  w.boolean(p.mirrored);
-  w.text(",\"angle\":");
-  w.integer(p.angle);
-  w.text(",\"double\":");
-  w.integer(p.doubleAngle);
-  w.text(",\"doubleDiffers\":");
-  w.boolean(p.doubleDiffers);
-  w.text("}");
+  // The digits' count first, then two at a time from the end, straight
+  // into place.
+  int count = 1;
+  for (std::uint64_t bound = 10; count < 20 && magnitude >= bound; bound *= 10) ++count;
+  char* end = at + count;
+  char* p = end;
+  while (magnitude >= 100) {
+    p -= 2;
+    std::memcpy(p, &kTables.pair[2 * (magnitude % 100)], 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    std::memcpy(p - 2, &kTables.pair[2 * magnitude], 2);
+  } else {
+    p[-1] = static_cast<char>('0' + magnitude);
+  }
+  return end;
+}
+
+char* boolean(char* at, bool value) { return value ? text(at, "true") : text(at, "false"); }
+
+// A NUL-terminated string of ASCII that needs no escape (digits, signs,
+// points), held in an array: all of the array in one fixed move (the room
+// has the slack: see the header), the end then where the string ends.
+template <std::size_t N>
+char* plainString(char* at, const char (&s)[N]) {
+  *at++ = '"';
+  std::memcpy(at, s, N);
+  at += std::strlen(s);
+  *at++ = '"';
+  return at;
+}
+
+// kBytes bytes of `value`, the most significant first, in two digits each.
+template <int kBytes>
+char* hex(char* at, std::uint64_t value) {
+  *at++ = '"';
+  for (int i = kBytes - 1; i >= 0; --i) {
+    std::memcpy(at, &kTables.hex[2 * ((value >> (8 * i)) & 0xFFu)], 2);
+    at += 2;
+  }
+  *at++ = '"';
+  return at;
+}
+
+char* point(char* at, Point p) {
+  *at++ = '[';
+  at = integer(at, p.x);
+  *at++ = ',';
+  at = integer(at, p.y);
+  *at++ = ',';
+  at = integer(at, p.z);
+  *at++ = ']';
+  return at;
+}
+
+char* extended(char* at, const ExtendedView& x) {
+  at = text(at, x.negative ? "{\"sign\":1,\"exponent\":" : "{\"sign\":0,\"exponent\":");
+  at = hex<2>(at, x.biasedExponent);
+  at = text(at, ",\"significand\":");
+  at = hex<8>(at, x.significand);
+  at = text(at, ",\"decimal\":");
+  at = plainString(at, x.decimal);
+  *at++ = '}';
+  return at;
+}
+
+char* plane(char* at, const PlaneExplanation& p) {
+  at = text(at, "{\"side\":");
+  at = integer(at, p.side);
+  at = text(at, ",\"z\":");
+  at = integer(at, p.z);
+  at = text(at, ",\"scaledSide\":");
+  at = integer(at, p.scaledSide);
+  at = text(at, ",\"scaledZ\":");
+  at = integer(at, p.scaledZ);
+  at = text(at, ",\"sum\":");
+  at = plainString(at, p.sum);
+  at = text(at, ",\"distance\":");
+  at = integer(at, p.distance);
+  if (p.trigonometry) {
+    at = text(at, ",\"ratio\":");
+    at = extended(at, p.ratio);
+    at = text(at, ",\"radians\":");
+    at = extended(at, p.radians);
+    at = text(at, ",\"degrees\":");
+    at = extended(at, p.degrees);
+    at = text(at, ",\"truncated\":");
+    at = integer(at, p.truncated);
+    at = text(at, ",\"nearest\":");
+    at = integer(at, p.nearest);
+    at = text(at, ",\"offset\":");
+    at = plainString(at, p.offset);
+  } else {
+    at = text(at, ",\"ratio\":null,\"radians\":null,\"degrees\":null,\"truncated\":");
+    at = integer(at, p.truncated);
+    at = text(at, ",\"nearest\":null,\"offset\":null");
+  }
+  at = text(at, ",\"mirrored\":");
+  at = boolean(at, p.mirrored);
+  at = text(at, ",\"angle\":");
+  at = integer(at, p.angle);
+  at = text(at, ",\"double\":");
+  at = integer(at, p.doubleAngle);
+  at = text(at, ",\"doubleDiffers\":");
+  at = boolean(at, p.doubleDiffers);
+  *at++ = '}';
+  return at;
 }
 
 }  // namespace
 
 char* appendExplanationJson(const Explanation& e, char* out) {
-  JsonWriter w(out);
-  w.text("{\"kind\":\"move\",\"start\":");
-  w.point(e.start);
-  w.text(",\"end\":");
-  w.point(e.end);
-  w.text(",\"smallDomain\":");
-  w.boolean(e.inSmallDomain);
-  w.text(",\"heading\":");
-  writePlane(w, e.heading);
-  w.text(",\"pitch\":");
-  writePlane(w, e.pitch);
-  w.text(",\"fold\":{\"applied\":");
-  w.boolean(e.folded);
-  w.text(",\"remainder\":");
-  if (e.folded) {
-    w.integer(e.foldRemainder);
-  } else {
-    w.text("null");
-  }
-  w.text(",\"uX\":");
-  w.integer(e.foldedUX);
+  char* at = text(out, "{\"kind\":\"move\",\"start\":");
+  at = point(at, e.start);
+  at = text(at, ",\"end\":");
+  at = point(at, e.end);
+  at = text(at, ",\"smallDomain\":");
+  at = boolean(at, e.inSmallDomain);
+  at = text(at, ",\"heading\":");
+  at = plane(at, e.heading);
+  at = text(at, ",\"pitch\":");
+  at = plane(at, e.pitch);
+  at = text(at, ",\"fold\":{\"applied\":");
+  at = boolean(at, e.folded);
+  at = text(at, ",\"remainder\":");
+  at = e.folded ? integer(at, e.foldRemainder) : text(at, "null");
+  at = text(at, ",\"uX\":");
+  at = integer(at, e.foldedUX);
   switch (e.special) {
     case SpecialCase::uX180uY270:
-      w.text("},\"special\":\"uX180uY270\",\"uX\":");
+      at = text(at, "},\"special\":\"uX180uY270\",\"uX\":");
       break;
     case SpecialCase::uX90uY90:
-      w.text("},\"special\":\"uX90uY90\",\"uX\":");
+      at = text(at, "},\"special\":\"uX90uY90\",\"uX\":");
       break;
     case SpecialCase::none:
-      w.text("},\"special\":\"none\",\"uX\":");
+      at = text(at, "},\"special\":\"none\",\"uX\":");
       break;
   }
-  w.integer(e.uX);
-  w.text(",\"uY\":");
-  w.integer(e.uY);
-  w.text("}\n");
-  return w.end();
+  at = integer(at, e.uX);
+  at = text(at, ",\"uY\":");
+  at = integer(at, e.uY);
+  return text(at, "}\n");
 }
 
 char* appendRejectedLineJson(std::string_view reason, char* out) {
