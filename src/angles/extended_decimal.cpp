@@ -174,6 +174,27 @@ void eightDigits(std::uint32_t v, char* out) {
 
 #endif
 
+#if ANGLES_HAVE_INT128
+// Q / 10^18 for Q below 2^87: the quotient is below 2^64 (10^8 here), so on
+// x86-64 one divide instruction of the 128-bit word gives it, where the
+// compiler would call its general 128-bit division.
+std::uint32_t topDigits(compiler::NativeUInt128 q) {
+  constexpr std::uint64_t kTenTo18 = 1000000000000000000u;
+#if defined(__x86_64__) && ANGLES_EXTENSIONS_GNU
+  std::uint64_t quotient = 0;
+  std::uint64_t remainder = 0;
+  __asm__("divq %4"
+          : "=a"(quotient), "=d"(remainder)
+          : "a"(static_cast<std::uint64_t>(q)), "d"(static_cast<std::uint64_t>(q >> 64)),
+            "r"(kTenTo18));
+  static_cast<void>(remainder);
+  return static_cast<std::uint32_t>(quotient);
+#else
+  return static_cast<std::uint32_t>(q / kTenTo18);
+#endif
+}
+#endif
+
 // The common case, values of about 10^-4 and more with k below 0 (every
 // value an explanation shows but the offsets of the closest moves): Q as
 // one 128-bit product m 5^-q shifted right, where the compiler has 128-bit
@@ -191,8 +212,8 @@ bool quotientOfSmallPower(std::uint64_t m, int k, int q, char*& first, bool& sti
   constexpr std::uint64_t kTenTo18 = 1000000000000000000u;
   constexpr std::uint64_t kTenTo16 = 10000000000000000u;
   constexpr std::uint64_t kTenTo8 = 100000000u;
-  const auto high = static_cast<std::uint32_t>(quotient / kTenTo18);
-  const auto low = static_cast<std::uint64_t>(quotient % kTenTo18);
+  const std::uint32_t high = topDigits(quotient);
+  const auto low = static_cast<std::uint64_t>(quotient - static_cast<Wide>(high) * kTenTo18);
   char* at = first - 26;
   eightDigits(high, at);
   const auto top = static_cast<std::uint32_t>(low / kTenTo16);
