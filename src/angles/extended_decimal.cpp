@@ -175,23 +175,28 @@ void eightDigits(std::uint32_t v, char* out) {
 #endif
 
 #if ANGLES_HAVE_INT128
-// Q / 10^18 for Q below 2^87: the quotient is below 2^64 (10^8 here), so on
-// x86-64 one divide instruction of the 128-bit word gives it, where the
-// compiler would call its general 128-bit division.
+// Q / 10^18 for Q below 2^87, without a 128-bit division (a long one on
+// most CPUs): a double's estimate of the quotient (below 10^8, so within one
+// of it), then corrected on the exact remainder. The double only chooses
+// where to start; the result is exact on every CPU.
 std::uint32_t topDigits(compiler::NativeUInt128 q) {
+  using Wide = compiler::NativeUInt128;
   constexpr std::uint64_t kTenTo18 = 1000000000000000000u;
-#if defined(__x86_64__) && ANGLES_EXTENSIONS_GNU
-  std::uint64_t quotient = 0;
-  std::uint64_t remainder = 0;
-  __asm__("divq %4"
-          : "=a"(quotient), "=d"(remainder)
-          : "a"(static_cast<std::uint64_t>(q)), "d"(static_cast<std::uint64_t>(q >> 64)),
-            "r"(kTenTo18));
-  static_cast<void>(remainder);
-  return static_cast<std::uint32_t>(quotient);
-#else
-  return static_cast<std::uint32_t>(q / kTenTo18);
-#endif
+  // q / 2^24 is below 2^63: exactly a signed 64-bit value, converted to a
+  // double to within a unit in 2^53.
+  const auto scaled = static_cast<std::int64_t>(q >> 24);
+  auto estimate = static_cast<std::int64_t>(static_cast<double>(scaled) * (16777216.0 / 1e18));
+  if (estimate < 0) estimate = 0;
+  Wide product = static_cast<Wide>(static_cast<std::uint64_t>(estimate)) * kTenTo18;
+  while (product > q) {
+    --estimate;
+    product -= kTenTo18;
+  }
+  while (q - product >= kTenTo18) {
+    ++estimate;
+    product += kTenTo18;
+  }
+  return static_cast<std::uint32_t>(estimate);
 }
 #endif
 
