@@ -349,7 +349,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", text);
   row("32-bit, --jobs 1, 1 core", o.lines, wideOneJob,
       atLeast(perSecond(o.lines, wideOneJob), 2.5e6));
-  row("--explain, in-domain, --jobs 1, 1 core", explainLines, explainOneJob,
+  row("--explain, in-domain, 1 core", explainLines, explainOneJob,
       atLeast(perSecond(explainLines, explainOneJob), 1e6));
   if (software) {
     row("software unit, in-domain, 1 core", o.lines, softwareOneJob,

@@ -273,7 +273,7 @@ j1 = series(lambda r: bulk("in-domain, --jobs 1, 1 core", r))
 j8 = series(lambda r: bulk("in-domain, --jobs 8, 8 cores", r))
 wide = series(lambda r: bulk("32-bit, --jobs 1, 1 core", r))
 soft = series(lambda r: bulk("software unit, in-domain, 1 core", r))
-explain = series(lambda r: bulk("--explain, in-domain, --jobs 1, 1 core", r))
+explain = series(lambda r: bulk("--explain, in-domain, 1 core", r))
 rate = lambda ns: 1e9 / statistics.median(ns)
 row(f"`angles-batch --jobs 8` on 8 cores, in-domain, per line ({rate(j8) / 1e6:.1f} M lines/s; goal at least 30 M)",
     j8, j1, "ns", f"`--jobs 1` on one core ({rate(j1) / 1e6:.2f} M lines/s; goal at least 8 M)",

@@ -2,6 +2,7 @@
 // taken one at a time, each value kept.
 #include "angles/explain.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -103,21 +104,27 @@ void nearestDegree(Extended degrees, PlaneExplanation& plane) {
   formatDyadicDecimal(up != negative && offset != 0, offset, q < 0 ? q : 0, plane.offset);
 }
 
-// The usual formula in doubles. Each step is stored to a volatile double so
-// that a build whose doubles live in x87 registers (32-bit x86, under the
-// library's 64-bit precision) rounds every one of them to a double too.
+// The usual formula in doubles. Where doubles are evaluated wider (x87
+// registers, on 32-bit x86 under the library's 64-bit precision), each step
+// is stored to a volatile double, which rounds it to a double too.
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
+using StepDouble = volatile double;
+#else
+using StepDouble = double;
+#endif
+
 std::int32_t doubleFormulaAngle(std::int64_t side, std::int64_t z) {
   if (side == 0 && z == 0) return 0;
   constexpr double kPi = 3.141592653589793;
-  const volatile double d = static_cast<double>(side);  // exact: |side| < 2^33
-  const volatile double c = static_cast<double>(z);
-  const volatile double length = std::hypot(d, c);
-  volatile double ratio = c / length;
+  const StepDouble d = static_cast<double>(side);  // exact: |side| < 2^33
+  const StepDouble c = static_cast<double>(z);
+  const StepDouble length = std::hypot(d, c);
+  StepDouble ratio = c / length;
   // A hypot a unit low would put the ratio out of acos's domain.
   if (ratio > 1.0) ratio = 1.0;
   if (ratio < -1.0) ratio = -1.0;
-  const volatile double radians = std::acos(ratio);
-  const volatile double degrees = radians * (180.0 / kPi);
+  const StepDouble radians = std::acos(ratio);
+  const StepDouble degrees = radians * (180.0 / kPi);
   const auto angle = static_cast<std::int32_t>(degrees);  // toward zero, 0..180
   return side < 0 ? 360 - angle : angle;
 }
