@@ -40,14 +40,16 @@
 
 namespace angles::app {
 
-// Room for the longest object, its LF included (the longest is below 1700
-// bytes).
+// Room for the longest object, its LF included: the longest is below 1500
+// bytes, and the writer's fixed-size copies may change up to 68 bytes past
+// the end it returns, all within the room.
 inline constexpr std::size_t kExplanationJsonRoom = 2048;
 
 inline constexpr std::string_view kBlankLineJson = "{\"kind\":\"blank\"}\n";
 
 // The object written straight into the caller's buffer: its bytes from
-// `out`, the end returned. Writes nothing outside out[0 .. room).
+// `out`, the end returned. Writes nothing outside out[0 ..
+// kExplanationJsonRoom); the bytes past the returned end may be changed.
 char* appendExplanationJson(const Explanation& explanation, char* out);
 
 // The object of a rejected line; a reason too long for the room is cut (no
