@@ -82,7 +82,6 @@ std::thread startWorkerThread(void (*body)(void*), void* context);
 
 struct BatchOptions {
   bool csv = false;
-  bool explain = false;                // JSON Lines of app/explanation_json.h (over csv)
   std::size_t jobs = 1;                // worker threads; 1 converts on the caller's
   std::size_t chunkSize = kChunkSize;  // at least kMinChunkSize
   MoveEngine engine = &computeMany;
@@ -90,6 +89,9 @@ struct BatchOptions {
   // after the block being written; null: never.
   const std::atomic<bool>* interrupted = nullptr;
   WorkerStart startWorker = &startWorkerThread;  // a test hands in one that fails
+  // JSON Lines of app/explanation_json.h instead (over csv); last, so that
+  // the fields before it keep their places in a braced list.
+  bool explain = false;
 };
 
 class BatchStream {
