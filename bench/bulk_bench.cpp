@@ -45,6 +45,8 @@ using bench::verdict;
 
 constexpr long kSmallLines = 1000;
 constexpr long kDefaultNumpyLines = 1000000;
+// --explain writes some 1.4 kB a line: a million lines are enough to time.
+constexpr long kExplainLines = 1000000;
 constexpr std::size_t kEightCores = 8;
 
 struct Options {
@@ -258,6 +260,8 @@ int main(int argc, char** argv) {
   const std::string numpyOutput = stem + "-numpy-output.txt";
   const std::string resultLines = stem + "-result-lines.txt";
   const std::string csvRows = stem + "-csv-rows.txt";
+  const std::string explainInput = stem + "-explain.txt";
+  const long explainLines = std::min(o.lines, kExplainLines);
 
   const Python python = findPython(o.python, stem + "-python-version.txt");
   const bool numpy = !python.path.empty() && executable(o.script);
@@ -268,6 +272,9 @@ int main(int argc, char** argv) {
     bench::writeMoves(inDomain, o.lines, moves);
     bench::Int32Moves wideMoves(4);
     bench::writeMoves(wide, o.lines, wideMoves);
+    // The first lines of the in-domain file: the same seed.
+    bench::InDomainMoves explained(1);
+    bench::writeMoves(explainInput, explainLines, explained);
     bench::InDomainMoves smallMoves(2);
     bench::writeMoves(small, kSmallLines, smallMoves);
     if (numpy) {
@@ -290,6 +297,7 @@ int main(int argc, char** argv) {
   Run checkCsvOneJob{};
   Run checkEightJobs{};
   Run progressOneJob{};
+  Run explainOneJob{};
   {
     const bench::Pinned pinned(one);
     oneJob = bench::bestOfThree({o.batch, "--jobs", "1", inDomain});
@@ -298,6 +306,7 @@ int main(int argc, char** argv) {
     checkOneJob = bench::bestOfThree({o.batch, "--check", "--jobs", "1", resultLines}, true);
     checkCsvOneJob = bench::bestOfThree({o.batch, "--check", "--jobs", "1", csvRows}, true);
     progressOneJob = bench::bestOfThree({o.batch, "--progress", "--jobs", "1", inDomain}, true);
+    explainOneJob = bench::bestOfThree({o.batch, "--explain", "--jobs", "1", explainInput});
     wideOneJob = bench::bestOfThree({o.batch, "--jobs", "1", wide});
     if (software) softwareOneJob = bench::bestOfThree({o.software, "--jobs", "1", inDomain});
   }
@@ -326,8 +335,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  for (const std::string& f :
-       {inDomain, wide, small, numpyInput, numpyReference, numpyOutput, resultLines, csvRows}) {
+  for (const std::string& f : {inDomain, wide, small, numpyInput, numpyReference, numpyOutput,
+                               resultLines, csvRows, explainInput}) {
     std::remove(f.c_str());
   }
 
@@ -378,6 +387,8 @@ int main(int argc, char** argv) {
   }
   row("32-bit, --jobs 1, 1 core", o.lines, wideOneJob,
       atLeast(perSecond(o.lines, wideOneJob), 2.5e6));
+  row("--explain, in-domain, 1 core", explainLines, explainOneJob,
+      atLeast(perSecond(explainLines, explainOneJob), 1e6));
   if (software) {
     row("software unit, in-domain, 1 core", o.lines, softwareOneJob,
         atLeast(perSecond(o.lines, softwareOneJob), 6e6));

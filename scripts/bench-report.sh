@@ -273,6 +273,7 @@ j1 = series(lambda r: bulk("in-domain, --jobs 1, 1 core", r))
 j8 = series(lambda r: bulk("in-domain, --jobs 8, 8 cores", r))
 wide = series(lambda r: bulk("32-bit, --jobs 1, 1 core", r))
 soft = series(lambda r: bulk("software unit, in-domain, 1 core", r))
+explain = series(lambda r: bulk("--explain, in-domain, 1 core", r))
 rate = lambda ns: 1e9 / statistics.median(ns)
 row(f"`angles-batch --jobs 8` on 8 cores, in-domain, per line ({rate(j8) / 1e6:.1f} M lines/s; goal at least 30 M)",
     j8, j1, "ns", f"`--jobs 1` on one core ({rate(j1) / 1e6:.2f} M lines/s; goal at least 8 M)",
@@ -300,6 +301,9 @@ row(f"`angles-batch --check --jobs 8` on 8 cores, per line ({rate(check8) / 1e6:
     "bench/bulk_bench")
 row("`angles-batch --progress --jobs 1`, in-domain, per line", progress1, j1, "ns",
     "without the status line", "at most 1.02", lambda x: x <= 1.02, "bench/bulk_bench")
+row(f"`angles-batch --explain --jobs 1`, in-domain, per line ({rate(explain) / 1e6:.2f} M lines/s)",
+    explain, j1, "ns", "the result lines", f"at least 1 M lines/s: "
+    f"{'met' if rate(explain) >= 1e6 else '**missed**'}", None, "bench/bulk_bench")
 bulk_text = text("bulk.txt", 1)
 if re.search(r"^numpy pipeline, in-domain, 1 core +\d", bulk_text, re.M):
     numpy_ns = series(lambda r: bulk("numpy pipeline, in-domain, 1 core", r))

@@ -44,7 +44,7 @@ void writeFile(const std::string& name, const std::string& bytes) {
 const std::string kLine345 = "[0,0,0] => [3,4,0]: uX=45 uY=90\r\n";
 const std::string kLine123 = "[1,2,3] => [1,2,3]: uX=0 uY=0\r\n";
 const std::string kUsageError =
-    "Usage: angles-batch [--csv | --check] [--jobs N] [--[no-]progress] [FILE...]\n"
+    "Usage: angles-batch [--csv | --explain | --check] [--jobs N] [--[no-]progress] [FILE...]\n"
     "Try 'angles-batch --help' for more information.\n";
 
 std::string message(const std::string& where, const std::string& reason) {
@@ -206,7 +206,7 @@ TEST_F(BatchProgram, Help) {
   EXPECT_EQ(got.exitStatus, 0);
   EXPECT_EQ(
       got.standardOutput.rfind(
-          "Usage: angles-batch [--csv | --check] [--jobs N] [--[no-]progress] [FILE...]\n", 0),
+          "Usage: angles-batch [--csv | --explain | --check] [--jobs N] [--[no-]progress] [FILE...]\n", 0),
       0u);
   EXPECT_EQ(got.standardError, "");
 }

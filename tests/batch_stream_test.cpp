@@ -535,14 +535,14 @@ TEST(BatchProgram, UsageHelpAndVersion) {
   EXPECT_TRUE(usage.opened.empty());
   EXPECT_EQ(usage.err.bytes,
             "angles-batch: unknown option '--bogus'\n"
-            "Usage: angles-batch [--csv | --check] [--jobs N] [--[no-]progress] [FILE...]\n"
+            "Usage: angles-batch [--csv | --explain | --check] [--jobs N] [--[no-]progress] [FILE...]\n"
             "Try 'angles-batch --help' for more information.\n");
 
   MemorySystem help;
   EXPECT_EQ(runWith(help, {"--help"}), 0);
   EXPECT_EQ(
       help.out.bytes.rfind(
-          "Usage: angles-batch [--csv | --check] [--jobs N] [--[no-]progress] [FILE...]\n", 0),
+          "Usage: angles-batch [--csv | --explain | --check] [--jobs N] [--[no-]progress] [FILE...]\n", 0),
       0u);
   for (const char* option : {"--csv", "--jobs", "--help", "--version", "--"}) {
     EXPECT_NE(help.out.bytes.find(std::string(" ") + option + " "), std::string::npos) << option;

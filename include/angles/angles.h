@@ -39,6 +39,9 @@
  * fixed text with the CR LF, and a terminating NUL. */
 #define ANGLES_RESULT_LINE_SIZE 112
 
+/* Room for the longest line of angles_explain and its NUL. */
+#define ANGLES_EXPLAIN_SIZE 2048
+
 #if defined(_WIN32) || defined(__CYGWIN__)
 #if defined(ANGLES_C_BUILDING_DLL)
 #define ANGLES_C_API __declspec(dllexport)
@@ -82,6 +85,16 @@ ANGLES_C_API int angles_parse_coordinate(const char* text, size_t length, int32_
  * length the line would have. */
 ANGLES_C_API int angles_result_line(const int32_t start[3], const int32_t end[3], char* buffer,
                                     size_t size, size_t* length);
+
+/* The explanation of the move: every value on the way to its angles (the
+ * differences, the exact plane lengths, the 80-bit values of the ratio, the
+ * arc cosine and the degrees with their decimals, the truncation, the
+ * mirror, the fold and the special case), as one line of JSON ended by LF,
+ * then a NUL: the line angles-batch --explain writes for it (docs/batch.md,
+ * docs/explain.schema.json). buffer needs length + 1 bytes, at most
+ * ANGLES_EXPLAIN_SIZE; the length protocol is angles_result_line's. */
+ANGLES_C_API int angles_explain(const int32_t start[3], const int32_t end[3], char* buffer,
+                                size_t size, size_t* length);
 
 /* A status in words, in English, for error messages ("out of range", ...);
  * a static string, never null. */

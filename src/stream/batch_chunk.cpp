@@ -5,9 +5,12 @@
 #include <string_view>
 
 #include "angles/app/csv_row.h"
+#include "angles/app/explanation_json.h"
 #include "angles/app/move_line.h"
 #include "angles/app/result_line.h"
+#include "angles/explain.h"
 #include "angles/extended_math.h"
+#include "angles/floating_point_scope.h"
 #include "angles/stream/batch_stream.h"
 #include "byte_order_mark.h"
 
@@ -46,8 +49,11 @@ namespace {
 
 class ChunkConverter {
  public:
-  ChunkConverter(bool csv, MoveEngine engine, ChunkResult& result)
-      : csv_(csv), engine_(engine), result_(result) {}
+  ChunkConverter(LineForm form, MoveEngine engine, ChunkResult& result)
+      : csv_(form == LineForm::csvRow),
+        explain_(form == LineForm::explanation),
+        engine_(engine),
+        result_(result) {}
 
   // False once a failure has ended the chunk.
   bool line(std::string_view text, bool ended) {
@@ -79,9 +85,21 @@ class ChunkConverter {
     return ++count_ < kGroupLines || writeGroup();
   }
 
-  // Writes the lines read so far; false if the computation failed.
+  // Writes the lines read so far; false if the computation failed. The
+  // explanations of a group run under one environment of their own.
   bool writeGroup() {
-    const ManyResult done = engine_(moves_, moveCount_, angles_);
+    if (explain_) {
+      const FloatingPointScope scope;
+      return writeLines();
+    }
+    return writeLines();
+  }
+
+ private:
+  bool writeLines() {
+    // An explanation computes the pair itself: the engine is not asked.
+    const ManyResult done =
+        explain_ ? ManyResult{moveCount_, false, {}} : engine_(moves_, moveCount_, angles_);
     // Past the moves converted, the first move not converted is the one
     // that failed.
     const std::size_t converted = done.failed ? done.count : moveCount_;
@@ -92,7 +110,11 @@ class ChunkConverter {
       switch (kinds_[i]) {
         case LineKind::move:
           if (move == converted) return fail();
-          writeMove(moves_[move], texts_[move], angles_[move]);
+          if (explain_) {
+            if (!writeExplanation(moves_[move])) return fail();
+          } else {
+            writeMove(moves_[move], texts_[move], angles_[move]);
+          }
           ++move;
           break;
         case LineKind::blank:
@@ -108,7 +130,6 @@ class ChunkConverter {
     return true;
   }
 
- private:
   bool fail() {
     result_.failed = true;
     result_.failure = {result_.lines, failure_};
@@ -133,8 +154,24 @@ class ChunkConverter {
     }
   }
 
+  // The explanation's own steps may raise what the engine raised: the same
+  // failure, on the same line.
+  bool writeExplanation(const Move& move) {
+    try {
+      const Explanation explanation = explainMoveInScope(move.startPoint, move.endPoint);
+      OutputBytes& out = result_.output;
+      out.grown(appendExplanationJson(explanation, out.reserve(kExplanationJsonRoom)));
+      return true;
+    } catch (const Exception& failure) {
+      failure_ = {failure.className(), failure.message(), failure.raiseAddress()};
+      return false;
+    }
+  }
+
   void writeEmptyLine() {
-    if (csv_) {
+    if (explain_) {
+      result_.output.append(kBlankLineJson.data(), kBlankLineJson.size());
+    } else if (csv_) {
       result_.output.append(kCsvEmptyRow.data(), kCsvEmptyRow.size());
     } else {
       result_.output.append(kEmptyLine, sizeof kEmptyLine - 1);
@@ -146,10 +183,17 @@ class ChunkConverter {
     if (result_.messages.size() < kShownMessages) {
       result_.messages.push_back({result_.lines, rejectionReason(read)});
     }
+    if (explain_) {
+      OutputBytes& out = result_.output;
+      const std::string reason = rejectionReason(read);
+      out.grown(appendRejectedLineJson(reason, out.reserve(kExplanationJsonRoom)));
+      return;
+    }
     writeEmptyLine();
   }
 
   bool csv_;
+  bool explain_;
   MoveEngine engine_;
   ChunkResult& result_;
   NumericFailure failure_{};
@@ -164,7 +208,7 @@ class ChunkConverter {
 
 }  // namespace
 
-void convertChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkResult& result) {
+void convertChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, ChunkResult& result) {
   result.output.clear();
   result.messages.clear();
   result.lines = 0;
@@ -172,7 +216,7 @@ void convertChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkRes
   result.failed = false;
   if (chunk.withCsvHeader) result.output.append(kCsvHeader.data(), kCsvHeader.size());
 
-  ChunkConverter converter(csv, engine, result);
+  ChunkConverter converter(form, engine, result);
   const char* at = chunk.bytes;
   const char* const end = chunk.bytes + chunk.size;
   while (at != end) {
@@ -198,7 +242,7 @@ const char* findLineEnd(const char* from, const char* to) {
 
 }  // namespace
 
-bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, bool csv,
+bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, LineForm form,
                             bool withCsvHeader, MoveEngine engine, ChunkResult& result,
                             std::string& reason, ChunkConvert convert) {
   // From the byte before the range (none at the input's start) to the end
@@ -247,7 +291,7 @@ bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, bool csv
     break;
   }
   input.size = static_cast<std::size_t>(at - first);
-  convert(input, csv, engine, result);
+  convert(input, form, engine, result);
   return true;
 }
 

@@ -29,6 +29,11 @@ std::size_t afterLastLineEnd(const char* bytes, std::size_t from, std::size_t to
   return to;
 }
 
+LineForm lineFormOf(const BatchOptions& options) {
+  if (options.explain) return LineForm::explanation;
+  return options.csv ? LineForm::csvRow : LineForm::resultLine;
+}
+
 }  // namespace
 
 BatchStream::BatchStream(const BatchOptions& options, ByteOutput& output, ByteOutput& messages)
@@ -38,9 +43,9 @@ BatchStream::BatchStream(const BatchOptions& options, ByteOutput& output, ByteOu
       check_(options.check),
       watcher_(options.watcher),
       pipeline_(std::make_unique<ChunkPipeline>(
-          options.jobs, std::max(options.chunkSize, kMinChunkSize), options.csv, options.engine,
-          options.startWorker, options.check ? &checkChunk : &convertChunk)),
-      headerPending_(options.csv) {}
+          options.jobs, std::max(options.chunkSize, kMinChunkSize), lineFormOf(options),
+          options.engine, options.startWorker, options.check ? &checkChunk : &convertChunk)),
+      headerPending_(options.csv && !options.explain) {}
 
 BatchStream::~BatchStream() = default;
 

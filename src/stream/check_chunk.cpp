@@ -320,8 +320,8 @@ class ChunkChecker {
 
 }  // namespace
 
-void checkChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkResult& result) {
-  static_cast<void>(csv);  // both forms are read, whichever the chunk holds
+void checkChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, ChunkResult& result) {
+  static_cast<void>(form);  // both forms are read, whichever the chunk holds
   result.output.clear();
   result.messages.clear();
   result.differences.clear();

@@ -15,16 +15,16 @@ namespace {
 // On a worker an exception would end the process; memory that runs out
 // while the chunk's output and messages grow is the chunk's result instead,
 // which the writer reports in its turn.
-void convert(ChunkSlot& slot, bool csv, MoveEngine engine, ChunkConvert lines) {
+void convert(ChunkSlot& slot, LineForm form, MoveEngine engine, ChunkConvert lines) {
   try {
     if (slot.positional) {
       slot.readFailed =
-          !convertPositionalChunk(slot.source, slot.bytes.get(), csv, slot.withCsvHeader, engine,
+          !convertPositionalChunk(slot.source, slot.bytes.get(), form, slot.withCsvHeader, engine,
                                   slot.result, slot.readFailure, lines);
       return;
     }
     const ChunkInput input{slot.bytes.get(), slot.size, slot.trailingOverlong, slot.withCsvHeader};
-    lines(input, csv, engine, slot.result);
+    lines(input, form, engine, slot.result);
   } catch (const std::bad_alloc&) {
     slot.outOfMemory = true;
   }
@@ -32,11 +32,11 @@ void convert(ChunkSlot& slot, bool csv, MoveEngine engine, ChunkConvert lines) {
 
 }  // namespace
 
-ChunkPipeline::ChunkPipeline(std::size_t jobs, std::size_t chunkSize, bool csv, MoveEngine engine,
-                             WorkerStart startWorker, ChunkConvert convertLines)
+ChunkPipeline::ChunkPipeline(std::size_t jobs, std::size_t chunkSize, LineForm form,
+                             MoveEngine engine, WorkerStart startWorker, ChunkConvert convertLines)
     : jobs_(jobs < 1 ? 1 : jobs),
       chunkSize_(chunkSize),
-      csv_(csv),
+      form_(form),
       engine_(engine),
       convert_(convertLines),
       startWorker_(startWorker) {
@@ -100,7 +100,7 @@ void ChunkPipeline::submit() {
   // script hands over) then starts no thread, which would cost more than
   // converting it. The workers start with the second.
   if (workers_.empty()) {
-    convert(s, csv_, engine_, convert_);
+    convert(s, form_, engine_, convert_);
     const std::lock_guard<std::mutex> lock(mutex_);
     s.converted = true;
     take_ = fill_;  // the workers start at the chunk after it
@@ -151,7 +151,7 @@ void ChunkPipeline::work() {
     take_ = (take_ + 1) % slots_.size();
     --waiting_;
     lock.unlock();
-    convert(s, csv_, engine_, convert_);
+    convert(s, form_, engine_, convert_);
     lock.lock();
     s.converted = true;
     lock.unlock();

@@ -49,7 +49,7 @@ class ChunkPipeline {
   // could be started); each chunk holds up to `chunkSize` bytes of input.
   // `convertLines` is what each chunk's lines go through (convertChunk, or
   // checkChunk).
-  ChunkPipeline(std::size_t jobs, std::size_t chunkSize, bool csv, MoveEngine engine,
+  ChunkPipeline(std::size_t jobs, std::size_t chunkSize, LineForm form, MoveEngine engine,
                 WorkerStart startWorker, ChunkConvert convertLines = &convertChunk);
   // Waits for the workers; chunks not yet handed back are dropped.
   ~ChunkPipeline();
@@ -85,7 +85,7 @@ class ChunkPipeline {
 
   const std::size_t jobs_;
   const std::size_t chunkSize_;
-  const bool csv_;
+  const LineForm form_;
   const MoveEngine engine_;
   const ChunkConvert convert_;
   const WorkerStart startWorker_;

@@ -21,6 +21,13 @@ namespace angles::stream {
 // with its contract (a test hands in one that fails, to see the report).
 using MoveEngine = ManyResult (*)(const Move* moves, std::size_t count, Angles* results);
 
+// What a chunk writes for each line.
+enum class LineForm : std::uint8_t {
+  resultLine,   // the result line of angles; an empty line for no move
+  csvRow,       // the CSV row; eight empty fields for no move
+  explanation,  // the JSON object of app/explanation_json.h, for every line
+};
+
 // The input of a chunk: `size` bytes of lines, each ended by LF; bytes after
 // the last LF are one more line, the last of its input, which has no line
 // end. With `trailingOverlong` one more line follows all of those: a line
@@ -82,7 +89,7 @@ struct ChunkResult {
 };
 
 // Replaces `result` (its buffers are reused) with the conversion of `chunk`.
-void convertChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkResult& result);
+void convertChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, ChunkResult& result);
 
 // Replaces `result` with the check of `chunk`, whose lines carry angles
 // already: each result line of angles (after any text before it, such as a
@@ -92,10 +99,10 @@ void convertChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkRes
 // `differences`. Blank lines, the CSV header and the row of eight empty
 // fields carry no angles and are passed over; any other line is rejected
 // (`messages`, `rejected`). `csv` is not used: both forms are read.
-void checkChunk(const ChunkInput& chunk, bool csv, MoveEngine engine, ChunkResult& result);
+void checkChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, ChunkResult& result);
 
 // What a chunk's lines go through: convertChunk or checkChunk.
-using ChunkConvert = void (*)(const ChunkInput& chunk, bool csv, MoveEngine engine,
+using ChunkConvert = void (*)(const ChunkInput& chunk, LineForm form, MoveEngine engine,
                               ChunkResult& result);
 
 // An input that can be read at any offset, from any thread at once (a
@@ -127,7 +134,7 @@ inline constexpr std::size_t kPositionalExtra = 1 + app::kMaxLineLength + 3;
 // Reads `chunk` into `buffer` (end - begin + kPositionalExtra bytes) and
 // converts its lines, as convertChunk converts the same lines handed over
 // in order. False if the input could not be read: `reason` says why.
-bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, bool csv,
+bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, LineForm form,
                             bool withCsvHeader, MoveEngine engine, ChunkResult& result,
                             std::string& reason, ChunkConvert convert = &convertChunk);
 

@@ -10,7 +10,8 @@
 //   - output: the result line of angles for a move (CR LF included), an empty
 //     line (CR LF) for a rejected or blank line; with `csv`, the header
 //     "x1,y1,z1,x2,y2,z2,uX,uY", then a row of the eight numbers or of eight
-//     empty fields, each ended by LF;
+//     empty fields, each ended by LF; with `explain`, one JSON object per
+//     line (app/explanation_json.h), a blank or rejected line's too;
 //   - input is cut into chunks of whole lines, which are converted one after
 //     another, or by several worker threads at once, and written in input
 //     order: the bytes on both streams are the same for any number of jobs;
@@ -107,6 +108,9 @@ struct BatchOptions {
   // after the block being written; null: never.
   const std::atomic<bool>* interrupted = nullptr;
   WorkerStart startWorker = &startWorkerThread;  // a test hands in one that fails
+  // JSON Lines of app/explanation_json.h instead (over csv); last, so that
+  // the fields before it keep their places in a braced list.
+  bool explain = false;
 };
 
 class BatchStream {

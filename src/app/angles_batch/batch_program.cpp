@@ -13,7 +13,7 @@ using namespace angles::stream;
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: angles-batch [--csv | --check] [--jobs N] [--[no-]progress] [FILE...]\n"
+    "Usage: angles-batch [--csv | --explain | --check] [--jobs N] [--[no-]progress] [FILE...]\n"
     "Reads one move per line from each FILE in turn, or from standard input when\n"
     "no FILE is given or for -, and writes one line per input line to standard\n"
     "output: the result line of angles for the move, or an empty line for a line\n"
@@ -28,6 +28,9 @@ constexpr char kUsage[] =
     "  --check       read lines that carry angles already (result lines, also after\n"
     "                a prefix, or CSV rows) and write FILE:LINE: uX=A uY=B expected\n"
     "                uX=C uY=D for each line whose angles are not the library's\n"
+    "  --explain     write one JSON object per line instead: every value on the\n"
+    "                way to the move's angles (see angles-batch(1)); a blank or\n"
+    "                rejected line gives {\"kind\":\"blank\"} or a \"rejected\" object\n"
     "  -j, --jobs N  convert on N threads (0: one per available core); the output\n"
     "                is the same for any N (default: one per core, at most 8)\n"
     "  --progress    show a status line on standard error (default: when it is a\n"
@@ -142,6 +145,8 @@ BatchCommand parseBatchArguments(const std::vector<std::string>& arguments) {
       command.check = true;
     } else if (word == "--progress" || word == "--no-progress") {
       command.progress = word == "--progress" ? ProgressChoice::always : ProgressChoice::never;
+    } else if (word == "--explain") {
+      command.explain = true;
     } else if (word == "--jobs" || word == "-j" || word.rfind("--jobs=", 0) == 0 ||
                (word.size() > 2 && word[1] == 'j' && isDigit(word[2]))) {
       // -jN takes a count that starts with a digit; any other word after -j
@@ -174,9 +179,10 @@ BatchCommand parseBatchArguments(const std::vector<std::string>& arguments) {
       return command;
     }
   }
-  if (command.check && command.csv && command.action == BatchAction::run) {
+  if (command.check && (command.csv || command.explain) && command.action == BatchAction::run) {
     command.action = BatchAction::usageError;
-    command.problem = "options '--check' and '--csv' cannot be combined";
+    command.problem = command.csv ? "options '--check' and '--csv' cannot be combined"
+                                  : "options '--check' and '--explain' cannot be combined";
   }
   return command;
 }
@@ -196,7 +202,7 @@ int runBatchProgram(const std::vector<std::string>& arguments, const char* versi
   switch (command.action) {
     case BatchAction::usageError:
       writeAll(messages, "angles-batch: " + command.problem + "\n" +
-                             "Usage: angles-batch [--csv | --check] [--jobs N] "
+                             "Usage: angles-batch [--csv | --explain | --check] [--jobs N] "
                              "[--[no-]progress] [FILE...]\n" +
                              "Try 'angles-batch --help' for more information.\n");
       return kBatchTrouble;
@@ -210,6 +216,7 @@ int runBatchProgram(const std::vector<std::string>& arguments, const char* versi
   if (command.files.empty()) command.files.emplace_back("-");
   BatchOptions options;
   options.csv = command.csv;
+  options.explain = command.explain;
   options.jobs = jobsFor(command.jobs, availableCores);
   options.interrupted = interrupted;
   options.check = command.check;

@@ -5,11 +5,13 @@
 //
 // reads the files in order, or standard input when none is given or for
 // "-", through one BatchStream. Options, anywhere before "--": --csv,
-// --check (not with --csv), --progress, --no-progress, --jobs N (also --jobs=N, -j N, -jN), --help
-// (usage on standard output, status 0), --version; "--" makes every later word a file. Anything
-// else that starts with "-" and is not "-" itself (-jobs among them: -jN takes a count that starts
-// with a digit), or a --jobs without a decimal number of 0..kMaxJobs (leading zeros allowed), is a
-// usage error: a message on standard error, status 2, no output.
+// --explain, --check (not with --csv or --explain), --progress, --no-progress,
+// --jobs N (also --jobs=N, -j N, -jN), --help (usage on standard output,
+// status 0), --version; "--" makes every later word a file. Anything else
+// that starts with "-" and is not "-" itself (-jobs among them: -jN takes
+// a count that starts with a digit), or a --jobs without a decimal number
+// of 0..kMaxJobs (leading zeros allowed), is a usage error: a message on
+// standard error, status 2, no output.
 #ifndef ANGLES_APP_BATCH_PROGRAM_H
 #define ANGLES_APP_BATCH_PROGRAM_H
 
@@ -75,7 +77,8 @@ inline constexpr std::size_t kUnsetJobs = static_cast<std::size_t>(-1);
 struct BatchCommand {
   BatchAction action = BatchAction::run;
   bool csv = false;
-  bool check = false;  // --check (not with --csv)
+  bool explain = false;  // --explain: JSON Lines, one explanation per line (over --csv)
+  bool check = false;    // --check (not with --csv or --explain)
   ProgressChoice progress = ProgressChoice::automatic;
   std::size_t jobs = kUnsetJobs;   // as given: 0..kMaxJobs, or unset
   std::vector<std::string> files;  // empty: standard input

@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "angles/app/coordinate.h"
+#include "angles/app/explanation_json.h"
 #include "angles/app/result_line.h"
 #include "angles/direction_angles.h"
+#include "angles/explain.h"
 #include "angles/extended_math.h"
 #include "angles/floating_point_scope.h"
 #include "angles/many_moves.h"
@@ -90,6 +92,29 @@ int angles_result_line(const int32_t start[3], const int32_t end[3], char* buffe
   std::memcpy(buffer, line.bytes, line.size);
   buffer[line.size] = '\0';
   return ANGLES_OK;
+}
+
+int angles_explain(const int32_t start[3], const int32_t end[3], char* buffer, size_t size,
+                   size_t* length) {
+  static_assert(ANGLES_EXPLAIN_SIZE == angles::app::kExplanationJsonRoom,
+                "the C room is the text layer's");
+  if (start == nullptr || end == nullptr || (buffer == nullptr && size != 0)) {
+    return ANGLES_NULL_ARGUMENT;
+  }
+  char text[angles::app::kExplanationJsonRoom];
+  try {
+    // explainMove opens its own scope.
+    const angles::Explanation explanation = angles::explainMove(pointOf(start), pointOf(end));
+    const char* textEnd = angles::app::appendExplanationJson(explanation, text);
+    const auto size_needed = static_cast<size_t>(textEnd - text);
+    if (length != nullptr) *length = size_needed;
+    if (size < size_needed + 1) return ANGLES_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, text, size_needed);
+    buffer[size_needed] = '\0';
+    return ANGLES_OK;
+  } catch (const angles::Exception&) {
+    return ANGLES_NUMERIC_FAILURE;
+  }
 }
 
 const char* angles_status_text(int status) {
