@@ -107,15 +107,15 @@ function showTable(explanation) {
 }
 
 // A note for each plane where the usual double formula gives another digit
-// than the library's 80-bit sequence, with how near the degrees came to the
-// whole degree that separates the two.
+// than the library's 80-bit sequence, with how near the library's degrees
+// came to a whole degree.
 function doubleNotes(explanation) {
   return PLANES.filter(({ key }) => explanation[key].doubleDiffers).map(({ key, title }) => {
     const plane = explanation[key];
     return (
-      `${title}: the usual double formula gives ${plane.double}\u00b0, the library ${plane.angle}\u00b0. ` +
-      `The 80-bit degrees are ${plane.degrees.decimal}, ${magnitudeText(plane.offset)} from the whole ` +
-      `degree ${plane.nearest}, nearer than the double formula's rounding errors reach.`
+      `${title}: the usual double formula gives another digit, ${plane.double}\u00b0 where the ` +
+      `library gives ${plane.angle}\u00b0. The library's 80-bit degrees are ${plane.degrees.decimal}, ` +
+      `${magnitudeText(plane.offset)} from the whole degree ${plane.nearest}.`
     );
   });
 }
