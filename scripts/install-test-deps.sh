@@ -24,6 +24,8 @@ packages=(
 # The release packages' checks: manual pages, Debian's package checker, the
 # zip, and the pkg-config consumer.
 packages+=(mandoc lintian unzip pkg-config)
+# The schema of angles-batch --explain, checked against its output.
+packages+=(python3-jsonschema)
 # For regenerating the arctangent's constant table (scripts/generate-arctangent-table.py).
 packages+=(python3-mpmath)
 # The Python package (scripts/test-python.sh): its build (venv, pip and

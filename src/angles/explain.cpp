@@ -6,12 +6,25 @@
 
 #include "angles/extended_math.h"
 #include "angles/floating_point_scope.h"
+#include "angles/many_moves.h"
 #include "angles/unit/extended_unit.h"
 #include "angles/wide_unsigned.h"
 
 namespace angles {
 
 namespace {
+
+// A failure the engine caught, raised again as it was: its class name,
+// message and address.
+class RaisedAgain : public Exception {
+ public:
+  explicit RaisedAgain(const NumericFailure& failure) noexcept
+      : Exception(failure.message, failure.raiseAddress), className_(failure.className) {}
+  const char* className() const noexcept override { return className_; }
+
+ private:
+  const char* className_;
+};
 
 // The decimal digits of a 128-bit word (below 2^81 here: 25 digits at most).
 void formatWide(wide::UInt128 value, char* out) {
@@ -161,7 +174,12 @@ Explanation explainMove(Point start, Point end) {
     // The heading first, as computeAngles takes it.
     e.heading = explainPlane(dX, dZ);
     e.pitch = explainPlane(dY, dZ);
-    const Angles angles = computeAngles(start, end);
+    // computeAngles' pair, through the engine that gives it for every move
+    // and looks the plane angles of the box up.
+    const Move move{start, end};
+    Angles angles{};
+    const ManyResult done = computeMany(&move, 1, &angles);
+    if (done.failed) throw RaisedAgain(done.failure);
     e.uX = angles.uX;
     e.uY = angles.uY;
   }

@@ -1,10 +1,12 @@
 // Exact binary-to-decimal conversion of m 2^k, in integer arithmetic only.
 //
-// The value is made an integer N with a known decimal point: for k < 0,
-// m 2^k = m 5^-k / 10^-k, so N = m 5^-k has -k decimal places; for k >= 0,
-// N = m 2^k has none. Every decimal digit of N is then found (dividing by
-// 10^9 at a time), and the digit string is rounded to 21 significant digits
-// on its exact tail. Nothing is estimated, so nothing needs correcting.
+// The value v is divided by a power of ten 10^q chosen so that the integer
+// part Q = floor(v / 10^q) has 22 to 26 digits, and whether anything was
+// left over (the sticky bit) is kept: v / 10^q = m 2^(k - q) / 5^q, so Q
+// comes from m by shifts and by multiplying or dividing by powers of five,
+// each floor of a floor (floor(floor(x / a) / b) = floor(x / (a b)) on
+// positive integers). Q's digits and the sticky bit then round to 21
+// significant digits exactly; q only has to be about right.
 #include <cstring>
 
 #include "angles/explain.h"
@@ -15,16 +17,25 @@ namespace {
 
 constexpr int kSignificantDigits = 21;
 
-// The largest N: m below 2^64 times 5^16446 (the least exponent of a
-// denormal, 1 - 16383 - 63) is below 2^(64 + 38186); m 2^16321 (the largest
-// finite exponent) is below 2^16385.
-constexpr std::size_t kLimbs = (64 + 38186) / 32 + 2;
-// Its decimal digits: 38250 log10(2) < 11515.
-constexpr std::size_t kDigits = 11530;
+// The largest intermediate: m (64 bits) times 5^4975 (q for the least
+// denormal, 2^-16445, about 10^-4951), below 2^11616; or m shifted left by
+// k - q for the largest finite value, below 2^11480.
+constexpr std::size_t kLimbs = 384;
+
+// Thirteen fives: the largest power of five below 2^32.
+constexpr std::uint32_t kFivesPerStep = 1220703125u;
+constexpr int kFivesInStep = 13;
 
 struct BigNumber {
   std::uint32_t limb[kLimbs];  // least significant first
-  std::size_t size;            // limbs in use; the top one is non-zero (or size 0)
+  std::size_t size = 0;        // limbs in use; the top one is non-zero (or size 0)
+  bool sticky = false;         // a non-zero part was dropped on the way
+
+  void set(std::uint64_t m) {
+    limb[0] = static_cast<std::uint32_t>(m);
+    limb[1] = static_cast<std::uint32_t>(m >> 32);
+    size = limb[1] != 0 ? 2 : (limb[0] != 0 ? 1 : 0);
+  }
 
   void multiplySmall(std::uint32_t factor) {
     std::uint64_t carry = 0;
@@ -36,7 +47,20 @@ struct BigNumber {
     if (carry != 0) limb[size++] = static_cast<std::uint32_t>(carry);
   }
 
-  // Divides by `divisor` in place; returns the remainder.
+  // Divides by `divisor` in place, toward zero; returns the remainder. A
+  // constant divisor (the template) lets the compiler multiply instead.
+  template <std::uint32_t kDivisor>
+  std::uint32_t divideBy() {
+    std::uint64_t rest = 0;
+    for (std::size_t i = size; i-- > 0;) {
+      const std::uint64_t part = (rest << 32) | limb[i];
+      limb[i] = static_cast<std::uint32_t>(part / kDivisor);
+      rest = part % kDivisor;
+    }
+    while (size > 0 && limb[size - 1] == 0) --size;
+    return static_cast<std::uint32_t>(rest);
+  }
+
   std::uint32_t divideSmall(std::uint32_t divisor) {
     std::uint64_t rest = 0;
     for (std::size_t i = size; i-- > 0;) {
@@ -48,9 +72,26 @@ struct BigNumber {
     return static_cast<std::uint32_t>(rest);
   }
 
+  void multiplyByFives(int count) {
+    for (; count >= kFivesInStep; count -= kFivesInStep) multiplySmall(kFivesPerStep);
+    std::uint32_t rest = 1;
+    for (; count > 0; --count) rest *= 5;
+    if (rest != 1) multiplySmall(rest);
+  }
+
+  void divideByFives(int count) {
+    for (; count >= kFivesInStep; count -= kFivesInStep) {
+      sticky = divideBy<kFivesPerStep>() != 0 || sticky;
+    }
+    std::uint32_t rest = 1;
+    for (; count > 0; --count) rest *= 5;
+    if (rest != 1) sticky = divideSmall(rest) != 0 || sticky;
+  }
+
   void shiftLeft(int bits) {
-    const std::size_t whole = static_cast<std::size_t>(bits) / 32;
+    const auto whole = static_cast<std::size_t>(bits / 32);
     const int part = bits % 32;
+    if (size == 0) return;
     if (whole > 0) {
       for (std::size_t i = size; i-- > 0;) limb[i + whole] = limb[i];
       for (std::size_t i = 0; i < whole; ++i) limb[i] = 0;
@@ -66,33 +107,41 @@ struct BigNumber {
       if (carry != 0) limb[size++] = carry;
     }
   }
-};
 
-// The decimal digits of N, most significant first, into `digits` (ASCII);
-// returns how many. N is consumed.
-std::size_t decimalDigits(BigNumber& n, char* digits) {
-  // Groups of nine from the bottom, into the end of the buffer.
-  char* end = digits + kDigits;
-  char* at = end;
-  while (n.size > 0) {
-    std::uint32_t group = n.divideSmall(1000000000u);
-    const bool last = n.size == 0;
-    for (int i = 0; i < 9 && (!last || group != 0); ++i) {
-      *--at = static_cast<char>('0' + group % 10);
-      group /= 10;
+  // Toward zero; the bits shifted out go into the sticky bit.
+  void shiftRight(int bits) {
+    const auto whole = static_cast<std::size_t>(bits / 32);
+    const int part = bits % 32;
+    if (whole >= size) {
+      sticky = sticky || size > 0;
+      size = 0;
+      return;
     }
+    for (std::size_t i = 0; i < whole; ++i) sticky = sticky || limb[i] != 0;
+    for (std::size_t i = 0; i + whole < size; ++i) limb[i] = limb[i + whole];
+    size -= whole;
+    if (part > 0) {
+      sticky = sticky || (limb[0] & ((std::uint32_t{1} << part) - 1)) != 0;
+      for (std::size_t i = 0; i < size; ++i) {
+        const std::uint32_t high = i + 1 < size ? limb[i + 1] << (32 - part) : 0;
+        limb[i] = (limb[i] >> part) | high;
+      }
+    }
+    while (size > 0 && limb[size - 1] == 0) --size;
   }
-  const auto count = static_cast<std::size_t>(end - at);
-  std::memmove(digits, at, count);
-  return count;
-}
-
-// Room for the extremes of the exponent (about 16 kB, on the caller's
-// stack: nothing is allocated).
-struct Scratch {
-  BigNumber number;
-  char digits[kDigits];
 };
+
+// floor(a / b) for b > 0, whatever the sign of a.
+int floorDivide(long a, long b) { return static_cast<int>(a >= 0 ? a / b : -((-a + b - 1) / b)); }
+
+int bitLength(std::uint64_t m) {
+  int bits = 0;
+  while (m != 0) {
+    ++bits;
+    m >>= 1;
+  }
+  return bits;
+}
 
 }  // namespace
 
@@ -104,74 +153,81 @@ std::size_t formatDyadicDecimal(bool negative, std::uint64_t m, int k, char* out
     *at = '\0';
     return static_cast<std::size_t>(at - out);
   }
-  Scratch s;
-  BigNumber& n = s.number;
-  n.limb[0] = static_cast<std::uint32_t>(m);
-  n.limb[1] = static_cast<std::uint32_t>(m >> 32);
-  n.size = n.limb[1] != 0 ? 2 : 1;
-  int places = 0;  // decimal places of N
-  if (k < 0) {
-    // Times 5^-k, thirteen fives (1220703125 < 2^32) at a time.
-    places = -k;
-    int fives = places;
-    for (; fives >= 13; fives -= 13) n.multiplySmall(1220703125u);
-    std::uint32_t rest = 1;
-    for (; fives > 0; --fives) rest *= 5;
-    if (rest != 1) n.multiplySmall(rest);
-  } else if (k > 0) {
-    n.shiftLeft(k);
+  // floor(log2 v) is x; floor(log10 v) lies within one of x log10(2), which
+  // 78913 / 2^18 gives to within 0.02 over the whole range. With
+  // q = that - 23, Q = floor(v / 10^q) has 22 to 26 digits.
+  const long x = bitLength(m) - 1 + k;
+  const int q = floorDivide(x * 78913L, 1L << 18) - 23;
+  BigNumber n;
+  n.set(m);
+  // v / 10^q = m 2^(k - q) 5^-q.
+  if (q <= 0) n.multiplyByFives(-q);
+  if (k - q >= 0) {
+    n.shiftLeft(k - q);
+  } else {
+    n.shiftRight(q - k);
   }
-  char* digits = s.digits;
-  std::size_t count = decimalDigits(n, digits);
-  int exponent = static_cast<int>(count) - 1 - places;  // of the leading digit
+  if (q > 0) n.divideByFives(q);
+
+  // Q's digits, most significant first (26 at most: three groups of nine).
+  char digits[27];
+  char* end = digits + sizeof digits;
+  char* first = end;
+  while (n.size > 0) {
+    std::uint32_t group = n.divideBy<1000000000u>();
+    const bool last = n.size == 0;
+    for (int i = 0; i < 9 && (!last || group != 0); ++i) {
+      *--first = static_cast<char>('0' + group % 10);
+      group /= 10;
+    }
+  }
+  const auto count = static_cast<std::size_t>(end - first);
+  int exponent = static_cast<int>(count) - 1 + q;  // of the leading digit
 
   // Round to nearest on the exact tail, ties to even.
-  if (count > kSignificantDigits) {
-    const char next = digits[kSignificantDigits];
-    bool above = next > '5';
-    if (next == '5') {
-      bool sticky = false;
-      for (std::size_t i = kSignificantDigits + 1; i < count && !sticky; ++i) {
-        sticky = digits[i] != '0';
-      }
-      above = sticky || ((digits[kSignificantDigits - 1] - '0') % 2 == 1);
-    }
-    count = kSignificantDigits;
-    if (above) {
-      std::size_t i = count;
-      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-      if (i == 0) {
-        // 999...9 rounded up: 1000...0, one decimal place higher.
-        digits[0] = '1';
-        ++exponent;
-      } else {
-        ++digits[i - 1];
-      }
+  char kept[kSignificantDigits];
+  std::memcpy(kept, first, kSignificantDigits);
+  const char next = first[kSignificantDigits];
+  bool above = next > '5';
+  if (next == '5') {
+    bool rest = n.sticky;
+    for (std::size_t i = kSignificantDigits + 1; i < count && !rest; ++i) rest = first[i] != '0';
+    above = rest || (kept[kSignificantDigits - 1] - '0') % 2 == 1;
+  }
+  if (above) {
+    int i = kSignificantDigits;
+    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+    if (i == 0) {
+      // 999...9 rounded up: 1000...0, one decimal place higher.
+      kept[0] = '1';
+      ++exponent;
+    } else {
+      ++kept[i - 1];
     }
   }
-  for (; count < kSignificantDigits; ++count) digits[count] = '0';
+  const char* const digitsOut = kept;
 
   if (exponent >= -20 && exponent <= 20) {
     if (exponent >= 0) {
       const auto whole = static_cast<std::size_t>(exponent) + 1;
-      std::memcpy(at, digits, whole);
+      std::memcpy(at, digitsOut, whole);
       at += whole;
       if (whole < kSignificantDigits) {
         *at++ = '.';
-        std::memcpy(at, digits + whole, kSignificantDigits - whole);
+        std::memcpy(at, digitsOut + whole, kSignificantDigits - whole);
         at += kSignificantDigits - whole;
       }
     } else {
       *at++ = '0';
       *at++ = '.';
       for (int i = -1; i > exponent; --i) *at++ = '0';
-      std::memcpy(at, digits, kSignificantDigits);
+      std::memcpy(at, digitsOut, kSignificantDigits);
       at += kSignificantDigits;
     }
   } else {
-    *at++ = digits[0];
+    *at++ = digitsOut[0];
     *at++ = '.';
-    std::memcpy(at, digits + 1, kSignificantDigits - 1);
+    std::memcpy(at, digitsOut + 1, kSignificantDigits - 1);
     at += kSignificantDigits - 1;
     *at++ = 'e';
     *at++ = exponent < 0 ? '-' : '+';

@@ -602,9 +602,60 @@ static void check_threads(void) {
 static void check_threads(void) {}
 #endif
 
-/* ---- --lines: what the program writes for each line of six texts ---- */
+/* The explanation's JSON line: the length protocol of angles_result_line, and
+ * the pair at its end is angles_compute's. */
+static void check_explain(void) {
+  static const int32_t moves[][6] = {
+      {0, 0, 0, 3, 4, 0},
+      {0, 0, 0, 0, 0, 0},
+      {0, 0, 0, -2, -5, 0},
+      {0, 0, 0, 1, 1, 1},
+      {INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX},
+  };
+  static char buffer[ANGLES_EXPLAIN_SIZE];
+  static char other[ANGLES_EXPLAIN_SIZE];
+  const int32_t start[3] = {0, 0, 0};
+  const int32_t end[3] = {3, 4, 0};
+  size_t length = 0;
+  size_t told = 0;
+  size_t m;
+  for (m = 0; m < sizeof moves / sizeof moves[0]; ++m) {
+    int32_t ux = -1;
+    int32_t uy = -1;
+    char tail[40];
+    size_t tail_length;
+    CHECK(angles_explain(moves[m], moves[m] + 3, buffer, sizeof buffer, &length) == ANGLES_OK,
+          (long long)m);
+    CHECK(length == strlen(buffer) && length + 1 <= ANGLES_EXPLAIN_SIZE, (long long)m);
+    CHECK(strncmp(buffer, "{\"kind\":\"move\",", 15) == 0 && buffer[length - 1] == '\n',
+          (long long)m);
+    CHECK(angles_compute(moves[m], moves[m] + 3, &ux, &uy) == ANGLES_OK, (long long)m);
+    sprintf(tail, ",\"uX\":%ld,\"uY\":%ld}\n", (long)ux, (long)uy);
+    tail_length = strlen(tail);
+    CHECK(length > tail_length && strcmp(buffer + length - tail_length, tail) == 0, (long long)m);
+    /* One byte short of the NUL: nothing written, the length told. */
+    memset(other, 'Z', sizeof other);
+    told = 0;
+    CHECK(angles_explain(moves[m], moves[m] + 3, other, length, &told) == ANGLES_BUFFER_TOO_SMALL,
+          (long long)m);
+    CHECK(told == length && untouched(other, sizeof other), (long long)m);
+    CHECK(angles_explain(moves[m], moves[m] + 3, other, length + 1, NULL) == ANGLES_OK,
+          (long long)m);
+    CHECK(strcmp(other, buffer) == 0, (long long)m);
+  }
+  CHECK(angles_explain(NULL, end, buffer, sizeof buffer, &length) == ANGLES_NULL_ARGUMENT, 0);
+  CHECK(angles_explain(start, NULL, buffer, sizeof buffer, &length) == ANGLES_NULL_ARGUMENT, 0);
+  CHECK(angles_explain(start, end, NULL, 5, &length) == ANGLES_NULL_ARGUMENT, 0);
+  length = 0;
+  CHECK(angles_explain(start, end, NULL, 0, &length) == ANGLES_BUFFER_TOO_SMALL, 0);
+  CHECK(angles_explain(start, end, buffer, sizeof buffer, &told) == ANGLES_OK, 0);
+  CHECK(length == told && length > 1000, (long long)length);
+}
 
-static int print_lines(void) {
+/* ---- --lines: what the program writes for each line of six texts ---- */
+/* ---- --explain: what angles-batch --explain writes for each move ---- */
+
+static int print_lines(int explain) {
   char text[4096];
 #if defined(_WIN32)
   /* Raw bytes: the line's own CR LF, no translation. */
@@ -622,9 +673,11 @@ static int print_lines(void) {
       field = strtok(NULL, " \r\n");
     }
     if (fields == 6 && accepted) {
-      char line[ANGLES_RESULT_LINE_SIZE];
+      static char line[ANGLES_EXPLAIN_SIZE];
       size_t length = 0;
-      if (angles_result_line(move, move + 3, line, sizeof line, &length) != ANGLES_OK) return 1;
+      const int status = explain ? angles_explain(move, move + 3, line, sizeof line, &length)
+                                 : angles_result_line(move, move + 3, line, sizeof line, &length);
+      if (status != ANGLES_OK) return 1;
       fwrite(line, 1, length, stdout);
     }
   }
@@ -632,10 +685,12 @@ static int print_lines(void) {
 }
 
 int main(int argc, char** argv) {
-  if (argc > 1 && strcmp(argv[1], "--lines") == 0) return print_lines();
+  if (argc > 1 && strcmp(argv[1], "--lines") == 0) return print_lines(0);
+  if (argc > 1 && strcmp(argv[1], "--explain") == 0) return print_lines(1);
   check_parse();
   check_null_arguments();
   check_result_line_sizes();
+  check_explain();
   check_texts_and_version();
   make_moves();
   check_many();
