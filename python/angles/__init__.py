@@ -15,6 +15,9 @@ array([[ 45,  90],
        [ 36, 225]], dtype=int32)
 >>> angles.parse_coordinate("0x1f")
 31
+>>> step = angles.explain((0, 0, 0), (1, 1, 1))["heading"]
+>>> step["degrees"]["decimal"], step["angle"], step["double"]
+('44.9938788428368587335', 44, 45)
 
 Every function may be called from any number of threads at once, and leaves
 the calling thread's floating-point state (the x87 control word and flags,
