@@ -111,6 +111,11 @@ struct Explanation {
 // (angles::Exception), it passes through, as from computeAngles.
 Explanation explainMove(Point start, Point end);
 
+// The same explanation under the caller's environment, for many moves in a
+// row: inside a FloatingPointScope the caller holds, or on a thread that
+// called initFloatingPointControl().
+Explanation explainMoveInScope(Point start, Point end);
+
 }  // namespace angles
 
 #endif  // ANGLES_EXPLAIN_H

@@ -6,7 +6,8 @@
 
 #include "angles/extended_math.h"
 #include "angles/floating_point_scope.h"
-#include "angles/many_moves.h"
+#include "angles/engine/plane_angle_table.h"
+#include "angles/plane_angles.h"
 #include "angles/unit/extended_unit.h"
 #include "angles/wide_unsigned.h"
 
@@ -14,22 +15,21 @@ namespace angles {
 
 namespace {
 
-// A failure the engine caught, raised again as it was: its class name,
-// message and address.
-class RaisedAgain : public Exception {
- public:
-  explicit RaisedAgain(const NumericFailure& failure) noexcept
-      : Exception(failure.message, failure.raiseAddress), className_(failure.className) {}
-  const char* className() const noexcept override { return className_; }
-
- private:
-  const char* className_;
-};
-
 // The decimal digits of a 128-bit word (below 2^81 here: 25 digits at most).
 void formatWide(wide::UInt128 value, char* out) {
   char reversed[40];
   int count = 0;
+  if (value.high == 0) {
+    // Every sum of the box, and far beyond it: one word.
+    std::uint64_t low = value.low;
+    do {
+      reversed[count++] = static_cast<char>('0' + low % 10);
+      low /= 10;
+    } while (low != 0);
+    while (count > 0) *out++ = reversed[--count];
+    *out = '\0';
+    return;
+  }
   // Long division of the two words by 10, on 32-bit pieces (no 128-bit type
   // on 32-bit x86).
   std::uint32_t piece[4] = {
@@ -106,8 +106,9 @@ std::int32_t doubleFormulaAngle(std::int64_t side, std::int64_t z) {
   return side < 0 ? 360 - angle : angle;
 }
 
-PlaneExplanation explainPlane(std::int64_t side, std::int64_t z) {
-  PlaneExplanation plane{};
+// Every field of `plane` is written (so the caller's need not be cleared
+// first: clearing it costs about as much as one of the steps).
+void explainPlane(std::int64_t side, std::int64_t z, PlaneExplanation& plane) {
   plane.side = side;
   plane.z = z;
   plane.scaledSide = kCoordinateScale * side;
@@ -143,7 +144,6 @@ PlaneExplanation explainPlane(std::int64_t side, std::int64_t z) {
   plane.angle = plane.mirrored ? 360 - plane.truncated : plane.truncated;
   plane.doubleAngle = doubleFormulaAngle(side, z);
   plane.doubleDiffers = plane.doubleAngle != plane.angle;
-  return plane;
 }
 
 bool inSmallDomain(Point p) {
@@ -161,7 +161,12 @@ bool planeInSmallDomain(std::int64_t side, std::int64_t z) {
 }  // namespace
 
 Explanation explainMove(Point start, Point end) {
-  Explanation e{};
+  const FloatingPointScope scope;
+  return explainMoveInScope(start, end);
+}
+
+Explanation explainMoveInScope(Point start, Point end) {
+  Explanation e;
   e.start = start;
   e.end = end;
   const std::int64_t dX = std::int64_t{end.x} - start.x;
@@ -169,23 +174,22 @@ Explanation explainMove(Point start, Point end) {
   const std::int64_t dZ = std::int64_t{end.z} - start.z;
   e.inSmallDomain = inSmallDomain(start) && inSmallDomain(end) && planeInSmallDomain(dX, dZ) &&
                     planeInSmallDomain(dY, dZ);
-  {
-    const FloatingPointScope scope;
-    // The heading first, as computeAngles takes it.
-    e.heading = explainPlane(dX, dZ);
-    e.pitch = explainPlane(dY, dZ);
-    // computeAngles' pair, through the engine that gives it for every move
-    // and looks the plane angles of the box up.
-    const Move move{start, end};
-    Angles angles{};
-    const ManyResult done = computeMany(&move, 1, &angles);
-    if (done.failed) throw RaisedAgain(done.failure);
-    e.uX = angles.uX;
-    e.uY = angles.uY;
-  }
+  // The heading first, as computeAngles takes it.
+  explainPlane(dX, dZ, e.heading);
+  explainPlane(dY, dZ, e.pitch);
+  // computeAngles' pair, as the engine computes it for every move: the
+  // plane angles of the box looked up, the others through directionAngle.
+  const Angles angles = detail::anglesOfMove(start, end, [](std::int64_t side, std::int64_t z) {
+    if (detail::inTable(side, z)) return detail::tablePlaneAngle(side, z);
+    return directionAngle(kCoordinateScale * side, kCoordinateScale * z);
+  });
+  e.uX = angles.uX;
+  e.uY = angles.uY;
   const std::int32_t uY = e.heading.angle;
   std::int32_t uX = e.pitch.angle;
   e.folded = uY >= 180;
+  e.foldRemainder = 0;
+  e.special = SpecialCase::none;
   if (e.folded) {
     e.foldRemainder = uX % 90;
     uX = uX > 180 ? e.foldRemainder + 180 : e.foldRemainder;

@@ -9,6 +9,7 @@
 // significant digits exactly; q only has to be about right.
 #include <cstring>
 
+#include "angles/compiler_support.h"
 #include "angles/explain.h"
 
 namespace angles {
@@ -134,13 +135,79 @@ struct BigNumber {
 // floor(a / b) for b > 0, whatever the sign of a.
 int floorDivide(long a, long b) { return static_cast<int>(a >= 0 ? a / b : -((-a + b - 1) / b)); }
 
-int bitLength(std::uint64_t m) {
-  int bits = 0;
-  while (m != 0) {
-    ++bits;
-    m >>= 1;
+int bitLength(std::uint64_t m) { return 64 - compiler::leadingZeros(m); }
+
+// 5^0 .. 5^27, each below 2^63.
+constexpr int kLargestPower = 27;
+struct PowersOfFive {
+  std::uint64_t of[kLargestPower + 1];
+  constexpr PowersOfFive() : of() {
+    of[0] = 1;
+    for (int i = 1; i <= kLargestPower; ++i) of[i] = of[i - 1] * 5;
   }
-  return bits;
+};
+constexpr PowersOfFive kPowersOfFive;
+
+// "00" .. "99".
+struct DigitPairs {
+  char pair[200];
+  constexpr DigitPairs() : pair() {
+    for (int i = 0; i < 100; ++i) {
+      pair[2 * i] = static_cast<char>('0' + i / 10);
+      pair[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs kDigitPairs;
+
+// The eight digits of v (below 10^8), leading zeros included: four pairs,
+// from quotients that do not wait on each other.
+void eightDigits(std::uint32_t v, char* out) {
+  const std::uint32_t high = v / 10000;
+  const std::uint32_t low = v % 10000;
+  std::memcpy(out, &kDigitPairs.pair[2 * (high / 100)], 2);
+  std::memcpy(out + 2, &kDigitPairs.pair[2 * (high % 100)], 2);
+  std::memcpy(out + 4, &kDigitPairs.pair[2 * (low / 100)], 2);
+  std::memcpy(out + 6, &kDigitPairs.pair[2 * (low % 100)], 2);
+}
+
+// The common case, values of about 10^-4 and more with k below 0 (every
+// value an explanation shows but the offsets of the closest moves): Q as
+// one 128-bit product m 5^-q shifted right, where the compiler has 128-bit
+// words. False where it does not apply; the general path then does the
+// same.
+bool quotientOfSmallPower(std::uint64_t m, int k, int q, char*& first, bool& sticky) {
+#if ANGLES_HAVE_INT128
+  using Wide = compiler::NativeUInt128;
+  if (q > 0 || -q > kLargestPower || q - k < 0 || q - k > 127) return false;
+  const Wide product = static_cast<Wide>(m) * kPowersOfFive.of[-q];
+  const int shift = q - k;
+  const Wide quotient = shift == 0 ? product : product >> shift;
+  sticky = shift != 0 && (product & ((static_cast<Wide>(1) << shift) - 1)) != 0;
+  // Q has 22 to 26 digits: its top 4 to 8 above 10^18, then 18.
+  constexpr std::uint64_t kTenTo18 = 1000000000000000000u;
+  constexpr std::uint64_t kTenTo16 = 10000000000000000u;
+  constexpr std::uint64_t kTenTo8 = 100000000u;
+  const auto high = static_cast<std::uint32_t>(quotient / kTenTo18);
+  const auto low = static_cast<std::uint64_t>(quotient % kTenTo18);
+  char* at = first - 26;
+  eightDigits(high, at);
+  const auto top = static_cast<std::uint32_t>(low / kTenTo16);
+  const std::uint64_t rest = low % kTenTo16;
+  std::memcpy(at + 8, &kDigitPairs.pair[2 * top], 2);
+  eightDigits(static_cast<std::uint32_t>(rest / kTenTo8), at + 10);
+  eightDigits(static_cast<std::uint32_t>(rest % kTenTo8), at + 18);
+  while (*at == '0') ++at;
+  first = at;
+  return true;
+#else
+  static_cast<void>(m);
+  static_cast<void>(k);
+  static_cast<void>(q);
+  static_cast<void>(first);
+  static_cast<void>(sticky);
+  return false;
+#endif
 }
 
 }  // namespace
@@ -158,27 +225,31 @@ std::size_t formatDyadicDecimal(bool negative, std::uint64_t m, int k, char* out
   // q = that - 23, Q = floor(v / 10^q) has 22 to 26 digits.
   const long x = bitLength(m) - 1 + k;
   const int q = floorDivide(x * 78913L, 1L << 18) - 23;
-  BigNumber n;
-  n.set(m);
-  // v / 10^q = m 2^(k - q) 5^-q.
-  if (q <= 0) n.multiplyByFives(-q);
-  if (k - q >= 0) {
-    n.shiftLeft(k - q);
-  } else {
-    n.shiftRight(q - k);
-  }
-  if (q > 0) n.divideByFives(q);
-
-  // Q's digits, most significant first (26 at most: three groups of nine).
+  // Q's digits, most significant first (26 at most: three groups of nine),
+  // and whether a non-zero part of v / 10^q was dropped.
   char digits[27];
   char* end = digits + sizeof digits;
   char* first = end;
-  while (n.size > 0) {
-    std::uint32_t group = n.divideBy<1000000000u>();
-    const bool last = n.size == 0;
-    for (int i = 0; i < 9 && (!last || group != 0); ++i) {
-      *--first = static_cast<char>('0' + group % 10);
-      group /= 10;
+  bool sticky = false;
+  if (!quotientOfSmallPower(m, k, q, first, sticky)) {
+    BigNumber n;
+    n.set(m);
+    // v / 10^q = m 2^(k - q) 5^-q.
+    if (q <= 0) n.multiplyByFives(-q);
+    if (k - q >= 0) {
+      n.shiftLeft(k - q);
+    } else {
+      n.shiftRight(q - k);
+    }
+    if (q > 0) n.divideByFives(q);
+    sticky = n.sticky;
+    while (n.size > 0) {
+      std::uint32_t group = n.divideBy<1000000000u>();
+      const bool last = n.size == 0;
+      for (int i = 0; i < 9 && (!last || group != 0); ++i) {
+        *--first = static_cast<char>('0' + group % 10);
+        group /= 10;
+      }
     }
   }
   const auto count = static_cast<std::size_t>(end - first);
@@ -190,7 +261,7 @@ std::size_t formatDyadicDecimal(bool negative, std::uint64_t m, int k, char* out
   const char next = first[kSignificantDigits];
   bool above = next > '5';
   if (next == '5') {
-    bool rest = n.sticky;
+    bool rest = sticky;
     for (std::size_t i = kSignificantDigits + 1; i < count && !rest; ++i) rest = first[i] != '0';
     above = rest || (kept[kSignificantDigits - 1] - '0') % 2 == 1;
   }
@@ -262,7 +333,7 @@ std::size_t formatExtendedDecimal(Extended value, char* out) {
 }
 
 ExtendedView viewOf(Extended value) {
-  ExtendedView view{};
+  ExtendedView view;
   view.negative = (value.signExponent() & 0x8000u) != 0;
   view.biasedExponent = static_cast<std::uint16_t>(value.signExponent() & 0x7FFFu);
   view.significand = value.significand();

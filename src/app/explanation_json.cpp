@@ -7,30 +7,36 @@ namespace angles::app {
 
 namespace {
 
+// "00" .. "99", and each byte's two upper-case hexadecimal digits.
+struct DigitTables {
+  char pair[200];
+  char hex[512];
+  constexpr DigitTables() : pair(), hex() {
+    for (int i = 0; i < 100; ++i) {
+      pair[2 * i] = static_cast<char>('0' + i / 10);
+      pair[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    const char digits[] = "0123456789ABCDEF";
+    for (int i = 0; i < 256; ++i) {
+      hex[2 * i] = digits[i >> 4];
+      hex[2 * i + 1] = digits[i & 15];
+    }
+  }
+};
+constexpr DigitTables kTables;
+
+// Writes straight into the caller's room. The fixed texts (keys with their
+// quotes, colons and commas) are literals, copied in one move of a size the
+// compiler knows.
 class JsonWriter {
  public:
   explicit JsonWriter(char* out) : at_(out) {}
   char* end() const { return at_; }
 
-  void raw(std::string_view text) {
-    std::memcpy(at_, text.data(), text.size());
-    at_ += text.size();
-  }
-  // A key and its colon, after a comma unless it opens its object.
-  void key(std::string_view name) {
-    if (!first_) *at_++ = ',';
-    first_ = false;
-    *at_++ = '"';
-    raw(name);
-    raw("\":");
-  }
-  void open() {
-    *at_++ = '{';
-    first_ = true;
-  }
-  void close() {
-    *at_++ = '}';
-    first_ = false;
+  template <std::size_t N>
+  void text(const char (&literal)[N]) {
+    std::memcpy(at_, literal, N - 1);
+    at_ += N - 1;
   }
 
   void integer(std::int64_t value) {
@@ -39,26 +45,51 @@ class JsonWriter {
       *at_++ = '-';
       magnitude = 0 - magnitude;
     }
-    char reversed[20];
-    int count = 0;
-    do {
-      reversed[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) *at_++ = reversed[--count];
+    // Two digits at a time from the end of the scratch's first twenty bytes;
+    // the twenty after them let the copy below be of a fixed size.
+    char digits[40];
+    char* first = digits + 20;
+    while (magnitude >= 100) {
+      first -= 2;
+      std::memcpy(first, &kTables.pair[2 * (magnitude % 100)], 2);
+      magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+      first -= 2;
+      std::memcpy(first, &kTables.pair[2 * magnitude], 2);
+    } else {
+      *--first = static_cast<char>('0' + magnitude);
+    }
+    // Twenty bytes in one fixed move (the room has them to spare: see the
+    // header), the end then where the digits end.
+    std::memcpy(at_, first, 20);
+    at_ += digits + 20 - first;
   }
-  void boolean(bool value) { raw(value ? "true" : "false"); }
-  void null() { raw("null"); }
-  // A string of ASCII that needs no escape (digits, hexadecimal, names).
-  void plainString(const char* text) {
+  void boolean(bool value) {
+    if (value) {
+      text("true");
+    } else {
+      text("false");
+    }
+  }
+  // A NUL-terminated string of ASCII that needs no escape (digits, signs,
+  // points), held in an array: all of the array in one fixed move, the end
+  // then where the string ends.
+  template <std::size_t N>
+  void plainString(const char (&s)[N]) {
     *at_++ = '"';
-    raw(text);
+    std::memcpy(at_, s, N);
+    at_ += std::strlen(s);
     *at_++ = '"';
   }
-  void hex(std::uint64_t value, int digits) {
-    static const char kHex[] = "0123456789ABCDEF";
+  // kBytes bytes of `value`, the most significant first, in two digits each.
+  template <int kBytes>
+  void hex(std::uint64_t value) {
     *at_++ = '"';
-    for (int i = digits - 1; i >= 0; --i) *at_++ = kHex[(value >> (4 * i)) & 0xFu];
+    for (int i = kBytes - 1; i >= 0; --i) {
+      std::memcpy(at_, &kTables.hex[2 * ((value >> (8 * i)) & 0xFFu)], 2);
+      at_ += 2;
+    }
     *at_++ = '"';
   }
   void point(Point p) {
@@ -73,121 +104,99 @@ class JsonWriter {
 
  private:
   char* at_;
-  bool first_ = true;
 };
 
 void writeExtended(JsonWriter& w, const ExtendedView& x) {
-  w.open();
-  w.key("sign");
-  w.integer(x.negative ? 1 : 0);
-  w.key("exponent");
-  w.hex(x.biasedExponent, 4);
-  w.key("significand");
-  w.hex(x.significand, 16);
-  w.key("decimal");
+  w.text(x.negative ? "{\"sign\":1,\"exponent\":" : "{\"sign\":0,\"exponent\":");
+  w.hex<2>(x.biasedExponent);
+  w.text(",\"significand\":");
+  w.hex<8>(x.significand);
+  w.text(",\"decimal\":");
   w.plainString(x.decimal);
-  w.close();
+  w.text("}");
 }
 
 void writePlane(JsonWriter& w, const PlaneExplanation& p) {
-  w.open();
-  w.key("side");
+  w.text("{\"side\":");
   w.integer(p.side);
-  w.key("z");
+  w.text(",\"z\":");
   w.integer(p.z);
-  w.key("scaledSide");
+  w.text(",\"scaledSide\":");
   w.integer(p.scaledSide);
-  w.key("scaledZ");
+  w.text(",\"scaledZ\":");
   w.integer(p.scaledZ);
-  w.key("sum");
+  w.text(",\"sum\":");
   w.plainString(p.sum);
-  w.key("distance");
+  w.text(",\"distance\":");
   w.integer(p.distance);
-  const ExtendedView* values[] = {&p.ratio, &p.radians, &p.degrees};
-  const char* names[] = {"ratio", "radians", "degrees"};
-  for (int i = 0; i < 3; ++i) {
-    w.key(names[i]);
-    if (p.trigonometry) {
-      writeExtended(w, *values[i]);
-    } else {
-      w.null();
-    }
-  }
-  w.key("truncated");
-  w.integer(p.truncated);
-  w.key("nearest");
   if (p.trigonometry) {
+    w.text(",\"ratio\":");
+    writeExtended(w, p.ratio);
+    w.text(",\"radians\":");
+    writeExtended(w, p.radians);
+    w.text(",\"degrees\":");
+    writeExtended(w, p.degrees);
+    w.text(",\"truncated\":");
+    w.integer(p.truncated);
+    w.text(",\"nearest\":");
     w.integer(p.nearest);
-  } else {
-    w.null();
-  }
-  w.key("offset");
-  if (p.trigonometry) {
+    w.text(",\"offset\":");
     w.plainString(p.offset);
   } else {
-    w.null();
+    w.text(",\"ratio\":null,\"radians\":null,\"degrees\":null,\"truncated\":");
+    w.integer(p.truncated);
+    w.text(",\"nearest\":null,\"offset\":null");
   }
-  w.key("mirrored");
+  w.text(",\"mirrored\":");
   w.boolean(p.mirrored);
-  w.key("angle");
+  w.text(",\"angle\":");
   w.integer(p.angle);
-  w.key("double");
+  w.text(",\"double\":");
   w.integer(p.doubleAngle);
-  w.key("doubleDiffers");
+  w.text(",\"doubleDiffers\":");
   w.boolean(p.doubleDiffers);
-  w.close();
-}
-
-const char* specialName(SpecialCase special) {
-  switch (special) {
-    case SpecialCase::uX180uY270:
-      return "uX180uY270";
-    case SpecialCase::uX90uY90:
-      return "uX90uY90";
-    case SpecialCase::none:
-      break;
-  }
-  return "none";
+  w.text("}");
 }
 
 }  // namespace
 
 char* appendExplanationJson(const Explanation& e, char* out) {
   JsonWriter w(out);
-  w.open();
-  w.key("kind");
-  w.plainString("move");
-  w.key("start");
+  w.text("{\"kind\":\"move\",\"start\":");
   w.point(e.start);
-  w.key("end");
+  w.text(",\"end\":");
   w.point(e.end);
-  w.key("smallDomain");
+  w.text(",\"smallDomain\":");
   w.boolean(e.inSmallDomain);
-  w.key("heading");
+  w.text(",\"heading\":");
   writePlane(w, e.heading);
-  w.key("pitch");
+  w.text(",\"pitch\":");
   writePlane(w, e.pitch);
-  w.key("fold");
-  w.open();
-  w.key("applied");
+  w.text(",\"fold\":{\"applied\":");
   w.boolean(e.folded);
-  w.key("remainder");
+  w.text(",\"remainder\":");
   if (e.folded) {
     w.integer(e.foldRemainder);
   } else {
-    w.null();
+    w.text("null");
   }
-  w.key("uX");
+  w.text(",\"uX\":");
   w.integer(e.foldedUX);
-  w.close();
-  w.key("special");
-  w.plainString(specialName(e.special));
-  w.key("uX");
+  switch (e.special) {
+    case SpecialCase::uX180uY270:
+      w.text("},\"special\":\"uX180uY270\",\"uX\":");
+      break;
+    case SpecialCase::uX90uY90:
+      w.text("},\"special\":\"uX90uY90\",\"uX\":");
+      break;
+    case SpecialCase::none:
+      w.text("},\"special\":\"none\",\"uX\":");
+      break;
+  }
   w.integer(e.uX);
-  w.key("uY");
+  w.text(",\"uY\":");
   w.integer(e.uY);
-  w.close();
-  w.raw("\n");
+  w.text("}\n");
   return w.end();
 }
 

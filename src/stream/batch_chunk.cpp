@@ -10,6 +10,7 @@
 #include "angles/app/result_line.h"
 #include "angles/explain.h"
 #include "angles/extended_math.h"
+#include "angles/floating_point_scope.h"
 #include "angles/stream/batch_stream.h"
 #include "byte_order_mark.h"
 
@@ -84,8 +85,18 @@ class ChunkConverter {
     return ++count_ < kGroupLines || writeGroup();
   }
 
-  // Writes the lines read so far; false if the computation failed.
+  // Writes the lines read so far; false if the computation failed. The
+  // explanations of a group run under one environment of their own.
   bool writeGroup() {
+    if (explain_) {
+      const FloatingPointScope scope;
+      return writeLines();
+    }
+    return writeLines();
+  }
+
+ private:
+  bool writeLines() {
     const ManyResult done = engine_(moves_, moveCount_, angles_);
     // Past the moves converted, the first move not converted is the one
     // that failed.
@@ -117,7 +128,6 @@ class ChunkConverter {
     return true;
   }
 
- private:
   bool fail() {
     result_.failed = true;
     result_.failure = {result_.lines, failure_};
@@ -146,7 +156,7 @@ class ChunkConverter {
   // failure, on the same line.
   bool writeExplanation(const Move& move) {
     try {
-      const Explanation explanation = angles::explainMove(move.startPoint, move.endPoint);
+      const Explanation explanation = explainMoveInScope(move.startPoint, move.endPoint);
       OutputBytes& out = result_.output;
       out.grown(appendExplanationJson(explanation, out.reserve(kExplanationJsonRoom)));
       return true;
