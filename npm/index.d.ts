@@ -49,6 +49,78 @@ export function parseCoordinate(text: string): number;
 /** The line the angles program prints for the move, without its CR LF. */
 export function resultLine(start: Point, end: Point): string;
 
+/**
+ * An 80-bit extended value as the library holds it, and its decimal: the
+ * value is (-1)^sign * significand * 2^(exponent - 16383 - 63).
+ */
+export interface ExtendedValue {
+  sign: 0 | 1;
+  /** The biased exponent, 4 upper-case hexadecimal digits. */
+  exponent: string;
+  /** The 64-bit significand, its integer bit explicit, 16 upper-case hexadecimal digits. */
+  significand: string;
+  /** The value exactly rounded to 21 significant digits. */
+  decimal: string;
+}
+
+/** One plane of a move: the heading's x-z (side dX) or the pitch's y-z (side dY). */
+export interface PlaneExplanation {
+  /** The difference of the side coordinate, end minus start. */
+  side: number;
+  /** The z difference, end minus start. */
+  z: number;
+  /** Both differences in the library's fixed point. */
+  scaledSide: number;
+  scaledZ: number;
+  /** scaledSide^2 + scaledZ^2, exact, in decimal digits (it reaches 2^81). */
+  sum: string;
+  /** The integer square root of sum, truncated. */
+  distance: number;
+  /** scaledZ / distance, its arc cosine (radians) and that in degrees; null for no move in the plane. */
+  ratio: ExtendedValue | null;
+  radians: ExtendedValue | null;
+  degrees: ExtendedValue | null;
+  /** The degrees truncated to a whole degree, 0..180. */
+  truncated: number;
+  /** The whole degree nearest the degrees (null for no move in the plane)... */
+  nearest: number | null;
+  /** ...and degrees - nearest, an exact decimal: how close the digit came to changing. */
+  offset: string | null;
+  /** Whether the side difference is negative, so that the plane angle is 360 - truncated. */
+  mirrored: boolean;
+  /** The plane angle, 0..360. */
+  angle: number;
+  /** trunc(degrees(acos(z / hypot(side, z)))) in doubles, mirrored alike. */
+  double: number;
+  /** Whether that differs from angle. */
+  doubleDiffers: boolean;
+}
+
+/** The library's account of a move: the object of the line `angles-batch --explain` writes. */
+export interface Explanation {
+  kind: 'move';
+  start: [number, number, number];
+  end: [number, number, number];
+  /** Whether every integer step of the move fits 32 bits (the program's domain). */
+  smallDomain: boolean;
+  /** The x-z plane: uY. */
+  heading: PlaneExplanation;
+  /** The y-z plane: uX before the fold. */
+  pitch: PlaneExplanation;
+  /** The fold (when uY >= 180): the pitch angle's remainder by 90 (null without the fold), and uX after it. */
+  fold: { applied: boolean; remainder: number | null; uX: number };
+  special: 'none' | 'uX180uY270' | 'uX90uY90';
+  uX: number;
+  uY: number;
+}
+
+/**
+ * The library's account of the move from start to end: every value on the
+ * way to its angles, as `angles-batch --explain` writes it. Takes and checks
+ * its points as computeAngles does.
+ */
+export function explain(start: Point, end: Point): Explanation;
+
 export interface BatchOptions {
   /** Rows of `angles-batch --csv` (a header, then eight numbers per line). Default false. */
   csv?: boolean;
@@ -108,6 +180,7 @@ declare const angles: {
   computeMany: typeof computeMany;
   parseCoordinate: typeof parseCoordinate;
   resultLine: typeof resultLine;
+  explain: typeof explain;
   convertLines: typeof convertLines;
   BatchConverter: typeof BatchConverter;
   version: typeof version;

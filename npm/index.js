@@ -41,6 +41,9 @@
   // text of the longest accepted length (255 bytes) and more.
   const LINE_ROOM = 112;
   const TEXT_ROOM = 256;
+  // Room for the longest line of angles_explain and its NUL
+  // (ANGLES_EXPLAIN_SIZE).
+  const EXPLAIN_ROOM = 2048;
 
   const encoder = new TextEncoder();
   const decoder = new TextDecoder('utf-8');
@@ -51,6 +54,7 @@
   let points = 0; // 6 coordinates, then uX and uY, then a length and a value
   let line = 0;
   let text = 0;
+  let explanation = 0;
   let blockIn = 0;
   let blockOut = 0;
   const statusTexts = new Map();
@@ -83,6 +87,7 @@
     points = allocate(48);
     line = allocate(LINE_ROOM);
     text = allocate(TEXT_ROOM);
+    explanation = allocate(EXPLAIN_ROOM);
     blockIn = allocate(BLOCK_BYTES);
     blockOut = allocate(BLOCK_MOVES * 2 * 4);
   }
@@ -327,6 +332,21 @@
     return decoder.decode(wasm.HEAPU8.subarray(line, line + length - 2));
   }
 
+  // The library's own account of the move (angles_explain): every value on
+  // the way to its angles, the object of the line angles-batch --explain
+  // writes for it. Its integers are numbers (every one below 2^53 in
+  // magnitude); the exact squared length of each plane is a string of
+  // digits, the 80-bit fields and the decimals are strings, as the library
+  // writes them, so that nothing is rounded again.
+  function explain(start, end) {
+    loaded();
+    storePoints(start, end);
+    const status = wasm._angles_explain(points, points + 12, explanation, EXPLAIN_ROOM, points + 32);
+    if (status !== OK) throw computationFailed(status);
+    const length = wasm.HEAPU32[(points + 32) >> 2];
+    return JSON.parse(decoder.decode(wasm.HEAPU8.subarray(explanation, explanation + length)));
+  }
+
   // The input's bytes. A detached buffer is a TypeError rather than an empty
   // input: it holds no bytes to convert.
   function inputBytes(bytes) {
@@ -517,6 +537,7 @@
     computeMany,
     parseCoordinate,
     resultLine,
+    explain,
     convertLines,
     BatchConverter,
     version,

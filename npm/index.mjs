@@ -8,6 +8,7 @@ export const {
   computeMany,
   parseCoordinate,
   resultLine,
+  explain,
   convertLines,
   BatchConverter,
   version,

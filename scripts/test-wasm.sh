@@ -15,9 +15,13 @@ ctest --preset wasm
 
 step "the native programs the package is compared with"
 # Brought up to date (and configured first in a fresh tree), so that the
-# package is never compared with the programs of another commit.
+# package is never compared with the programs of another commit. The
+# software unit's angles-batch gives the package's own explanations (the
+# x87's arc cosine may differ in its last bits).
 [ -f build/release/CMakeCache.txt ] || cmake --preset release >/dev/null
 cmake --build --preset release --target angles angles-batch
+[ -f build/software/CMakeCache.txt ] || cmake --preset software >/dev/null
+cmake --build --preset software --target angles-batch
 
 step "the npm package: pack"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/wasm/CMakeCache.txt)
@@ -31,4 +35,5 @@ ANGLES_NPM_DIR=$PWD/build/wasm/npm \
   ANGLES_NPM_TARBALL=$PWD/$tarball \
   ANGLES_PROGRAM=$PWD/build/release/angles \
   ANGLES_BATCH_PROGRAM=$PWD/build/release/angles-batch \
+  ANGLES_SOFT_BATCH_PROGRAM=$PWD/build/software/angles-batch \
   node --test --test-reporter=tap npm/test/*.test.js

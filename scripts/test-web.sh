@@ -5,21 +5,30 @@
 # page in headless Chromium under Node's test runner.
 #
 # Environment: ANGLES_PROGRAM and ANGLES_BATCH_PROGRAM (default
-# build/release/angles and build/release/angles-batch), CHROMIUM (default
-# /usr/bin/chromium).
+# build/release/angles and build/release/angles-batch),
+# ANGLES_SOFT_BATCH_PROGRAM (default build/software/angles-batch), CHROMIUM
+# (default /usr/bin/chromium).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/step.sh
 
 : "${ANGLES_PROGRAM:=build/release/angles}" "${ANGLES_BATCH_PROGRAM:=build/release/angles-batch}"
+: "${ANGLES_SOFT_BATCH_PROGRAM:=build/software/angles-batch}"
 if [ ! -x "$ANGLES_PROGRAM" ] || [ ! -x "$ANGLES_BATCH_PROGRAM" ]; then
   step "the native programs"
   cmake --preset release
   cmake --build --preset release --target angles angles-batch
 fi
+# The software unit's angles-batch, whose explanations are the package's.
+if [ ! -x "$ANGLES_SOFT_BATCH_PROGRAM" ]; then
+  step "angles-batch of the software unit"
+  cmake --preset software
+  cmake --build --preset software --target angles-batch
+fi
 ANGLES_PROGRAM=$(realpath "$ANGLES_PROGRAM")
 ANGLES_BATCH_PROGRAM=$(realpath "$ANGLES_BATCH_PROGRAM")
-export ANGLES_PROGRAM ANGLES_BATCH_PROGRAM
+ANGLES_SOFT_BATCH_PROGRAM=$(realpath "$ANGLES_SOFT_BATCH_PROGRAM")
+export ANGLES_PROGRAM ANGLES_BATCH_PROGRAM ANGLES_SOFT_BATCH_PROGRAM
 
 step "the WebAssembly package, and the page's copy of it"
 cmake --preset wasm

@@ -83,11 +83,13 @@ function showRejected(count) {
   document.getElementById('result-note').textContent =
     `No result: ${count === 1 ? 'one field is' : `${count} fields are`} not a coordinate (angles would print nothing).`;
   document.getElementById('move-figure').hidden = true;
+  document.getElementById('explanation').hidden = true;
 }
 
 // Both planes of the move, with the library's angles: uY in the x-z plane;
-// in the y-z plane uX, and the plane's own angle apart from it where the
-// fold or a special case changed it.
+// in the y-z plane uX, and the plane's own angle (the library's, from its
+// account of the move) apart from it where the fold or a special case
+// changed it.
 function drawMove(start, end, result, pitch) {
   drawPlane(document.getElementById('plane-xz'), {
     title: 'x-z plane: heading uY',
@@ -109,21 +111,6 @@ function drawMove(start, end, result, pitch) {
   });
 }
 
-// The steps in words, and which applied as data-* attributes for the test.
-function showSteps(described) {
-  const steps = document.getElementById('steps');
-  steps.dataset.fold = String(described.fold);
-  steps.dataset.special = described.special;
-  steps.dataset.explained = String(described.explained);
-  steps.replaceChildren(
-    ...described.sentences.map((sentence) => {
-      const item = document.createElement('li');
-      item.textContent = sentence;
-      return item;
-    }),
-  );
-}
-
 function showMove(pkg, texts) {
   const read = readFields(pkg.parseCoordinate, texts);
   showFieldErrors(read.errors || {});
@@ -133,14 +120,15 @@ function showMove(pkg, texts) {
   }
   const { start, end } = pointsOf(read.values);
   const result = pkg.computeAngles(start, end);
-  const pitch = pitchPlaneAngle(pkg.computeAngles, start, end);
+  const explanation = pkg.explain(start, end);
   const resultLine = document.getElementById('result-line');
   resultLine.textContent = pkg.resultLine(start, end);
   resultLine.dataset.state = 'computed';
   document.getElementById('result-note').textContent = '';
   document.getElementById('move-figure').hidden = false;
-  drawMove(start, end, result, pitch);
-  showSteps(describeSteps(pitch, result));
+  document.getElementById('explanation').hidden = false;
+  drawMove(start, end, result, explanation.pitch.angle);
+  showExplanation(explanation, result);
 }
 
 function fieldTexts() {

@@ -23,6 +23,7 @@ test('every call before init() throws, saying to call init()', () => {
     computeMany: () => angles.computeMany(new Int32Array(6)),
     parseCoordinate: () => angles.parseCoordinate('1'),
     resultLine: () => angles.resultLine([0, 0, 0], [3, 4, 0]),
+    explain: () => angles.explain([0, 0, 0], [3, 4, 0]),
     convertLines: () => angles.convertLines('0 0 0 3 4 0\n'),
     BatchConverter: () => new angles.BatchConverter(),
   };
@@ -109,6 +110,7 @@ test('bad arguments throw TypeError or RangeError before anything is computed', 
       assert.throws(() => angles.computeAngles(point, ok), error, `start[${at}] = ${shown}`);
       assert.throws(() => angles.computeAngles(ok, point), error, `end[${at}] = ${shown}`);
       assert.throws(() => angles.resultLine(ok, point), error, `resultLine end[${at}] = ${shown}`);
+      assert.throws(() => angles.explain(point, ok), error, `explain start[${at}] = ${shown}`);
     }
     const moves = new Array(6 * 70000).fill(0);
     moves[moves.length - 1] = value;
@@ -126,6 +128,7 @@ test('bad arguments throw TypeError or RangeError before anything is computed', 
   for (const [point, error] of badShapes) {
     assert.throws(() => angles.computeAngles(point, ok), error, `start ${JSON.stringify(point)}`);
     assert.throws(() => angles.resultLine(ok, point), error, `end ${JSON.stringify(point)}`);
+    assert.throws(() => angles.explain(ok, point), error, `explain end ${JSON.stringify(point)}`);
   }
   for (const moves of [[0], new Int32Array(5), new Int32Array(7), new Array(13).fill(0)]) {
     assert.throws(() => angles.computeMany(moves), RangeError, `${moves.length} coordinates`);

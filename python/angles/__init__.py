@@ -15,6 +15,9 @@ array([[ 45,  90],
        [ 36, 225]], dtype=int32)
 >>> angles.parse_coordinate("0x1f")
 31
+>>> step = angles.explain((0, 0, 0), (1, 1, 1))["heading"]
+>>> step["degrees"]["decimal"], step["angle"], step["double"]
+('44.9938788428368587335', 44, 45)
 
 Every function may be called from any number of threads at once, and leaves
 the calling thread's floating-point state (the x87 control word and flags,
@@ -22,6 +25,8 @@ the MXCSR) as it found it. Coordinates are 32-bit integers; bools are refused
 as coordinates.
 """
 
+import json
+import math
 import operator
 import sys
 
@@ -34,15 +39,25 @@ __all__ = [
     "compute_angles",
     "compute_many",
     "compute_frame",
+    "explain",
     "parse_coordinate",
     "result_line",
     "MOVE_COLUMNS",
+    "EXPLAIN_COLUMNS",
 ]
 
 __version__ = _angles.__version__
 
 #: The columns compute_frame reads by default, in the order of a move.
 MOVE_COLUMNS = ("x1", "y1", "z1", "x2", "y2", "z2")
+
+#: The columns compute_frame(..., explain=True) adds after uX and uY.
+EXPLAIN_COLUMNS = (
+    "heading_margin",
+    "pitch_margin",
+    "heading_double_differs",
+    "pitch_double_differs",
+)
 
 _INT32_MIN = -(2**31)
 _INT32_MAX = 2**31 - 1
@@ -98,7 +113,44 @@ def compute_many(moves, threads=1):
     return _angles._compute_many(_move_array(moves), count)
 
 
-def compute_frame(frame, columns=MOVE_COLUMNS):
+def explain(start, end):
+    """Return the library's account of the move from start to end.
+
+    Every value on the way to the angles, as the library computes them: the
+    dict is the object of the line ``angles-batch --explain`` writes for the
+    move, read by json.loads. Its keys::
+
+        kind ("move"), start, end, smallDomain,
+        heading, pitch: one plane each (x-z for uY, y-z for uX before the fold)
+            side, z            the differences, end minus start (ints)
+            scaledSide, scaledZ  the same in the library's fixed point (ints)
+            sum                their squares' sum, exact (a str of digits)
+            distance           its integer square root, truncated (int)
+            ratio, radians, degrees
+                               the 80-bit values (None for a plane with no
+                               move): {"sign": 0 or 1, "exponent": 4 hex
+                               digits, "significand": 16 hex digits,
+                               "decimal": exactly rounded to 21 digits}
+            truncated          the degrees truncated (int)
+            nearest, offset    the nearest whole degree (int) and degrees
+                               minus it (an exact decimal str); None for a
+                               plane with no move
+            mirrored, angle    the mirror (side < 0) and the plane angle
+            double, doubleDiffers
+                               trunc(degrees(acos(z / hypot(side, z)))) in
+                               doubles, mirrored alike, and whether it is
+                               another digit than angle
+        fold: {"applied", "remainder" (None without the fold), "uX"},
+        special ("none", "uX180uY270" or "uX90uY90"), uX, uY
+
+    The decimals and the 80-bit fields stay strings, so that nothing is
+    rounded again (``int(value["significand"], 16)`` gives the integer).
+    Takes and checks its points as compute_angles does.
+    """
+    return json.loads(_angles._explain_json(start, end))
+
+
+def compute_frame(frame, columns=MOVE_COLUMNS, explain=False):
     """Return a copy of a DataFrame with the angles of its moves added.
 
     Parameters
@@ -107,15 +159,25 @@ def compute_frame(frame, columns=MOVE_COLUMNS):
         One move per row, in the six columns named by `columns`.
     columns : sequence of str, optional
         The columns of x1, y1, z1, x2, y2, z2, in that order.
+    explain : bool, optional
+        Also add, from each move's explanation (see `explain`), the columns
+        of EXPLAIN_COLUMNS: ``heading_margin`` and ``pitch_margin``, the
+        distance of each plane's degrees to the nearest whole degree (the
+        double nearest the library's exact decimal; NaN for a plane with no
+        move), and ``heading_double_differs`` and ``pitch_double_differs``,
+        whether the usual double formula gives the plane another digit.
+        One explanation per row: far slower than the angles alone.
 
     Returns
     -------
     pandas.DataFrame
         A copy of `frame` with int32 columns ``uX`` and ``uY`` added (or
-        replaced). An empty frame gives an empty one with both columns,
-        which is what Dask asks of a function for ``map_partitions``::
+        replaced), and with `explain` the float64 and bool columns above.
+        An empty frame gives an empty one with the same columns, which is
+        what Dask asks of a function for ``map_partitions``::
 
             ddf.map_partitions(angles.compute_frame)
+            ddf.map_partitions(angles.compute_frame, explain=True)
 
     Raises
     ------
@@ -130,24 +192,54 @@ def compute_frame(frame, columns=MOVE_COLUMNS):
     names = list(columns)
     if len(names) != 6:
         raise ValueError(f"columns must name 6 columns, not {len(names)}")
+    if not isinstance(explain, (bool, numpy.bool_)):
+        raise TypeError(f"explain must be a bool, not {type(explain).__name__}")
     # pandas clears floating-point exception flags as it goes; the caller
     # gets its own back.
-    return _angles._keeping_floating_point_state(_frame_with_angles, frame, names)
+    return _angles._keeping_floating_point_state(
+        _frame_with_angles, frame, names, bool(explain)
+    )
 
 
-def _frame_with_angles(frame, names):
+def _frame_with_angles(frame, names, explained):
     """compute_frame's work, once its columns are checked."""
     moves = frame.loc[:, names]
     result = frame.copy()
     if len(frame) == 0:
         # Dask's meta frame, or an empty partition: whatever dtype its
         # columns have, there is nothing to check or compute.
+        rows = numpy.empty((0, 6), dtype=numpy.int32)
         found = numpy.empty((0, 2), dtype=numpy.int32)
     else:
-        found = compute_many(_frame_moves(moves))
+        rows = _frame_moves(moves)
+        found = compute_many(rows)
     result["uX"] = found[:, 0]
     result["uY"] = found[:, 1]
+    if explained:
+        for name, values in zip(EXPLAIN_COLUMNS, _explanation_columns(rows)):
+            result[name] = values
     return result
+
+
+def _margin(plane):
+    """The distance of a plane's degrees to the nearest whole degree, as the
+    double nearest the library's exact decimal; NaN for no move in it."""
+    offset = plane["offset"]
+    return math.nan if offset is None else abs(float(offset))
+
+
+def _explanation_columns(rows):
+    """The columns of EXPLAIN_COLUMNS for the moves of `rows` (checked by
+    compute_many already), one explanation per move."""
+    count = len(rows)
+    margins = numpy.empty((count, 2), dtype=numpy.float64)
+    differs = numpy.empty((count, 2), dtype=bool)
+    for i, row in enumerate(numpy.asarray(rows).tolist()):
+        found = explain(row[:3], row[3:])
+        for j, plane in enumerate((found["heading"], found["pitch"])):
+            margins[i, j] = _margin(plane)
+            differs[i, j] = plane["doubleDiffers"]
+    return margins[:, 0], margins[:, 1], differs[:, 0], differs[:, 1]
 
 
 def _thread_count(threads):

@@ -29,6 +29,7 @@ def test_the_extension_holds_the_package_functions_and_nothing_else():
         "result_line",
         "parse_coordinate",
         "_compute_many",
+        "_explain_json",
         "_keeping_floating_point_state",
         "MAX_THREADS",
     }

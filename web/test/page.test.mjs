@@ -15,6 +15,7 @@ import {
   launchBrowser,
   movesText,
   nativeBatch,
+  nativeExplain,
   nativeLine,
   openPage,
   startServer,
@@ -93,9 +94,9 @@ function readForm(page) {
 // `rejected` names each rejected field with the reason the package gives.
 const MOVES = [
   // uY 90 and the y-z angle 90: the second special case.
-  { texts: ['0', '0', '0', '3', '4', '0'], fold: false, special: 'uX90-uY90' },
+  { texts: ['0', '0', '0', '3', '4', '0'], fold: false, special: 'uX90uY90' },
   // uY 270, the y-z angle 270 folds to 180: the first special case.
-  { texts: ['0', '0', '0', '-1', '-1', '0'], fold: true, special: 'uX180-uY270' },
+  { texts: ['0', '0', '0', '-1', '-1', '0'], fold: true, special: 'uX180uY270' },
   // No move at all.
   { texts: ['1', '2', '3', '1', '2', '3'], fold: false, special: 'none' },
   // The fold with a y-z angle of 135 (dZ < 0): 135 mod 90.
@@ -181,6 +182,136 @@ describe('the form', () => {
     assert.deepEqual(page.errors, []);
     assert.ok(page.requests.some((url) => url.endsWith('/style.css')), 'requests are recorded');
     assert.deepEqual(page.requests.filter((url) => !isOwnRequest(url, server.url)), []);
+  });
+});
+
+// The table of the library's account, read back from the page: each cell's
+// parts ({part: text}) by plane and step, the notes on the double formula,
+// and which steps applied.
+function readExplanation(page) {
+  return page.evaluate(() => {
+    const cells = {};
+    for (const cell of document.querySelectorAll('#explain-rows td')) {
+      const parts = {};
+      for (const span of cell.querySelectorAll('[data-part]')) parts[span.dataset.part] = span.textContent;
+      cells[`${cell.dataset.plane} ${cell.dataset.step}`] = parts;
+    }
+    const note = document.getElementById('double-note');
+    const steps = document.getElementById('steps');
+    return {
+      shown: !document.getElementById('explanation').hidden,
+      cells,
+      noteHidden: note.hidden,
+      notes: [...note.querySelectorAll('p')].map((paragraph) => paragraph.textContent),
+      fold: steps.dataset.fold,
+      special: steps.dataset.special,
+      explained: steps.dataset.explained,
+      sentences: [...steps.querySelectorAll('li')].map((item) => item.textContent),
+    };
+  });
+}
+
+// An extended value's two forms in a cell against the program's fields: the
+// decimal as it is, the bits read back from their words.
+function assertExtendedCell(parts, value, what) {
+  if (value === null) {
+    assert.deepEqual(Object.keys(parts), ['none'], what);
+    return;
+  }
+  assert.equal(parts.decimal, value.decimal, what);
+  const bits = /^sign ([01]), exponent ([0-9A-F]{4}), significand ([0-9A-F]{16})$/.exec(parts.bits);
+  assert.ok(bits, `${what}: ${JSON.stringify(parts.bits)}`);
+  assert.deepEqual([Number(bits[1]), bits[2], bits[3]], [value.sign, value.exponent, value.significand], what);
+}
+
+function assertPlaneCells(cells, plane, key, what) {
+  const cell = (step) => cells[`${key} ${step}`];
+  const numbers = (text) => text.split(', ').map(Number);
+  assert.deepEqual(numbers(cell('difference').value), [plane.side, plane.z], `${what} difference`);
+  assert.deepEqual(numbers(cell('scaled').value), [plane.scaledSide, plane.scaledZ], `${what} scaled`);
+  assert.equal(cell('sum').value, plane.sum, `${what} sum`);
+  assert.equal(Number(cell('distance').value), plane.distance, `${what} distance`);
+  for (const step of ['ratio', 'radians', 'degrees']) assertExtendedCell(cell(step), plane[step], `${what} ${step}`);
+  assert.equal(Number(cell('truncated').value), plane.truncated, `${what} truncated`);
+  if (plane.nearest === null) {
+    assert.deepEqual(Object.keys(cell('nearest')), ['none'], `${what} nearest`);
+  } else {
+    assert.equal(Number(cell('nearest').nearest), plane.nearest, `${what} nearest`);
+    assert.equal(cell('nearest').offset, plane.offset, `${what} offset`);
+    // The distance is the offset's magnitude, from the nearest whole degree.
+    const [distance, from] = /^(\S+) from (\d+),/.exec(cell('nearest').distance).slice(1);
+    assert.equal(distance, plane.offset.replace(/^-/, ''), `${what} distance`);
+    assert.equal(Number(from), plane.nearest, `${what} distance`);
+  }
+  assert.equal(cell('mirror').value.startsWith('yes'), plane.mirrored, `${what} mirror`);
+  assert.equal(Number(cell('angle').value), plane.angle, `${what} angle`);
+  assert.equal(Number(cell('double').value), plane.double, `${what} double`);
+  assert.equal(cell('double').verdict, plane.doubleDiffers ? 'another digit' : 'the same digit', `${what} verdict`);
+}
+
+// Moves whose account the page shows, against angles-batch --explain of the
+// software unit (the package's): the form's moves, and moves where the
+// double formula gives another digit (found by the library's explain over
+// random moves of the domain: [553,-693,138] => [665,-632,275] in the y-z
+// plane only, 23.99972... degrees; [0,0,0] => [1,1,1] in both; a ratio of
+// exactly -1, 180 degrees, where the double formula's 179.999... mirrors
+// to 181).
+const ACCOUNTS = [
+  ...MOVES.filter((move) => !move.rejected).map((move) => move.texts),
+  ['553', '-693', '138', '665', '-632', '275'],
+  ['0', '0', '0', '1', '1', '1'],
+  ['-998', '206', '80', '-999', '207', '-101'],
+  ['0', '0', '0', '0', '5', '0'],
+];
+
+describe("the library's account of a move", () => {
+  let page;
+  let native;
+  before(async () => {
+    page = await openPage(browser, `${server.url}/index.html`);
+    native = nativeExplain(ACCOUNTS.map((texts) => texts.join(' ')));
+  });
+  after(() => page?.close());
+
+  test('the account shows for a move and hides for a rejected field', async () => {
+    await typeMove(page, ['0', '0', '0', '3', '4', '0']);
+    assert.equal((await readExplanation(page)).shown, true);
+    await typeMove(page, ['0', '0', '0', '1.5', '0', '0']);
+    assert.equal((await readExplanation(page)).shown, false);
+  });
+
+  const differing = { heading: 0, pitch: 0 };
+  ACCOUNTS.forEach((texts, index) => {
+    test(`[${texts.join('|')}]`, async () => {
+      await typeMove(page, texts);
+      const shown = await readExplanation(page);
+      const expected = native[index];
+      assert.equal(shown.shown, true);
+      assert.equal(shown.fold, String(expected.fold.applied));
+      assert.equal(shown.special, expected.special);
+      assert.equal(shown.explained, 'true');
+      assert.equal(shown.sentences.at(-1), `So uX = ${expected.uX} and uY = ${expected.uY}.`);
+      assertPlaneCells(shown.cells, expected.heading, 'heading', 'x-z');
+      assertPlaneCells(shown.cells, expected.pitch, 'pitch', 'y-z');
+      const planes = ['heading', 'pitch'].filter((key) => expected[key].doubleDiffers);
+      assert.equal(shown.noteHidden, planes.length === 0);
+      assert.equal(shown.notes.length, planes.length);
+      planes.forEach((key, at) => {
+        ++differing[key];
+        const digits = /gives another digit, (\d+)\u00b0 where the library gives (\d+)\u00b0/.exec(shown.notes[at]);
+        assert.ok(digits, shown.notes[at]);
+        assert.deepEqual(digits.slice(1).map(Number), [expected[key].double, expected[key].angle]);
+        assert.ok(shown.notes[at].includes(expected[key].degrees.decimal), shown.notes[at]);
+      });
+    });
+  });
+
+  test('the moves above had the double formula differ in each plane', () => {
+    assert.ok(differing.heading > 0 && differing.pitch > 0, JSON.stringify(differing));
+  });
+
+  test('the page raised no error', () => {
+    assert.deepEqual(page.errors, []);
   });
 });
 

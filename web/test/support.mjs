@@ -19,6 +19,9 @@ function program(variable, fallback) {
 
 export const anglesProgram = program('ANGLES_PROGRAM', 'build/release/angles');
 export const batchProgram = program('ANGLES_BATCH_PROGRAM', 'build/release/angles-batch');
+// The software unit's angles-batch: its explanations are the package's
+// (the x87's arc cosine may differ in its last bits).
+export const softBatchProgram = program('ANGLES_SOFT_BATCH_PROGRAM', 'build/software/angles-batch');
 const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
 
 // What `angles` writes for six arguments: the line with its CR LF, or ''.
@@ -42,6 +45,18 @@ export function nativeBatch(dir, name, input) {
     if (error.status !== 1) throw error;
     return { stdout: error.stdout, stderr: error.stderr.toString('latin1'), status: 1 };
   }
+}
+
+// What `angles-batch --explain` (the software unit's) writes for the lines
+// of moves: one parsed object per line.
+export function nativeExplain(lines) {
+  const output = execFileSync(softBatchProgram, ['--explain'], {
+    input: lines.map((line) => `${line}\n`).join(''),
+    encoding: 'latin1',
+  });
+  const objects = output.split('\n');
+  if (objects.pop() !== '' || objects.length !== lines.length) throw new Error('angles-batch --explain: not one line per move');
+  return objects.map((line) => JSON.parse(line));
 }
 
 const TYPES = {

@@ -164,6 +164,19 @@ std::string resultLine(py::handle start, py::handle end) {
   return std::string(line, length - 2);
 }
 
+// The library's account of the move as its one line of JSON (angles_explain),
+// without the LF: what angles-batch --explain writes for it. The package
+// reads it with json.loads, so the dict holds exactly the library's values.
+std::string explainJson(py::handle start, py::handle end) {
+  const PointArgument from = pointOf(start, "start");
+  const PointArgument to = pointOf(end, "end");
+  char text[ANGLES_EXPLAIN_SIZE];
+  std::size_t length = 0;
+  const int status = angles_explain(from.coordinates, to.coordinates, text, sizeof text, &length);
+  if (status != ANGLES_OK) raiseStatus(status, "explain");
+  return std::string(text, length - 1);
+}
+
 std::int32_t parseCoordinate(py::handle text) {
   std::string_view bytes;
   py::bytes encoded;
@@ -334,6 +347,10 @@ PYBIND11_MODULE(_angles, module) {
              "Return the line the angles program prints for the move, without its\n"
              "CR LF, such as '[0,0,0] => [3,4,0]: uX=45 uY=90'.\n\n"
              "Takes and checks its points as compute_angles does.");
+  module.def("_explain_json", &explainJson, py::arg("start"), py::arg("end"),
+             "_explain_json(start, end)\n--\n\n"
+             "The library's account of the move as its line of JSON, without the LF\n"
+             "(angles-batch --explain); angles.explain reads it into a dict.");
   module.def("parse_coordinate", &parseCoordinate, py::arg("text"),
              "parse_coordinate(text)\n--\n\n"
              "Return the value of one coordinate argument of the angles program.\n\n"

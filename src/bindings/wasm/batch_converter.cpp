@@ -26,11 +26,19 @@ class HeldOutput final : public angles::app::ByteOutput {
   std::string bytes_;
 };
 
+// The options by name: a positional list would take a member added between
+// the two for the one meant.
+angles::stream::BatchOptions optionsOf(bool csv) {
+  angles::stream::BatchOptions options;
+  options.csv = csv;
+  options.jobs = 1;
+  return options;
+}
+
 }  // namespace
 
 struct AnglesBatch {
-  AnglesBatch(bool csv, std::string_view name)
-      : stream(angles::stream::BatchOptions{csv, 1}, output, messages) {
+  AnglesBatch(bool csv, std::string_view name) : stream(optionsOf(csv), output, messages) {
     stream.beginInput(name);
   }
 
