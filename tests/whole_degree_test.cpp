@@ -116,10 +116,8 @@ std::int32_t exactWholeDegree(std::int64_t z, std::int64_t distance) {
   return static_cast<std::int32_t>(mpfr_get_si(q.v, MPFR_RNDZ));
 }
 
-// The bound m of whole_degree.h, 2^-59, as a double of the test's own.
-constexpr double kBound = 1.0 / static_cast<double>(std::uint64_t{1} << 59);
-
-// |cos(G pi / 180) - z / distance| / m for the sequence's degree value G:
+// |cos(G pi / 180) - z / distance| / m for the sequence's degree value G,
+// m = 2^-59 the bound of whole_degree.h:
 // the backward error of the sequence at this quotient, in units of the bound.
 double backwardErrorInBounds(std::int64_t z, std::int64_t distance, Extended degrees) {
   Real g, pi, q;
