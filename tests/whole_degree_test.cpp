@@ -396,12 +396,14 @@ TEST(WholeDegree, PlanesNextToEveryThreshold) {
         measured.push_back({&p, sequenceDegrees(p.z, p.distance)});
         measured.push_back({&p, sequenceDegrees(-p.z, p.distance)});
       }
-      closest = std::min(closest, p.units);
+      // The closest plane that is not on a boundary (cos 60 deg = 1/2 is
+      // reached exactly).
+      if (p.units > 0) closest = std::min(closest, p.units);
     }
   }
   report("planes next to the thresholds", tally);
-  std::cout << "closest plane: " << closest << " units of 2^-62 from a boundary; "
-            << measured.size() << " within 2^-52\n";
+  std::cout << "closest plane off a boundary: " << closest << " units of 2^-62; " << measured.size()
+            << " within 2^-52\n";
   EXPECT_EQ(tally.mismatches, 0u);
   EXPECT_GT(measured.size(), 100u);
   double largest = 0;
