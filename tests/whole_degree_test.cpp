@@ -332,6 +332,9 @@ std::vector<NearPlane> planesNextToThresholds() {
     mpfr_set(x.v, t.v, MPFR_RNDN);
     std::int64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;
     for (int step = 0; step < 60; ++step) {
+      // A partial quotient of 2^32 or more takes the next convergent past
+      // the range (and would not fit a long on every platform).
+      if (mpfr_cmp_ui_2exp(x.v, 1, 32) >= 0) break;
       const std::int64_t a = mpfr_get_si(x.v, MPFR_RNDD);
       const std::int64_t p = a * p1 + p0, q = a * q1 + q0;
       if (p >= (std::int64_t{1} << 32) || q >= (std::int64_t{1} << 32)) break;
