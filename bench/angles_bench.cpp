@@ -14,6 +14,7 @@
 #include "angles/extended_math.h"
 #include "angles/unit/extended_unit.h"
 #include "angles/unit/soft/extended_unit_soft.h"
+#include "angles/whole_degree.h"
 
 namespace {
 
@@ -83,6 +84,103 @@ void BM_DirectionAngle(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DirectionAngle);
+
+// Wide moves: every coordinate uniform over 32 bits (std::mt19937, fixed
+// seed), past the engine's box; their planes as scaled differences.
+std::vector<Move> wideMoves() {
+  std::mt19937 generator(20261225u);
+  std::vector<Move> moves(1 << 16);
+  const auto coordinate = [&] { return static_cast<std::int32_t>(generator()); };
+  for (Move& m : moves) {
+    m.start = {coordinate(), coordinate(), coordinate()};
+    m.end = {coordinate(), coordinate(), coordinate()};
+  }
+  return moves;
+}
+
+struct Plane {
+  std::int64_t side, z;
+};
+std::vector<Plane> widePlanes() {
+  std::vector<Plane> planes;
+  for (const Move& m : wideMoves()) {
+    planes.push_back(
+        {256 * (std::int64_t{m.end.x} - m.start.x), 256 * (std::int64_t{m.end.z} - m.start.z)});
+  }
+  return planes;
+}
+
+void BM_ComputeAnglesWide(benchmark::State& state) {
+  initFloatingPointControl();
+  const std::vector<Move> moves = wideMoves();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Move& m = moves[i];
+    benchmark::DoNotOptimize(computeAngles(m.start, m.end));
+    if (++i == moves.size()) i = 0;
+  }
+}
+BENCHMARK(BM_ComputeAnglesWide);
+
+// directionAngle of a wide plane, against the same plane with its whole
+// degree left to the 80-bit sequence every time (the way before the integer
+// decision): the plane length, the sequence, the mirror.
+void BM_DirectionAngleWide(benchmark::State& state) {
+  initFloatingPointControl();
+  const std::vector<Plane> planes = widePlanes();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(directionAngle(planes[i].side, planes[i].z));
+    if (++i == planes.size()) i = 0;
+  }
+}
+BENCHMARK(BM_DirectionAngleWide);
+
+void BM_DirectionAngleWideBySequence(benchmark::State& state) {
+  initFloatingPointControl();
+  const std::vector<Plane> planes = widePlanes();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Plane& p = planes[i];
+    const std::int64_t distance = planarDistance(p.side, p.z);
+    std::int32_t angle = distance == 0 ? 0 : detail::extendedWholeDegree(p.z, distance);
+    if (p.side < 0) angle = 360 - angle;
+    benchmark::DoNotOptimize(angle);
+    if (++i == planes.size()) i = 0;
+  }
+}
+BENCHMARK(BM_DirectionAngleWideBySequence);
+
+// The whole degree alone, given the length: the integer decision against the
+// sequence, and the 128-bit plane length itself.
+void BM_WholeDegreeWide(benchmark::State& state, bool sequence) {
+  initFloatingPointControl();
+  std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
+  for (const Plane& p : widePlanes()) {
+    const std::int64_t distance = planarDistance(p.side, p.z);
+    if (distance != 0) pairs.push_back({p.z, distance});
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const auto& p = pairs[i];
+    benchmark::DoNotOptimize(
+        sequence ? detail::extendedWholeDegree(p.first, p.second)
+                 : detail::fastWholeDegree(p.first, static_cast<std::uint64_t>(p.second)));
+    if (++i == pairs.size()) i = 0;
+  }
+}
+BENCHMARK_CAPTURE(BM_WholeDegreeWide, integers, false);
+BENCHMARK_CAPTURE(BM_WholeDegreeWide, sequence, true);
+
+void BM_PlanarDistanceWide(benchmark::State& state) {
+  const std::vector<Plane> planes = widePlanes();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(planarDistance(planes[i].side, planes[i].z));
+    if (++i == planes.size()) i = 0;
+  }
+}
+BENCHMARK(BM_PlanarDistanceWide);
 
 void BM_ArcCosine(benchmark::State& state) {
   initFloatingPointControl();

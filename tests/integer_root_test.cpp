@@ -103,6 +103,31 @@ TEST(IntegerRoot, WideSquaresAndNeighbours) {
   EXPECT_EQ(squareRootFloor(largest), ~std::uint64_t{0});
 }
 
+// The one Newton step of words up to 2^94 (roots up to 2^47) and the bit
+// walk above it: squares, their neighbours r^2 - 1, r^2 + 1 and (r + 1)^2 - 1,
+// for roots of every width from 33 bits (the first words past 64 bits) to 48
+// (past the step's reach), at each width's ends and at random.
+TEST(IntegerRoot, SquaresAndNeighboursPastSixtyFourBits) {
+  std::mt19937_64 random(94u);
+  std::vector<std::uint64_t> roots;
+  for (int width = 33; width <= 48; ++width) {
+    const std::uint64_t top = std::uint64_t{1} << (width - 1);
+    roots.insert(roots.end(), {top, top + 1, (top << 1) - 1, (top << 1) - 2});
+    for (int k = 0; k < 2000; ++k) roots.push_back(top | (random() >> (65 - width)));
+  }
+  for (const std::uint64_t r : roots) {
+    const UInt128 square = wide::multiply(r, r);
+    const UInt128 one{0, 1};
+    const UInt128 neighbours[] = {square, UInt128{square.high, square.low - 1},
+                                  wide::add(square, one), wide::add(square, UInt128{0, 2 * r})};
+    for (const UInt128& x : neighbours) {
+      ASSERT_TRUE(isFloorRoot(x, squareRootFloor(x))) << r << " " << x.high << ":" << x.low;
+    }
+    EXPECT_EQ(squareRootFloor(square), r) << r;
+    EXPECT_EQ(squareRootFloor(wide::add(square, UInt128{0, 2 * r})), r) << r;
+  }
+}
+
 // The estimate's documented reach, a unit of sqrt(n) over [2^62, 2^64): a
 // table or a step gone wrong still gives exact roots (the correction sees to
 // that) but slowly, which only this shows.

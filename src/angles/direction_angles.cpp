@@ -6,9 +6,24 @@
 #include "angles/integer_root.h"
 #include "angles/plane_angles.h"
 #include "angles/unit/extended_unit.h"
+#include "angles/whole_degree.h"
 #include "angles/wide_unsigned.h"
 
 namespace angles {
+
+namespace detail {
+
+std::int32_t extendedWholeDegree(std::int64_t z, std::int64_t distance) {
+  // One rounded division. The distance is never below |z| (the integer
+  // root of z^2 + side^2 is at least |z|), so |ratio| <= 1 for every input;
+  // truncation can make it exactly 1 with a non-zero side (1 and 128 unscaled).
+  const Extended ratio = unit::divide(unit::fromInt64(z), unit::fromInt64(distance));
+  // The arc cosine in whole degrees, 0..180, so narrowing the truncated value
+  // to 32 bits loses nothing.
+  return static_cast<std::int32_t>(truncateToInteger(radiansToDegrees(arcCosine(ratio))));
+}
+
+}  // namespace detail
 
 std::int64_t planarDistance(std::int64_t side, std::int64_t z) {
   const std::uint64_t s = wide::magnitude(side);
@@ -36,15 +51,15 @@ std::int32_t directionAngle(std::int64_t side, std::int64_t z) {
   // A zero move has no direction; no trigonometry is done.
   if (distance == 0) return 0;
 
-  // One rounded division. The distance is never below |z| (the integer
-  // root of z^2 + side^2 is at least |z|), so |ratio| <= 1 for every input;
-  // truncation can make it exactly 1 with a non-zero side (1 and 128 unscaled).
-  const Extended ratio = unit::divide(unit::fromInt64(z), unit::fromInt64(distance));
-
-  // The arc cosine in whole degrees, 0..180, so narrowing the truncated value
-  // to 32 bits loses nothing.
-  std::int32_t angle =
-      static_cast<std::int32_t>(truncateToInteger(radiansToDegrees(arcCosine(ratio))));
+  // Decided on integers where the 80-bit sequence provably gives that whole
+  // degree (whole_degree.h), under the program's word only; otherwise the
+  // sequence decides.
+  constexpr std::uint16_t kDefinedFields = 0x1F3F;  // bits 0..5 and 8..12
+  std::int32_t angle = detail::kStepAside;
+  if ((unit::readControlWord() & kDefinedFields) == kControlWord) {
+    angle = detail::fastWholeDegree(z, static_cast<std::uint64_t>(distance));
+  }
+  if (angle == detail::kStepAside) angle = detail::extendedWholeDegree(z, distance);
 
   // Mirror for a negative side. With a positive distance the quotient
   // side / distance is negative exactly when side is, so the sign of side

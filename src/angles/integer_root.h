@@ -106,8 +106,16 @@ constexpr std::uint64_t squareRootFloor(std::uint64_t x) {
 // floor(sqrt(x)) of any 128-bit word. A word above 64 bits is shifted right
 // by an even 2k until it fits: a = floor(sqrt(floor(x / 4^k))) gives
 // a 2^k <= sqrt(x) < (a + 1) 2^k (since x < (floor(x / 4^k) + 1) 4^k), so the
-// root's top bits are a and its low k bits are found one at a time from the
-// top, each kept when the square stays at most x. The root is below 2^64.
+// root's top bits are a and its low k bits remain. The top word is at least
+// 2^62, so a >= 2^31. The root is below 2^64.
+//
+// For k <= 15 (x below 2^94: every plane length's sum, below 2^81) one
+// integer Newton step from r = a 2^k finds them: the residual x - r^2 <
+// (2a + 1) 4^k stays below 2^63, and r + floor((x - r^2) / 2r) is at least
+// floor(sqrt(x)) (the tangent step from below lands at or above the root) and
+// exceeds sqrt(x) by at most (sqrt(x) - r)^2 / 2r < 4^k / (a 2^(k+1)) < 1; one
+// exact test of its square settles which. Wider words take their low bits one
+// at a time from the top, each kept when the square stays at most x.
 constexpr std::uint64_t squareRootFloor(wide::UInt128 x) {
   if (x.high == 0) return squareRootFloor(x.low);
   const int bits = 128 - compiler::leadingZeros(x.high);
@@ -115,6 +123,14 @@ constexpr std::uint64_t squareRootFloor(wide::UInt128 x) {
   const auto shift = static_cast<unsigned>(2 * k);
   const std::uint64_t top = shift == 64 ? x.high : (x.high << (64 - shift)) | (x.low >> shift);
   std::uint64_t root = squareRootFloor(top) << k;
+  if (k <= 15) {
+    const wide::UInt128 square = wide::multiply(root, root);
+    // x - root^2 < 2^63: its low word is all of it.
+    const std::uint64_t residual = x.low - square.low;
+    root += residual / (2 * root);
+    if (x < wide::multiply(root, root)) --root;
+    return root;
+  }
   for (std::uint64_t bit = std::uint64_t{1} << (k - 1); bit != 0; bit >>= 1) {
     const std::uint64_t candidate = root + bit;
     if (wide::multiply(candidate, candidate) <= x) root = candidate;

@@ -1,11 +1,15 @@
 // A minimal unsigned 128-bit integer: enough for the exact sum of two squares
-// of 41-bit magnitudes (below 2^81) and its integer square root. Written with
-// 32-bit limbs in the products, so it means the same on 32-bit x86, where the
-// compilers have no 128-bit integer type.
+// of 41-bit magnitudes (below 2^81), its integer square root and the whole-
+// degree comparisons. The products are written with 32-bit limbs, so that they
+// mean the same on 32-bit x86, where the compilers have no 128-bit integer
+// type; where one exists it gives the same exact product in one instruction
+// (the portable build forces the limbs).
 #ifndef ANGLES_WIDE_UNSIGNED_H
 #define ANGLES_WIDE_UNSIGNED_H
 
 #include <cstdint>
+
+#include "angles/compiler_support.h"
 
 namespace angles::wide {
 
@@ -24,8 +28,13 @@ constexpr UInt128 add(UInt128 a, UInt128 b) {
   return {a.high + b.high + (low < a.low ? 1u : 0u), low};
 }
 
-// The full 128-bit product, schoolbook on 32-bit halves.
+// The full 128-bit product: native where the compiler has the type, else
+// schoolbook on 32-bit halves.
 constexpr UInt128 multiply(std::uint64_t a, std::uint64_t b) {
+#if ANGLES_HAVE_INT128
+  const compiler::NativeUInt128 product = compiler::NativeUInt128{a} * b;
+  return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
+#else
   const std::uint64_t aLow = a & 0xFFFFFFFFu;
   const std::uint64_t aHigh = a >> 32;
   const std::uint64_t bLow = b & 0xFFFFFFFFu;
@@ -38,6 +47,7 @@ constexpr UInt128 multiply(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
   return {highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
           (middle << 32) | (lowLow & 0xFFFFFFFFu)};
+#endif
 }
 
 // |value| as unsigned; well defined for INT64_MIN too.

@@ -1,0 +1,138 @@
+// The whole degree of a plane, trunc((180 / pi) acos(z / distance)), decided
+// on exact integers where that is provably what the 80-bit sequence of
+// extended_math.cpp gives, and left to that sequence everywhere else.
+//
+// Why it can be decided without the sequence. D(r) = (180 / pi) acos(r) falls
+// as r rises, so trunc(D(r)) = k exactly when cos((k + 1) deg) < r <= cos(k deg).
+// The sequence does not compute D(ratio) exactly, but (below) its degree value
+// G is D(r~) for an r~ within m = 2^-59 of the exact quotient q = z / distance.
+// So when q lies more than m inside (cos((k + 1) deg), cos(k deg)), r~ lies
+// inside too and trunc(G) = k, whatever the last bits of the sequence were.
+// Near a boundary (and at the exact ratios 0, +-1/2, +-1, which sit on one)
+// the sequence itself decides.
+//
+// The comparisons. With c = |z| <= distance < 2^42 and the cosines held as
+// t_k = cos(k deg) 2^62 rounded to nearest (within 2^-63, degree_thresholds.h),
+// q > cos(j deg) + m is tested as c 2^62 > distance (t_j + 9), and
+// q < cos(j deg) - m as c 2^62 < distance (t_j - 9): 9 units of 2^-62 are m
+// (8 units) plus the rounding of t_j (half a unit). Every product is below
+// 2^104 and exact in 128 bits. A negative z is its mirror image:
+// D(-r) = 180 - D(r), so away from the integers trunc(D(-r)) = 179 - trunc(D(r)).
+//
+// The error budget (u = 2^-64, the unit roundoff of a 64-bit significand;
+// every bound is to first order, the second-order terms are below 2^-120).
+// Let x be the rounded ratio, theta the sequence's arc cosine, G = round(theta
+// K) its degree value, K = round(180 / pi_x) and pi_x the unit's pi (5.1e-20,
+// 0.94 u, above pi). Define r~ = cos(G pi / 180); then G = D(r~) exactly, and
+// |r~ - q| <= |q - x| + |x - cos(theta)| + |cos(theta) - r~|, where a change
+// of the angle by e changes its cosine by at most |e| (|e| + sin of the angle):
+//   - the ratio: |x - q| <= u |q|, at most u;
+//   - degrees: G pi / 180 = theta (1 + rho), |rho| <= 0.3 u (pi_x against pi)
+//     + u (K) + u (the product) = 2.3 u, and theta sin(theta) <= 1.82, so
+//     |cos(theta) - r~| <= 4.2 u;
+//   - |x| < 1/2: t = x / sqrt(1 - x^2) carries 8/3 u relative (product,
+//     difference with 1 (x^2 / (1 - x^2) <= 1/3), root, quotient), which moves
+//     atan by at most 8/3 u |t| / (1 + t^2) <= 1.16 u; the arctangent's own
+//     error is below one unit in its last place, u for |a| < 1; h = pi_x / 2 is
+//     0.47 u off; h - a in (1.04, 2.1) rounds by at most 2 u: theta is within
+//     4.63 u of acos(x), so |x - cos(theta)| <= 4.64 u;
+//   - 1/2 <= x <= 1: the steps give U = 1/x^2 - 1 with an absolute error of at
+//     most 2 u / x^2 (product, reciprocal) plus 2 u for the difference when
+//     1/p > 2 (below 2 it is exact); U is exactly 1/x1^2 - 1 for
+//     x1 = (1 + U)^-1/2, and |x1 - x| <= half the error of U times x^3,
+//     at most 1.07 u. This is the cancellation next to x = 1: the forward
+//     error of the angle there is large, but it is all in x1, and the root of
+//     1 - x^2 in the slope of acos takes it back. From x1 on, with
+//     s = sqrt(U): the root's rounding moves atan by u s / (1 + s^2) <= u/2,
+//     the arctangent errs by below 2 u a (one unit in its last place), m =
+//     h - a rounds by u, and h - m is exact (Sterbenz) for m >= h/2, else
+//     rounds by u; h cancels: |x - cos(theta)| <= 1.07 u + 4.6 u;
+//   - -1 <= x <= -1/2: the same, with h + m in (2.09, pi) rounding by 2 u and
+//     pi_x not cancelling (0.94 u): |x - cos(theta)| <= 1.07 u + 6.6 u, while
+//     theta sin(theta) <= 1.82 as above.
+// The largest sum is 1 + 4.2 + 7.7 = 12.9 u, below 2^-60; m = 2^-59 holds it
+// with room for a factor of two. The test whole_degree_test measures the
+// largest |r~ - q| over planes built next to every boundary with MPFR and
+// checks it against m. G is in [0, 180] (acos of x >= 0 and h + m <= pi_x),
+// so r~ is in [-1, 1], and for x <= 1 near 1 (k = 0) no upper test is needed:
+// r~ > cos(1 deg) already gives 0 <= G < 1.
+//
+// Only under the program's control word: the sequence under another word
+// rounds otherwise, and then it alone decides (directionAngle's check).
+#ifndef ANGLES_WHOLE_DEGREE_H
+#define ANGLES_WHOLE_DEGREE_H
+
+#include <cstdint>
+
+#include "angles/degree_thresholds.h"
+#include "angles/wide_unsigned.h"
+
+namespace angles::detail {
+
+// m in units of 2^-62, and the margin used: m plus the rounding of t_k.
+inline constexpr std::uint64_t kBoundUnits = 8;
+inline constexpr std::uint64_t kMarginUnits = kBoundUnits + 1;
+
+// The fast path decides only below this distance (every 32-bit move is
+// below 2^41), so that every product fits 128 bits.
+inline constexpr std::uint64_t kFastDistanceLimit = std::uint64_t{1} << 42;
+
+// What fastWholeDegree gives where the sequence must decide.
+inline constexpr std::int32_t kStepAside = -1;
+
+// The first guess of j = max{k : t_k >= q 2^62} for q in [i, i + 1) / 4096:
+// the j of the bucket's lower end, so that the true j is never above it.
+inline constexpr int kGuessBits = 12;
+struct DegreeGuessTable {
+  std::uint8_t entry[(1 << kGuessBits) + 1];
+};
+
+constexpr DegreeGuessTable makeDegreeGuessTable() {
+  DegreeGuessTable table{};
+  int j = 89;  // q > 0 here, so j <= 89
+  for (std::uint64_t i = 0; i <= (std::uint64_t{1} << kGuessBits); ++i) {
+    const std::uint64_t low = i << (kCosineFractionBits - kGuessBits);
+    while (j > 0 && kCosineOfDegree[j] < low) --j;
+    table.entry[i] = static_cast<std::uint8_t>(j);
+  }
+  return table;
+}
+
+inline constexpr DegreeGuessTable kDegreeGuess = makeDegreeGuessTable();
+
+// trunc(D(z / distance)), 0..180, where it is decided by the comparisons
+// above; kStepAside where the 80-bit sequence must decide. Needs
+// 0 < distance, |z| <= distance (every plane length is at least |z|).
+inline std::int32_t fastWholeDegree(std::int64_t z, std::uint64_t distance) {
+  if (distance >= kFastDistanceLimit) return kStepAside;
+  const bool negative = z < 0;
+  const std::uint64_t c = wide::magnitude(z);
+  // The exact ratios the sequence is fixed at: acos(0) is half pi, whose
+  // degrees are exactly 90; acos(1) = 0 and acos(-1) = pi, 180 degrees.
+  if (c == 0) return 90;
+  if (c == distance) return negative ? 180 : 0;
+  const wide::UInt128 scaled{c >> (64 - kCosineFractionBits), c << kCosineFractionBits};
+  int j = kDegreeGuess.entry[(c << kGuessBits) / distance];
+  for (;;) {
+    // Next to 1 the angle is below one degree whatever the last bits: no
+    // upper boundary to keep away from.
+    if (j == 0 && !negative) break;
+    if (scaled < wide::multiply(distance, kCosineOfDegree[j] - kMarginUnits)) break;
+    // Within the margin below cos(j deg), or above it: the guess was one
+    // too high (never for j = 0, as q <= 1).
+    if (scaled <= wide::multiply(distance, kCosineOfDegree[j])) return kStepAside;
+    --j;
+  }
+  if (!(wide::multiply(distance, kCosineOfDegree[j + 1] + kMarginUnits) < scaled)) {
+    return kStepAside;
+  }
+  return negative ? 179 - j : j;
+}
+
+// The 80-bit sequence itself: trunc(radiansToDegrees(arcCosine(z /
+// distance))), the ratio rounded once, under the control word in force.
+std::int32_t extendedWholeDegree(std::int64_t z, std::int64_t distance);
+
+}  // namespace angles::detail
+
+#endif  // ANGLES_WHOLE_DEGREE_H
