@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "decimal_text.h"
+#include "angles/app/decimal_text.h"
 
 namespace angles::app {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "../app/decimal_text.h"
 #include "angles/app/csv_row.h"
+#include "angles/app/decimal_text.h"
 #include "angles/app/result_line.h"
 #include "angles/compiler_support.h"
 #include "angles/stream/batch_chunk.h"
