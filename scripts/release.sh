@@ -9,11 +9,27 @@
 #   angles-VERSION-cp3XX-...-linux_x86_64.whl  the Python package, for Debian's python3
 #   angles-VERSION.tar.gz                        the Python package's sdist (python3-build)
 #   angles-VERSION.tgz                           the npm package, from build/wasm
+# The packages are reproducible: the same commit gives the same bytes from
+# any clone, at any path and time (scripts/check-reproducible.sh checks it).
 # Usage: scripts/release.sh [DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/step.sh
 out=${1:-dist}
+
+# Every time stamp in the packages is the last commit's, unless the caller
+# sets SOURCE_DATE_EPOCH: CPack (tar.gz, .deb, zip) and the wheel read it,
+# and the sdist is repacked with it below. A zip's entries carry DOS times,
+# which are local times, so the zone is UTC; the umask decides the modes of
+# the directories cpack installs and of the files the builds write.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) || {
+    echo "release.sh: not a git checkout: set SOURCE_DATE_EPOCH" >&2
+    exit 1
+  }
+fi
+export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
+umask 022
 
 for preset in release m32 mingw; do
   echo "-- build/$preset"
@@ -82,6 +98,30 @@ if [ ! -f "$out/$sdist" ]; then
   echo "release.sh: python3 -m build made no $sdist" >&2
   exit 1
 fi
+# setuptools writes the files' own times, the builder's user and group and
+# the time of the build into the gzip header: the same members, sorted by
+# name, go into a tar with the commit's time, owner root, modes 644 and 755
+# alone, and a gzip header without name or time.
+/usr/bin/python3 - "$out/$sdist" "$SOURCE_DATE_EPOCH" <<'EOF_PY'
+import gzip, io, sys, tarfile
+
+path, epoch = sys.argv[1], int(sys.argv[2])
+with tarfile.open(path) as source:
+    members = [(m, source.extractfile(m).read() if m.isfile() else None)
+               for m in source.getmembers()]
+members.sort(key=lambda member: member[0].name)
+tar = io.BytesIO()
+with tarfile.open(fileobj=tar, mode="w", format=tarfile.PAX_FORMAT) as target:
+    for member, data in members:
+        member.mtime = epoch
+        member.uid = member.gid = 0
+        member.uname = member.gname = "root"
+        member.mode = 0o755 if member.isdir() or member.mode & 0o100 else 0o644
+        member.pax_headers = {}
+        target.addfile(member, None if data is None else io.BytesIO(data))
+with open(path, "wb") as raw, gzip.GzipFile("", "wb", 9, raw, mtime=0) as compressed:
+    compressed.write(tar.getvalue())
+EOF_PY
 names+=("$sdist")
 
 # The npm package: the wasm preset's module and the package's files, packed
