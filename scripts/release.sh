@@ -81,6 +81,9 @@ if [ ! -f "${wheels[0]}" ]; then
   echo "release.sh: pip made no angles-$version wheel" >&2
   exit 1
 fi
+# Its files' modes are the checkout's, which follow the cloner's umask:
+# made 644 and 755 (scripts/repack-reproducibly.py).
+/usr/bin/python3 scripts/repack-reproducibly.py wheel "${wheels[0]}"
 names+=("${wheels[0]##*/}")
 
 # The Python package's sdist: the files MANIFEST.in names, which are all the
@@ -98,30 +101,8 @@ if [ ! -f "$out/$sdist" ]; then
   echo "release.sh: python3 -m build made no $sdist" >&2
   exit 1
 fi
-# setuptools writes the files' own times, the builder's user and group and
-# the time of the build into the gzip header: the same members, sorted by
-# name, go into a tar with the commit's time, owner root, modes 644 and 755
-# alone, and a gzip header without name or time.
-/usr/bin/python3 - "$out/$sdist" "$SOURCE_DATE_EPOCH" <<'EOF_PY'
-import gzip, io, sys, tarfile
-
-path, epoch = sys.argv[1], int(sys.argv[2])
-with tarfile.open(path) as source:
-    members = [(m, source.extractfile(m).read() if m.isfile() else None)
-               for m in source.getmembers()]
-members.sort(key=lambda member: member[0].name)
-tar = io.BytesIO()
-with tarfile.open(fileobj=tar, mode="w", format=tarfile.PAX_FORMAT) as target:
-    for member, data in members:
-        member.mtime = epoch
-        member.uid = member.gid = 0
-        member.uname = member.gname = "root"
-        member.mode = 0o755 if member.isdir() or member.mode & 0o100 else 0o644
-        member.pax_headers = {}
-        target.addfile(member, None if data is None else io.BytesIO(data))
-with open(path, "wb") as raw, gzip.GzipFile("", "wb", 9, raw, mtime=0) as compressed:
-    compressed.write(tar.getvalue())
-EOF_PY
+# Its times, owners and modes made the commit's (scripts/repack-reproducibly.py).
+/usr/bin/python3 scripts/repack-reproducibly.py sdist "$out/$sdist" "$SOURCE_DATE_EPOCH"
 names+=("$sdist")
 
 # The npm package: the wasm preset's module and the package's files, packed
