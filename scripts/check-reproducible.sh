@@ -3,7 +3,7 @@
 # the current commit, at two different paths, one after the other (so at
 # different times), with different umasks and time zones, must make the same
 # SHA256SUMS. Where a package differs, diffoscope shows how, and the check
-# fails.
+# fails. The clones are made in /tmp and removed at the end.
 #
 # Usage: scripts/check-reproducible.sh [DIST]
 #   DIST: the packages release.sh has already made from this tree (its
@@ -21,15 +21,24 @@ trap 'rm -rf "$scratch"' EXIT
 
 # release_in DIR UMASK TZ: a fresh clone of the commit at DIR, and its release
 # into DIR/dist, with that umask and time zone for the clone and the build.
+# The clone's builds leave the test suites out (configured so before
+# release.sh configures them again, which keeps the cached choice): no test
+# is in a package, the build takes a third of the time, and the packages of
+# a tree built with its tests must be the same bytes.
 release_in() {
-  local dir=$1 mask=$2 zone=$3 started elapsed
+  local dir=$1 mask=$2 zone=$3 started elapsed preset
   mkdir -p "$(dirname "$dir")"
   started=$(date +%s)
+  # (errexit does not hold in a subshell whose status is tested: each step
+  # is chained.)
   (
-    umask "$mask"
-    git clone --quiet --no-checkout --no-hardlinks "$PWD" "$dir"
-    git -C "$dir" checkout --quiet --detach "$commit"
-    cd "$dir" && TZ=$zone bash scripts/release.sh dist >"$dir.log" 2>&1
+    umask "$mask" && export TZ="$zone" &&
+      git clone --quiet --no-checkout --no-hardlinks "$PWD" "$dir" &&
+      git -C "$dir" checkout --quiet --detach "$commit" && cd "$dir" &&
+      for preset in release m32 mingw; do
+        cmake --preset "$preset" -DANGLES_BUILD_TESTS=OFF >>"$dir.log" 2>&1 || exit 1
+      done &&
+      bash scripts/release.sh dist >>"$dir.log" 2>&1
   ) || {
     cat "$dir.log" 2>/dev/null || true
     echo "FAILED: the release in a fresh clone at $dir" >&2
