@@ -101,7 +101,8 @@ if [ ! -f "$out/$sdist" ]; then
   echo "release.sh: python3 -m build made no $sdist" >&2
   exit 1
 fi
-# Its times, owners and modes made the commit's (scripts/repack-reproducibly.py).
+# Its members sorted, owned by root, of the commit's time and of modes 644 and
+# 755 (scripts/repack-reproducibly.py).
 /usr/bin/python3 scripts/repack-reproducibly.py sdist "$out/$sdist" "$SOURCE_DATE_EPOCH"
 names+=("$sdist")
 
