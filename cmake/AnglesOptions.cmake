@@ -33,6 +33,14 @@ elseif(ANGLES_COMPILER_STYLE STREQUAL "msvc")
   add_compile_options(/fp:strict)
 endif()
 
+if(MINGW)
+  # No link time in the PE file header and a DLL's export table: ld writes the
+  # current time there unless SOURCE_DATE_EPOCH is set, and the programs built
+  # for the tests are the ones the release zip holds, byte for byte the same
+  # from any build of a commit.
+  add_link_options(LINKER:--no-insert-timestamp)
+endif()
+
 # Instrumented builds exist for GCC and Clang only.
 if((ANGLES_SANITIZE OR ANGLES_THREAD_SANITIZE OR ANGLES_BUILD_FUZZ OR ANGLES_COVERAGE)
    AND NOT ANGLES_COMPILER_STYLE STREQUAL "gnu")

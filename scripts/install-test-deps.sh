@@ -54,6 +54,11 @@ command -v npm >/dev/null 2>&1 || packages+=(npm)
 # The web page's test (scripts/test-web.sh): headless Chromium, driven by
 # puppeteer-core from npm, which downloads no browser of its own.
 packages+=(chromium)
+# What shows how two release packages differ when the reproducibility check
+# fails (scripts/check-reproducible.sh): diffoscope without its recommended
+# tools for hundreds of other formats (binutils, unzip and libarchive cover
+# the packages).
+lean_packages=(diffoscope-minimal)
 architectures=(i386 arm64 s390x)
 # The s390x MPFR and GMP are unpacked, not installed: their libc6:s390x may
 # lag the host's libc6 (security updates reach fewer architectures), and
@@ -74,9 +79,13 @@ missing=()
 for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
 done
+lean_missing=()
+for p in "${lean_packages[@]}"; do
+  installed "$p" || lean_missing+=("$p")
+done
 s390x_missing=false
 [ -f "$s390x_prefix/usr/lib/s390x-linux-gnu/libmpfr.a" ] || s390x_missing=true
-if [ "${#missing[@]}" -eq 0 ] && ! $s390x_missing; then
+if [ "${#missing[@]}" -eq 0 ] && [ "${#lean_missing[@]}" -eq 0 ] && ! $s390x_missing; then
   exit 0
 fi
 
@@ -96,6 +105,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
   echo "installing: ${missing[*]}"
   update
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi
+if [ "${#lean_missing[@]}" -gt 0 ]; then
+  echo "installing without recommends: ${lean_missing[*]}"
+  update
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${lean_missing[@]}"
 fi
 if $s390x_missing; then
   echo "unpacking into $s390x_prefix: ${s390x_debs[*]}"

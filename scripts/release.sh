@@ -11,11 +11,27 @@
 #   angles-VERSION-cp3XX-...-linux_x86_64.whl  the Python package, for Debian's python3
 #   angles-VERSION.tar.gz                        the Python package's sdist (python3-build)
 #   angles-VERSION.tgz                           the npm package, from build/wasm
+# The packages are reproducible: the same commit gives the same bytes from
+# any clone, at any path and time (scripts/check-reproducible.sh checks it).
 # Usage: scripts/release.sh [DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/step.sh
 out=${1:-dist}
+
+# Every time stamp in the packages is the last commit's, unless the caller
+# sets SOURCE_DATE_EPOCH: CPack (tar.gz, .deb, zip) and the wheel read it,
+# and the sdist is repacked with it below. A zip's entries carry DOS times,
+# which are local times, so the zone is UTC; the umask decides the modes of
+# the directories cpack installs and of the files the builds write.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) || {
+    echo "release.sh: not a git checkout: set SOURCE_DATE_EPOCH" >&2
+    exit 1
+  }
+fi
+export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
+umask 022
 
 for preset in release m32 mingw; do
   echo "-- build/$preset"
@@ -68,6 +84,9 @@ if [ ! -f "${wheels[0]}" ]; then
   echo "release.sh: pip made no angles-$version wheel" >&2
   exit 1
 fi
+# Its files' modes are the checkout's, which follow the cloner's umask:
+# made 644 and 755 (scripts/repack-reproducibly.py).
+/usr/bin/python3 scripts/repack-reproducibly.py wheel "${wheels[0]}"
 names+=("${wheels[0]##*/}")
 
 # The library packages and the wheel's module as a Debian package.
@@ -90,6 +109,9 @@ if [ ! -f "$out/$sdist" ]; then
   echo "release.sh: python3 -m build made no $sdist" >&2
   exit 1
 fi
+# Its members sorted, owned by root, of the commit's time and of modes 644 and
+# 755 (scripts/repack-reproducibly.py).
+/usr/bin/python3 scripts/repack-reproducibly.py sdist "$out/$sdist" "$SOURCE_DATE_EPOCH"
 names+=("$sdist")
 
 # The npm package: the wasm preset's module and the package's files, packed

@@ -10,7 +10,8 @@
 # (scripts/test-debs.sh, as root). The zip's C interface is used as a Windows
 # C programmer uses it: a C program
 # built against its header and import library alone runs under Wine with its
-# angles_c.dll.
+# angles_c.dll. Last, a release in a fresh clone elsewhere must make the same
+# bytes (scripts/check-reproducible.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/step.sh
@@ -336,6 +337,11 @@ angles.init().then(() => {
 });" "$version")
 [ "$line" = "[0,0,0] => [3,4,0]: uX=45 uY=90" ] || fail "npm: the example gave '$line'"
 echo "npm: $(stat -c %s "$npm_tarball") bytes, the files of the package, installed offline: $line"
+
+# The packages above as the first run, one fresh clone's release as the
+# second: the same SHA256SUMS, or diffoscope's account of each difference.
+step "packages: reproducible from a fresh clone"
+bash scripts/check-reproducible.sh "$dist"
 
 step "packages of angles $version: all checked"
 (cd "$dist" && stat -c '%n %s' ./*.tar.gz ./*.deb ./*.zip ./*.whl ./*.tgz | awk '{ printf "  %-44s %9d bytes\n", substr($1, 3), $2 }')
