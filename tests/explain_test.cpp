@@ -510,7 +510,6 @@ TEST(Explain, MovesAcrossTheBoxFoldAndSpecialCases) {
   // comes up, and the full planes of the special cases' rows (c = -3..3).
   int failures = 0;
   long moves = 0;
-  PlaneCheck check;
   const int box = domain::kMaxDifference;
   for (int c = -box; c <= box && failures <= 20; ++c) {
     const int step = (c >= -3 && c <= 3) ? 1 : 7;
