@@ -18,29 +18,50 @@ std::int32_t planeAngle(std::int64_t side, std::int64_t z) {
   return directionAngle(kCoordinateScale * side, kCoordinateScale * z);
 }
 
-// a if c, else b, by a mask rather than a jump: the compiler keeps a
-// conditional expression on the angles as a branch, which a random sequence
-// of moves mispredicts about every other move.
-std::int32_t select(bool c, std::int32_t a, std::int32_t b) {
-  const std::uint32_t mask = 0u - static_cast<std::uint32_t>(c);
-  const auto ua = static_cast<std::uint32_t>(a);
-  const auto ub = static_cast<std::uint32_t>(b);
-  return static_cast<std::int32_t>(ub ^ ((ua ^ ub) & mask));
+// combinePlaneAngles as two lookups, for the moves of the box, where the
+// fold and the special cases depend on each move: written with branches, a
+// random sequence of moves mispredicts them about every other move. Both
+// angles are 0..360. What the heading uY does to the pitch uX: folds it when
+// uY >= 180 (uX % 90, plus 180 when uX > 180), then turns one value `from`
+// into `to` (180 into 225 for uY = 270, 90 into 45 for uY = 90; the two
+// special cases cannot both apply, one uY has at most one). The tables
+// spell out the steps of combinePlaneAngles, and the engine's tests
+// compare it with computeAngles, which runs combinePlaneAngles itself.
+struct HeadingRule {
+  std::int16_t folds;  // 0 or 1: the row of pitchAfterFold
+  std::int16_t from;   // -1: no special case
+  std::int16_t to;
+};
+
+constexpr std::int32_t kAngles = 361;  // 0..360
+
+struct CombineTables {
+  HeadingRule rules[kAngles];
+  std::int16_t pitchAfterFold[2][kAngles];
+};
+
+constexpr CombineTables makeCombineTables() {
+  CombineTables t{};
+  for (std::int32_t u = 0; u < kAngles; ++u) {
+    t.rules[u] = {static_cast<std::int16_t>(u >= 180 ? 1 : 0),
+                  static_cast<std::int16_t>(u == 270  ? 180
+                                            : u == 90 ? 90
+                                                      : -1),
+                  static_cast<std::int16_t>(u == 270  ? 225
+                                            : u == 90 ? 45
+                                                      : 0)};
+    t.pitchAfterFold[0][u] = static_cast<std::int16_t>(u);
+    t.pitchAfterFold[1][u] = static_cast<std::int16_t>(u > 180 ? u % 90 + 180 : u % 90);
+  }
+  return t;
 }
 
-// combinePlaneAngles without a branch on the angles, for the moves of the
-// box, where the fold and the special cases depend on each move. The same
-// integer steps (its tests compare the engine with computeAngles, which runs
-// combinePlaneAngles itself): uX and uY are 0..360, so uX % 90 is that of an
-// unsigned value, and the second special case cannot follow the first (225
-// is not 90).
-Angles combineWithoutBranches(std::int32_t uY, std::int32_t uX) {
-  const std::int32_t folded =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(uX) % 90u) + select(uX > 180, 180, 0);
-  uX = select(uY >= 180, folded, uX);
-  uX = select((uX == 180) & (uY == 270), 225, uX);
-  uX = select((uX == 90) & (uY == 90), 45, uX);
-  return {uX, uY};
+constexpr CombineTables kCombine = makeCombineTables();
+
+Angles combineByTables(std::int32_t uY, std::int32_t uX) {
+  const HeadingRule& rule = kCombine.rules[uY];
+  const std::int32_t folded = kCombine.pitchAfterFold[rule.folds][uX];
+  return {folded == rule.from ? rule.to : folded, uY};
 }
 
 // The floating-point scope of one call, opened at the first move that needs
@@ -79,7 +100,7 @@ Angles moveAngles(std::int32_t x1, std::int32_t y1, std::int32_t z1, std::int32_
     // The heading's entry before the pitch's, as anglesOfMove takes them.
     const std::int32_t uY = boxPlaneAngle(dX, dZ, scope);
     const std::int32_t uX = boxPlaneAngle(dY, dZ, scope);
-    return combineWithoutBranches(uY, uX);
+    return combineByTables(uY, uX);
   }
   scope.open();
   return detail::anglesOfMove({x1, y1, z1}, {x2, y2, z2}, planeAngle);
