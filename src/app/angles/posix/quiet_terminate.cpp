@@ -12,6 +12,8 @@
 #include <cstdlib>
 
 #if defined(__GLIBCXX__)
+// The name is the library's own: defining it is what keeps its member out.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 namespace __gnu_cxx {
 
 void __verbose_terminate_handler();
@@ -19,4 +21,5 @@ void __verbose_terminate_handler();
 void __verbose_terminate_handler() { std::abort(); }
 
 }  // namespace __gnu_cxx
+// NOLINTEND(bugprone-reserved-identifier)
 #endif
