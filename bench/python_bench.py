@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """How fast the Python package computes, beside numpy's double formula.
 
-    python_bench.py [--moves N] [--repeat R] [--calls C]
+    python_bench.py [--moves N] [--wide-moves W] [--repeat R] [--calls C]
 
 Run it pinned (``taskset -c 0-3 python_bench.py``): the one-core figures run
 on the first core the process may use, the threads figures on the first four
@@ -15,14 +15,17 @@ the fold and the special cases).
 
 Measures, as the best of R runs after a warming one:
   compute_many on N random in-domain moves (an int32 array in memory), moves/s;
+  compute_many on W moves with every coordinate uniform over 32 bits, moves/s;
   the double formula on the same array, moves/s, and how many rows differ;
   compute_many with threads=4 against threads=1;
-  a call of compute_angles against a call of a function that takes six
-  integers and does nothing (angles_probe.noop6, an extension call made as
-  the package's are), ns per call.
-and prints each beside its goal: at least 20 M moves/s, at least 4x the
-formula, threads=4 at least 3x threads=1, compute_angles within 2x of the
-empty call.
+  a call of compute_angles, and one of compute_many on an array of one move,
+  against a call of a function that takes six integers and does nothing
+  (angles_probe.noop6, an extension call made as the package's are), ns per
+  call.
+and prints each beside its goal: at least 100 M in-domain moves/s, at least
+20 M random 32-bit moves/s, at least 4x the formula, threads=4 at least 3x
+threads=1, compute_angles within 2x of the empty call (compute_many of one
+move: no goal, its figure is the fixed cost of a call).
 """
 
 import argparse
@@ -94,6 +97,7 @@ def verdict(met):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--moves", type=int, default=10_000_000)
+    parser.add_argument("--wide-moves", type=int, default=1_000_000)
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--calls", type=int, default=1_000_000)
     options = parser.parse_args(argv[1:])
@@ -103,11 +107,13 @@ def main(argv):
     rng = numpy.random.default_rng(2026)
     moves = in_domain_moves(rng, options.moves)
     n = len(moves)
+    wide = rng.integers(-(2**31), 2**31, size=(options.wide_moves, 6)).astype(numpy.int32)
     print(f"angles {angles.__version__}, numpy {numpy.__version__}, {n} in-domain moves, "
           f"cores allowed {cores}")
 
     os.sched_setaffinity(0, {cores[0]})
     many = best_seconds(lambda: angles.compute_many(moves), options.repeat)
+    wide_many = best_seconds(lambda: angles.compute_many(wide), options.repeat)
     formula = best_seconds(lambda: direction_angles(moves), options.repeat)
     ux, uy = direction_angles(moves)
     found = angles.compute_many(moves)
@@ -117,6 +123,8 @@ def main(argv):
     single = per_call_ns("compute(start, end)",
                          {"compute": angles.compute_angles, "start": (0, 0, 0), "end": (1, 1, 1)},
                          options.calls, options.repeat)
+    one_move = per_call_ns("many(move)", {"many": angles.compute_many, "move": moves[:1]},
+                           options.calls, options.repeat)
 
     four = cores[:4]
     os.sched_setaffinity(0, set(four))
@@ -125,11 +133,14 @@ def main(argv):
     os.sched_setaffinity(0, set(cores))
 
     rate = n / many
+    wide_rate = len(wide) / wide_many
     ratio = formula / many
     speedup = one_thread / four_threads
     overhead = single / noop
     print(f"compute_many, one core:        {rate / 1e6:8.1f} M moves/s ({many:.3f} s)"
-          f"   goal >= 20 M: {verdict(rate >= 20e6)}")
+          f"   goal >= 100 M: {verdict(rate >= 100e6)}")
+    print(f"compute_many, random 32-bit moves, one core: {wide_rate / 1e6:.2f} M moves/s "
+          f"({wide_many:.3f} s for {len(wide)})   goal >= 20 M: {verdict(wide_rate >= 20e6)}")
     print(f"numpy double formula, one core: {n / formula / 1e6:7.1f} M moves/s ({formula:.3f} s),"
           f" {differ} rows differ ({100.0 * differ / n:.2f} %)")
     print(f"compute_many against it:        {ratio:7.1f}x   goal >= 4x: {verdict(ratio >= 4)}")
@@ -138,6 +149,8 @@ def main(argv):
           f"{verdict(speedup >= 3 and len(four) == 4)}")
     print(f"compute_angles call:            {single:7.0f} ns; empty call {noop:.0f} ns: "
           f"{overhead:.2f}x   goal <= 2x: {verdict(overhead <= 2)}")
+    print(f"compute_many call, one move:    {one_move:7.0f} ns; empty call {noop:.0f} ns: "
+          f"{one_move / noop:.2f}x")
     return 0
 
 

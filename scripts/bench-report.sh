@@ -45,10 +45,10 @@ done
 quick=${QUICK:-0}
 if [ "$quick" = 1 ]; then
   rounds=${ROUNDS:-2} lines=${LINES:-200000} singles=100 batches=3 runs=20
-  min_time=0.02 numpy_lines=20000 py_moves=200000 js_moves=200000 page_lines=20000
+  min_time=0.02 numpy_lines=20000 py_moves=200000 py_wide=20000 js_moves=200000 page_lines=20000
 else
   rounds=${ROUNDS:-5} lines=${LINES:-4000000} singles=1000 batches=5 runs=100
-  min_time=0.3 numpy_lines=200000 py_moves=10000000 js_moves=10000000 page_lines=1000000
+  min_time=0.3 numpy_lines=200000 py_moves=10000000 py_wide=1000000 js_moves=10000000 page_lines=1000000
 fi
 
 # The cores: eight for the eight-job runs, the first of them for one core.
@@ -125,7 +125,7 @@ for ((r = 1; r <= rounds; ++r)); do
     $b/angles-batch $s/angles-batch >"$out/r$r-bulk.txt"
   if $python; then
     taskset -c "$four" build/python-venv/bin/python bench/python_bench.py --moves "$py_moves" \
-      --calls 200000 >"$out/r$r-python.txt"
+      --wide-moves "$py_wide" --calls 200000 >"$out/r$r-python.txt"
   fi
   if $wasm; then
     taskset -c "$one" node bench/wasm_bench.mjs "$js_moves" >"$out/r$r-wasm.txt"
@@ -145,12 +145,12 @@ cpu=$(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)
 
 /usr/bin/python3 - "$out" "$rounds" "$quick" "$commit" "$cpu" "$(nproc)" "$one" "$four" "$eight" \
   "$lines" "$singles" "$batches" "$runs" "$min_time" "$numpy_lines" "$py_moves" "$js_moves" \
-  "$python" "$wasm" "$page" "$two" "$page_lines" <<'EOF'
+  "$python" "$wasm" "$page" "$two" "$page_lines" "$py_wide" <<'EOF'
 import csv, re, statistics, sys
 from pathlib import Path
 
 (out, rounds, quick, commit, cpu, ncores, one, four, eight, lines, singles, batches, runs,
- min_time, numpy_lines, py_moves, js_moves, python, wasm, page, two, page_lines) = sys.argv[1:]
+ min_time, numpy_lines, py_moves, js_moves, python, wasm, page, two, page_lines, py_wide) = sys.argv[1:]
 out = Path(out)
 rounds = int(rounds)
 
@@ -320,9 +320,14 @@ if min(peak8) > 0 and min(small8) > 0:
 if python == "true":
     many = series(lambda r: 1e9 / (1e6 * grab("python.txt", r"^compute_many, one core: +([\d.]+) M", r)))
     formula = series(lambda r: 1e9 / (1e6 * grab("python.txt", r"^numpy double formula, one core: +([\d.]+) M", r)))
-    row(f"Python `compute_many`, one core, per move ({rate(many) / 1e6:.1f} M moves/s; goal at least 20 M)",
+    row(f"Python `compute_many`, one core, per move ({rate(many) / 1e6:.1f} M moves/s; goal at least 100 M: "
+        f"{'met' if rate(many) >= 100e6 else '**missed**'})",
         many, formula, "ns", "numpy's double formula on the same array", "at least 4x",
         lambda x: x >= 4, "bench/python_bench.py", larger_is_better=True)
+    wide_many = series(lambda r: 1e9 / (1e6 * grab("python.txt", r"^compute_many, random 32-bit moves, one core: ([\d.]+) M", r)))
+    row(f"Python `compute_many`, random 32-bit moves, one core, per move ({rate(wide_many) / 1e6:.2f} M moves/s)",
+        wide_many, many, "ns", "in-domain moves", f"at least 20 M moves/s: "
+        f"{'met' if rate(wide_many) >= 20e6 else '**missed**'}", None, "bench/python_bench.py")
     speed = series(lambda r: grab("python.txt", r"^threads=4 against threads=1 on \d cores: ([\d.]+)x", r))
     rows.append(f"| Python `compute_many(threads=4)` on 4 cores against `threads=1` | | | "
                 f"{statistics.median(speed):.2f}x faster (rounds {min(speed):.2f} to {max(speed):.2f}) | at least 3x"
@@ -331,6 +336,10 @@ if python == "true":
     noop = series(lambda r: grab("python.txt", r"empty call ([\d.]+) ns", r))
     row("Python, a call of `compute_angles`", call, noop, "ns", "an empty extension call with six integers",
         "within 2x", lambda x: x <= 2, "bench/python_bench.py")
+    one_move = series(lambda r: grab("python.txt", r"^compute_many call, one move: +([\d.]+) ns", r))
+    row("Python, a call of `compute_many` on one move", one_move, noop, "ns",
+        "an empty extension call with six integers", "(information: the fixed cost of a call)", None,
+        "bench/python_bench.py")
 
 if wasm == "true":
     lib = series(lambda r: 1e3 / grab("wasm.txt", r"computeMany .* ([\d.]+) M moves/s", r))
@@ -371,7 +380,8 @@ print(f"- `bulk_bench`: files of {int(lines):,} random in-domain moves and of {i
       "every coordinate uniform over 32 bits, best of 3 runs after a warming one, output to /dev/null; "
       f"the numpy pipeline on the first {int(numpy_lines):,} in-domain lines.")
 if python == "true":
-    print(f"- `python_bench.py`: {int(py_moves):,} random in-domain moves as an int32 array, best of 3.")
+    print(f"- `python_bench.py`: {int(py_moves):,} random in-domain moves and {int(py_wide):,} moves "
+          "with every coordinate uniform over 32 bits, as int32 arrays, best of 3.")
 if wasm == "true":
     print(f"- `wasm_bench.mjs`: {int(js_moves):,} random in-domain moves, best of 3.")
 if page == "true":

@@ -193,6 +193,41 @@ TEST(ComputeMany, AFailureStopsTheLoopAndSaysWhere) {
   }
 }
 
+// A call that the filled table serves whole runs no floating-point
+// instruction, so the caller's word and flags stay exactly as they were; a
+// call whose moves leave the box part way through opens the scope at the
+// first of them, and every move after it is computed under the program's
+// word, not the caller's (single precision, rounding toward zero), and the
+// caller's environment comes back as any scope gives it back.
+TEST(ComputeMany, TheScopeOpensAtTheFirstMoveThatNeedsTheUnit) {
+  const std::vector<Move> box = boxMoves(6);
+  engineAngles(box);  // fills every entry of the box
+  std::vector<Move> mixed(box.begin(), box.begin() + 1000);
+  const std::vector<Move> wider = widenedMoves(7, 4000);
+  mixed.insert(mixed.end(), wider.begin(), wider.end());
+  mixed.insert(mixed.end(), box.begin() + 1000, box.begin() + 2000);
+  const std::vector<Angles> expectedBox = expectedAngles(box);
+  const std::vector<Angles> expectedMixed = expectedAngles(mixed);
+
+  // Every exception masked, and the inexact and zero-divide flags raised.
+  constexpr std::uint16_t kCallersWord = 0x0C7F;
+  constexpr std::uint16_t kCallersFlags = 0x24;
+  for (const bool leavesTheBox : {false, true}) {
+    SCOPED_TRACE(leavesTheBox ? "moves past the box" : "the filled box alone");
+    const std::vector<Move>& moves = leavesTheBox ? mixed : box;
+    std::vector<Angles> got(moves.size());
+    unit::resetEnvironment(kCallersWord);
+    unit::restoreEnvironment(kCallersWord, kCallersFlags);
+    computeMany(moves.data(), moves.size(), got.data());
+    const std::uint16_t word = unit::readControlWord();
+    const std::uint16_t flags = unit::readStatusFlags();
+    unit::resetEnvironment(0x037F);
+    expectSame(moves, got, leavesTheBox ? expectedMixed : expectedBox);
+    EXPECT_EQ(word, kCallersWord | 0x0040) << "the caller's word was not given back";
+    EXPECT_EQ(flags, kCallersFlags) << "the caller's flags were not given back";
+  }
+}
+
 // Eight threads fill the empty table at once, each over all of the box in
 // its own order, each under a caller's word of its own that the engine must
 // neither use nor disturb.

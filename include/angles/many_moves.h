@@ -10,13 +10,16 @@
 // first (each entry is one value that every thread would compute alike).
 //
 // Unlike the single-move functions, each call sets up its own environment:
-// it runs inside a FloatingPointScope, so a caller needs none and gets its
-// control word and flags back. It allocates nothing, writes nothing but the
-// results, and may be called from any number of threads at once. No 32-bit
-// input can make it fail; should the unit ever raise a failure (the software
-// model throws angles::Exception), nothing escapes: the results before the
-// failing move are written, the rest are not, and the result says which move
-// failed and how.
+// its moves run inside a FloatingPointScope, so a caller needs none and gets
+// its control word and flags back. The scope opens at the first move that
+// needs the unit; a call that the filled table serves whole runs no
+// floating-point instruction and leaves the environment as it is. It
+// allocates nothing, writes nothing but the results, and may be called from
+// any number of threads at once. No 32-bit input can make it fail; should
+// the unit ever raise a failure (the software model throws
+// angles::Exception), nothing escapes: the results before the failing move
+// are written, the rest are not, and the result says which move failed and
+// how.
 #ifndef ANGLES_MANY_MOVES_H
 #define ANGLES_MANY_MOVES_H
 

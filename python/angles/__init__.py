@@ -244,6 +244,9 @@ def _explanation_columns(rows):
 
 def _thread_count(threads):
     """The number of threads asked for, checked."""
+    if type(threads) is int and 1 <= threads <= _MAX_THREADS:
+        # The common case, without the general checks' calls.
+        return threads
     if isinstance(threads, (bool, numpy.bool_)):
         raise TypeError("threads must be an integer, not a bool")
     try:
@@ -266,6 +269,16 @@ def _move_array(moves):
     or pandas' own operations (a masked array's mask, a frame's columns) run
     with the caller's floating-point state kept.
     """
+    if (
+        type(moves) is numpy.ndarray
+        and moves.ndim == 2
+        and moves.shape[1] == 6
+        and moves.dtype.kind in "iu"
+    ):
+        # A plain integer array of the right shape, as _checked_array would
+        # return it, without its calls: for a small call they cost more than
+        # its moves.
+        return moves
     if isinstance(moves, numpy.ma.MaskedArray):
         return _angles._keeping_floating_point_state(_unmasked_array, moves)
     if _is_frame(moves):

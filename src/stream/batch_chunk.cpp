@@ -274,21 +274,24 @@ bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, LineForm
 
   // The lines that start before the range's end, each read to its LF; the
   // last may instead end the input, or run past the bytes read, which makes
-  // it longer than the longest line.
+  // it longer than the longest line. The last of them is the line that holds
+  // the range's last byte, so only its LF is looked for (convertChunk finds
+  // the others as it reads them): the first LF from that byte on.
   ChunkInput input{first, 0, false, withCsvHeader};
   const char* at = first;
-  while (at < rangeEnd) {
-    const char* lineEnd = findLineEnd(at, bufferEnd);
+  if (first < rangeEnd) {
+    const char* lineEnd = findLineEnd(rangeEnd - 1, bufferEnd);
     if (lineEnd != nullptr) {
       at = lineEnd + 1;
-      continue;
-    }
-    if (inputEndsHere) {
+    } else if (inputEndsHere) {
       at = bufferEnd;  // the unended last line of the input
     } else {
+      // The chunk ends before that line, which starts after the last LF
+      // before the range's last byte (or is the first line).
       input.trailingOverlong = true;
+      at = rangeEnd - 1;
+      while (at > first && at[-1] != '\n') --at;
     }
-    break;
   }
   input.size = static_cast<std::size_t>(at - first);
   convert(input, form, engine, result);

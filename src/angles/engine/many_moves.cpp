@@ -2,6 +2,8 @@
 // planes of the box looked up instead of computed.
 #include "angles/many_moves.h"
 
+#include <optional>
+
 #include "angles/engine/plane_angle_table.h"
 #include "angles/floating_point_scope.h"
 #include "angles/plane_angles.h"
@@ -16,25 +18,111 @@ std::int32_t planeAngle(std::int64_t side, std::int64_t z) {
   return directionAngle(kCoordinateScale * side, kCoordinateScale * z);
 }
 
-Angles moveAngles(const Point& start, const Point& end) {
-  return detail::anglesOfMove(start, end, planeAngle);
+// combinePlaneAngles as two lookups, for the moves of the box, where the
+// fold and the special cases depend on each move: written with branches, a
+// random sequence of moves mispredicts them about every other move. Both
+// angles are 0..360. What the heading uY does to the pitch uX: folds it when
+// uY >= 180 (uX % 90, plus 180 when uX > 180), then turns one value `from`
+// into `to` (180 into 225 for uY = 270, 90 into 45 for uY = 90; the two
+// special cases cannot both apply, one uY has at most one). The tables
+// spell out the steps of combinePlaneAngles, and the engine's tests
+// compare it with computeAngles, which runs combinePlaneAngles itself.
+struct HeadingRule {
+  std::int16_t folds;  // 0 or 1: the row of pitchAfterFold
+  std::int16_t from;   // -1: no special case
+  std::int16_t to;
+};
+
+constexpr std::int32_t kAngles = 361;  // 0..360
+
+struct CombineTables {
+  HeadingRule rules[kAngles];
+  std::int16_t pitchAfterFold[2][kAngles];
+};
+
+constexpr CombineTables makeCombineTables() {
+  CombineTables t{};
+  for (std::int32_t u = 0; u < kAngles; ++u) {
+    t.rules[u] = {static_cast<std::int16_t>(u >= 180 ? 1 : 0),
+                  static_cast<std::int16_t>(u == 270  ? 180
+                                            : u == 90 ? 90
+                                                      : -1),
+                  static_cast<std::int16_t>(u == 270  ? 225
+                                            : u == 90 ? 45
+                                                      : 0)};
+    t.pitchAfterFold[0][u] = static_cast<std::int16_t>(u);
+    t.pitchAfterFold[1][u] = static_cast<std::int16_t>(u > 180 ? u % 90 + 180 : u % 90);
+  }
+  return t;
+}
+
+constexpr CombineTables kCombine = makeCombineTables();
+
+Angles combineByTables(std::int32_t uY, std::int32_t uX) {
+  const HeadingRule& rule = kCombine.rules[uY];
+  const std::int32_t folded = kCombine.pitchAfterFold[rule.folds][uX];
+  return {folded == rule.from ? rule.to : folded, uY};
+}
+
+// The floating-point scope of one call, opened at the first move that needs
+// the unit: a filled entry of the table is a load, and no floating-point
+// instruction runs for it, so a call that the table serves whole never
+// changes the control word. Loading a word that differs from the one in
+// force costs more than a hundred table lookups on the x87 (FLDCW), and
+// this call would do it twice; for a small call of table moves that is
+// most of its time. Until it opens the caller's environment is untouched,
+// and once open it is given back as by any FloatingPointScope.
+class ScopeOnDemand {
+ public:
+  void open() {
+    if (!scope_) scope_.emplace();
+  }
+
+ private:
+  std::optional<FloatingPointScope> scope_;
+};
+
+// One plane of the box, under the scope opened first when its entry is still
+// to be computed.
+std::int32_t boxPlaneAngle(std::int64_t side, std::int64_t z, ScopeOnDemand& scope) {
+  const std::uint8_t stored = detail::storedPlaneAngle(side, z);
+  if (stored != 0) return detail::mirroredPlaneAngle(side, stored - 1);
+  scope.open();
+  return detail::mirroredPlaneAngle(side, detail::fillPlaneAngle(side < 0 ? -side : side, z));
+}
+
+Angles moveAngles(std::int32_t x1, std::int32_t y1, std::int32_t z1, std::int32_t x2,
+                  std::int32_t y2, std::int32_t z2, ScopeOnDemand& scope) {
+  const std::int64_t dX = std::int64_t{x2} - x1;
+  const std::int64_t dY = std::int64_t{y2} - y1;
+  const std::int64_t dZ = std::int64_t{z2} - z1;
+  if (detail::inBox(dX, dY, dZ)) {
+    // The heading's entry before the pitch's, as anglesOfMove takes them.
+    const std::int32_t uY = boxPlaneAngle(dX, dZ, scope);
+    const std::int32_t uX = boxPlaneAngle(dY, dZ, scope);
+    return combineByTables(uY, uX);
+  }
+  scope.open();
+  return detail::anglesOfMove({x1, y1, z1}, {x2, y2, z2}, planeAngle);
 }
 
 }  // namespace
 
 ManyResult computeMany(const Move* moves, std::size_t count, Angles* results) noexcept {
-  const FloatingPointScope scope;
+  ScopeOnDemand scope;
   return detail::computeUntilFailure(count, [&](std::size_t i) {
-    results[i] = moveAngles(moves[i].startPoint, moves[i].endPoint);
+    const Point& s = moves[i].startPoint;
+    const Point& e = moves[i].endPoint;
+    results[i] = moveAngles(s.x, s.y, s.z, e.x, e.y, e.z, scope);
   });
 }
 
 ManyResult computeMany(const std::int32_t* coordinates, std::size_t count,
                        std::int32_t* angles) noexcept {
-  const FloatingPointScope scope;
+  ScopeOnDemand scope;
   return detail::computeUntilFailure(count, [&](std::size_t i) {
     const std::int32_t* c = coordinates + 6 * i;
-    const Angles a = moveAngles({c[0], c[1], c[2]}, {c[3], c[4], c[5]});
+    const Angles a = moveAngles(c[0], c[1], c[2], c[3], c[4], c[5], scope);
     angles[2 * i] = a.uX;
     angles[2 * i + 1] = a.uY;
   });

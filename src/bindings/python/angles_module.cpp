@@ -203,6 +203,18 @@ std::int32_t parseCoordinate(py::handle text) {
 
 using AngleArray = py::array_t<std::int32_t, py::array::c_style>;
 
+// Whether an array's items are in the other byte order than this machine's:
+// numpy's own test for dtype.isnative, read from the descriptor rather than
+// through the attribute (a Python call for every compute_many). A dtype of
+// this machine's order says '=' or names it, a single byte says '|'.
+bool swappedOrder(char byteOrder) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return byteOrder == '<';
+#else
+  return byteOrder == '>';
+#endif
+}
+
 // The view readMoveRows takes of an integer array of shape (n, 6).
 angles::python::MoveArrayView viewOf(const py::array& moves) {
   const py::dtype type = moves.dtype();
@@ -212,7 +224,7 @@ angles::python::MoveArrayView viewOf(const py::array& moves) {
           moves.strides(1),
           type.kind() == 'i',
           static_cast<std::size_t>(type.itemsize()),
-          !type.attr("isnative").cast<bool>()};
+          swappedOrder(type.byteorder())};
 }
 
 [[noreturn]] void raiseOverflow(const angles::python::MoveArrayOutcome& outcome) {
@@ -241,7 +253,10 @@ bool onMainThread() {
 // and the GIL is left alone.
 class SignalCheck final : public angles::python::StopRequest {
  public:
-  explicit SignalCheck(bool enabled) : enabled_(enabled), last_(Clock::now()) {}
+  // The clock is read only for a call that checks: reading it costs as
+  // much as a small call's moves.
+  explicit SignalCheck(bool enabled)
+      : enabled_(enabled), last_(enabled ? Clock::now() : Clock::time_point{}) {}
 
   bool requested() noexcept override {
     if (!enabled_) return false;
