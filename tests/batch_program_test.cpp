@@ -204,10 +204,10 @@ TEST_F(BatchProgram, Table) {
 TEST_F(BatchProgram, Help) {
   const testprocess::Result got = testprocess::run(gCommand, {"--help"});
   EXPECT_EQ(got.exitStatus, 0);
-  EXPECT_EQ(
-      got.standardOutput.rfind(
-          "Usage: angles-batch [--csv | --explain | --check] [--jobs N] [--[no-]progress] [FILE...]\n", 0),
-      0u);
+  EXPECT_EQ(got.standardOutput.rfind("Usage: angles-batch [--csv | --explain | --check] [--jobs N] "
+                                     "[--[no-]progress] [FILE...]\n",
+                                     0),
+            0u);
   EXPECT_EQ(got.standardError, "");
 }
 

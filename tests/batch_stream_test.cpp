@@ -533,17 +533,18 @@ TEST(BatchProgram, UsageHelpAndVersion) {
   EXPECT_EQ(runWith(usage, {"--csv", "--bogus", "-"}), 2);
   EXPECT_EQ(usage.out.bytes, "");
   EXPECT_TRUE(usage.opened.empty());
-  EXPECT_EQ(usage.err.bytes,
-            "angles-batch: unknown option '--bogus'\n"
-            "Usage: angles-batch [--csv | --explain | --check] [--jobs N] [--[no-]progress] [FILE...]\n"
-            "Try 'angles-batch --help' for more information.\n");
+  EXPECT_EQ(
+      usage.err.bytes,
+      "angles-batch: unknown option '--bogus'\n"
+      "Usage: angles-batch [--csv | --explain | --check] [--jobs N] [--[no-]progress] [FILE...]\n"
+      "Try 'angles-batch --help' for more information.\n");
 
   MemorySystem help;
   EXPECT_EQ(runWith(help, {"--help"}), 0);
-  EXPECT_EQ(
-      help.out.bytes.rfind(
-          "Usage: angles-batch [--csv | --explain | --check] [--jobs N] [--[no-]progress] [FILE...]\n", 0),
-      0u);
+  EXPECT_EQ(help.out.bytes.rfind("Usage: angles-batch [--csv | --explain | --check] [--jobs N] "
+                                 "[--[no-]progress] [FILE...]\n",
+                                 0),
+            0u);
   for (const char* option : {"--csv", "--jobs", "--help", "--version", "--"}) {
     EXPECT_NE(help.out.bytes.find(std::string(" ") + option + " "), std::string::npos) << option;
   }
