@@ -1,6 +1,7 @@
 #include "batch_progress.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace angles::app {
@@ -74,7 +75,8 @@ std::string BatchProgress::statusText(const std::string& name, bool sizeKnown, s
   const double rate = static_cast<double>(allBytes) * 1000.0 / static_cast<double>(elapsedMs);
   text += ", " + mebibytes(static_cast<std::uint64_t>(rate)) + " MiB/s";
   if (sizeKnown) {
-    const auto left = static_cast<std::uint64_t>(static_cast<double>(size - done) / rate + 0.5);
+    const auto left =
+        static_cast<std::uint64_t>(std::llround(static_cast<double>(size - done) / rate));
     text += ", " + clockTime(left) + " left";
   }
   return text;
