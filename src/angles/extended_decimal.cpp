@@ -7,6 +7,8 @@
 // each floor of a floor (floor(floor(x / a) / b) = floor(x / (a b)) on
 // positive integers). Q's digits and the sticky bit then round to 21
 // significant digits exactly; q only has to be about right.
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "angles/compiler_support.h"
@@ -153,7 +155,7 @@ constexpr PowersOfFive kPowersOfFive;
 struct DigitPairs {
   char pair[200];
   constexpr DigitPairs() : pair() {
-    for (int i = 0; i < 100; ++i) {
+    for (std::size_t i = 0; i < 100; ++i) {
       pair[2 * i] = static_cast<char>('0' + i / 10);
       pair[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
@@ -161,15 +163,18 @@ struct DigitPairs {
 };
 constexpr DigitPairs kDigitPairs;
 
+// The two digits of v (below 100).
+const char* digitPair(std::uint32_t v) { return &kDigitPairs.pair[std::size_t{2} * v]; }
+
 // The eight digits of v (below 10^8), leading zeros included: four pairs,
 // from quotients that do not wait on each other.
 void eightDigits(std::uint32_t v, char* out) {
   const std::uint32_t high = v / 10000;
   const std::uint32_t low = v % 10000;
-  std::memcpy(out, &kDigitPairs.pair[2 * (high / 100)], 2);
-  std::memcpy(out + 2, &kDigitPairs.pair[2 * (high % 100)], 2);
-  std::memcpy(out + 4, &kDigitPairs.pair[2 * (low / 100)], 2);
-  std::memcpy(out + 6, &kDigitPairs.pair[2 * (low % 100)], 2);
+  std::memcpy(out, digitPair(high / 100), 2);
+  std::memcpy(out + 2, digitPair(high % 100), 2);
+  std::memcpy(out + 4, digitPair(low / 100), 2);
+  std::memcpy(out + 6, digitPair(low % 100), 2);
 }
 
 #endif
@@ -223,7 +228,7 @@ bool quotientOfSmallPower(std::uint64_t m, int k, int q, char*& first, bool& sti
   eightDigits(high, at);
   const auto top = static_cast<std::uint32_t>(low / kTenTo16);
   const std::uint64_t rest = low % kTenTo16;
-  std::memcpy(at + 8, &kDigitPairs.pair[2 * top], 2);
+  std::memcpy(at + 8, digitPair(top), 2);
   eightDigits(static_cast<std::uint32_t>(rest / kTenTo8), at + 10);
   eightDigits(static_cast<std::uint32_t>(rest % kTenTo8), at + 18);
   while (*at == '0') ++at;

@@ -1,5 +1,6 @@
 #include "angles/app/explanation_json.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -12,12 +13,12 @@ struct DigitTables {
   char pair[200];
   char hex[512];
   constexpr DigitTables() : pair(), hex() {
-    for (int i = 0; i < 100; ++i) {
+    for (std::size_t i = 0; i < 100; ++i) {
       pair[2 * i] = static_cast<char>('0' + i / 10);
       pair[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
     const char digits[] = "0123456789ABCDEF";
-    for (int i = 0; i < 256; ++i) {
+    for (std::size_t i = 0; i < 256; ++i) {
       hex[2 * i] = digits[i >> 4];
       hex[2 * i + 1] = digits[i & 15];
     }
@@ -206,7 +207,10 @@ char* appendRejectedLineJson(std::string_view reason, char* out) {
     } else if (byte < 0x20 || byte >= 0x7F) {
       // Control bytes, and bytes beyond ASCII, which would not be UTF-8 on
       // their own: as code points U+0000..U+00FF.
-      std::memcpy(at, "\\u00", 4);
+      at[0] = '\\';
+      at[1] = 'u';
+      at[2] = '0';
+      at[3] = '0';
       at[4] = kHex[byte >> 4];
       at[5] = kHex[byte & 0xFu];
       at += 6;
