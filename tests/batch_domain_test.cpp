@@ -5,8 +5,7 @@
 // domain is the library's to check, once per arithmetic: domain_test and the
 // domain dump. Here the question is whether every kind of move reaches it
 // through the stream unchanged.) The output, as it comes, goes through a
-// second stream that checks it (angles-batch --check): every line is read
-// back, agrees, and the check ends with its all-agree status.
+// second stream that checks it (angles-batch --check).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -84,20 +83,65 @@ long movesOfPlane(int c) {
   return planes * planes;
 }
 
+// A conversion whose output, as it comes, is read back by a second stream
+// that checks it on three jobs, as `angles-batch | angles-batch --check`
+// would: every line must be read, agree, and the check must end with its
+// all-agree status.
+class ConvertedAndChecked {
+ public:
+  explicit ConvertedAndChecked(const BatchOptions& converting)
+      : stream_(converting, output_, messages_), check_(checking(), report_, checkMessages_) {
+    stream_.beginInput("domain");
+    check_.beginInput("output");
+  }
+
+  // Feeds `input` to the conversion, and what it has written since (whole
+  // blocks; the last part waits in the stream until it fills a block or the
+  // run ends) to the check. That output is `written`.
+  void feed(const std::string& input, std::string& written) {
+    ASSERT_TRUE(stream_.feed(input.data(), input.size()));
+    written.swap(output_.bytes);
+    output_.bytes.clear();
+    ASSERT_TRUE(check_.feed(written.data(), written.size()));
+  }
+
+  // Ends the conversion (with status 0 and no message) and gives the rest
+  // of its output to the check too, as `written`; the check then has read
+  // `lines` lines, all agreeing.
+  void finish(long lines, std::string& written) {
+    stream_.endInput();
+    EXPECT_EQ(stream_.finish(), 0);
+    EXPECT_EQ(messages_.bytes, "");
+    written = output_.bytes;
+    ASSERT_TRUE(check_.feed(written.data(), written.size()));
+    check_.endInput();
+    EXPECT_EQ(check_.finish(), kCheckAllAgree);
+    EXPECT_EQ(report_.bytes, "");
+    EXPECT_EQ(checkMessages_.bytes, "angles-batch: lines checked: " + std::to_string(lines) +
+                                        ", differing: 0, not read: 0\n");
+  }
+
+ private:
+  static BatchOptions checking() {
+    BatchOptions options;
+    options.check = true;
+    options.jobs = 3;
+    return options;
+  }
+
+  FloatingPointScope fpu_;
+  CollectingOutput output_;
+  CollectingOutput messages_;
+  CollectingOutput report_;
+  CollectingOutput checkMessages_;
+  BatchStream stream_;
+  BatchStream check_;
+};
+
 TEST(BatchDomain, EveryMoveOfTheSampledPlanesThroughTheStream) {
   using domain::kMaxDifference;
-  FloatingPointScope fpu;
-  CollectingOutput output;
-  CollectingOutput messages;
-  BatchStream stream(BatchOptions{}, output, messages);
-  stream.beginInput("domain");
-  CollectingOutput report;
-  CollectingOutput checkMessages;
-  BatchOptions checking;
-  checking.check = true;
-  checking.jobs = 3;
-  BatchStream check(checking, report, checkMessages);
-  check.beginInput("output");
+  ConvertedAndChecked run(BatchOptions{});
+  std::string written;
   static const char* const kSeparators[] = {" ", ",", "\t", " , "};
   long moves = 0;
   long mismatches = 0;
@@ -127,26 +171,14 @@ TEST(BatchDomain, EveryMoveOfTheSampledPlanesThroughTheStream) {
         ++moves;
       }
     }
-    ASSERT_TRUE(stream.feed(input.data(), input.size()));
-    // Whole blocks of output have been written; the last part waits in the
-    // stream until it fills a block or the run ends.
-    if (unwritten.compare(0, output.bytes.size(), output.bytes) != 0 && ++mismatches <= 5) {
+    ASSERT_NO_FATAL_FAILURE(run.feed(input, written));
+    if (unwritten.compare(0, written.size(), written) != 0 && ++mismatches <= 5) {
       ADD_FAILURE() << "c=" << c << ": the output differs from the library's result lines";
     }
-    unwritten.erase(0, output.bytes.size());
-    ASSERT_TRUE(check.feed(output.bytes.data(), output.bytes.size()));
-    output.bytes.clear();
+    unwritten.erase(0, written.size());
   }
-  stream.endInput();
-  EXPECT_EQ(stream.finish(), 0);
-  EXPECT_EQ(output.bytes, unwritten);
-  EXPECT_EQ(messages.bytes, "");
-  ASSERT_TRUE(check.feed(output.bytes.data(), output.bytes.size()));
-  check.endInput();
-  EXPECT_EQ(check.finish(), kCheckAllAgree);
-  EXPECT_EQ(report.bytes, "");
-  EXPECT_EQ(checkMessages.bytes, "angles-batch: lines checked: " + std::to_string(expectedMoves) +
-                                     ", differing: 0, not read: 0\n");
+  run.finish(expectedMoves, written);
+  EXPECT_EQ(written, unwritten);
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(moves, expectedMoves);
 }
@@ -157,20 +189,10 @@ TEST(BatchDomain, EveryMoveOfTheSampledPlanesThroughTheStream) {
 // ends with its all-agree status.
 TEST(BatchDomain, EveryMoveOfTheDomainConvertedAndChecked) {
   using domain::kMaxDifference;
-  FloatingPointScope fpu;
-  CollectingOutput output;
-  CollectingOutput messages;
   BatchOptions converting;
   converting.jobs = 3;
-  BatchStream stream(converting, output, messages);
-  stream.beginInput("domain");
-  CollectingOutput report;
-  CollectingOutput checkMessages;
-  BatchOptions checking;
-  checking.check = true;
-  checking.jobs = 3;
-  BatchStream check(checking, report, checkMessages);
-  check.beginInput("output");
+  ConvertedAndChecked run(converting);
+  std::string written;
   long expectedMoves = 0;
   std::string input;
   for (int c = -kMaxDifference; c <= kMaxDifference; ++c) {
@@ -189,19 +211,9 @@ TEST(BatchDomain, EveryMoveOfTheDomainConvertedAndChecked) {
         input += '\n';
       }
     }
-    ASSERT_TRUE(stream.feed(input.data(), input.size()));
-    ASSERT_TRUE(check.feed(output.bytes.data(), output.bytes.size()));
-    output.bytes.clear();
+    ASSERT_NO_FATAL_FAILURE(run.feed(input, written));
   }
-  stream.endInput();
-  EXPECT_EQ(stream.finish(), 0);
-  EXPECT_EQ(messages.bytes, "");
-  ASSERT_TRUE(check.feed(output.bytes.data(), output.bytes.size()));
-  check.endInput();
-  EXPECT_EQ(check.finish(), kCheckAllAgree);
-  EXPECT_EQ(report.bytes, "");
-  EXPECT_EQ(checkMessages.bytes, "angles-batch: lines checked: " + std::to_string(expectedMoves) +
-                                     ", differing: 0, not read: 0\n");
+  run.finish(expectedMoves, written);
 }
 
 }  // namespace
