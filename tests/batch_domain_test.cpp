@@ -138,8 +138,20 @@ class ConvertedAndChecked {
   BatchStream check_;
 };
 
+// The input of the plane c: appendLine(input, a, b, base) appends the line of each
+// (a, b) that the domain holds with it, starting from `base`, a start point
+// for each plane across the coordinate range.
+template <class AppendLine>
+void appendPlane(std::string& input, int c, AppendLine appendLine) {
+  const int reach = domain::reach(c);
+  const std::int32_t base = (c + domain::kMaxDifference) * 45000 - 8000000;
+  input.clear();
+  for (int a = -reach; a <= reach; ++a) {
+    for (int b = -reach; b <= reach; ++b) appendLine(input, a, b, base);
+  }
+}
+
 TEST(BatchDomain, EveryMoveOfTheSampledPlanesThroughTheStream) {
-  using domain::kMaxDifference;
   ConvertedAndChecked run(BatchOptions{});
   std::string written;
   static const char* const kSeparators[] = {" ", ",", "\t", " , "};
@@ -150,27 +162,21 @@ TEST(BatchDomain, EveryMoveOfTheSampledPlanesThroughTheStream) {
   long expectedMoves = 0;
   for (const int c : kPlanes) {
     expectedMoves += movesOfPlane(c);
-    const int reach = domain::reach(c);
-    // Start points across the coordinate range, one per plane difference c.
-    const std::int32_t base = (c + kMaxDifference) * 45000 - 8000000;
-    input.clear();
-    for (int a = -reach; a <= reach; ++a) {
-      for (int b = -reach; b <= reach; ++b) {
-        const Point start{base - a, -base, 77 + b};
-        const Point end{base, -base + b, 77 + b + c};
-        const std::int32_t coordinates[] = {start.x, start.y, start.z, end.x, end.y, end.z};
-        const auto syntax = static_cast<unsigned>(moves);
-        for (unsigned i = 0; i < 6; ++i) {
-          if (i > 0) input += kSeparators[(syntax + i) % 4];
-          appendCoordinate(input, coordinates[i], (syntax + i) % 6);
-        }
-        input += moves % 2 == 0 ? "\n" : "\r\n";
-        const Angles angles = computeAngles(start, end);
-        const ResultLine line = formatResultLine(start, end, angles.uX, angles.uY);
-        unwritten.append(line.bytes, line.size);
-        ++moves;
+    appendPlane(input, c, [&](std::string& text, int a, int b, std::int32_t base) {
+      const Point start{base - a, -base, 77 + b};
+      const Point end{base, -base + b, 77 + b + c};
+      const std::int32_t coordinates[] = {start.x, start.y, start.z, end.x, end.y, end.z};
+      const auto syntax = static_cast<unsigned>(moves);
+      for (unsigned i = 0; i < 6; ++i) {
+        if (i > 0) text += kSeparators[(syntax + i) % 4];
+        appendCoordinate(text, coordinates[i], (syntax + i) % 6);
       }
-    }
+      text += moves % 2 == 0 ? "\n" : "\r\n";
+      const Angles angles = computeAngles(start, end);
+      const ResultLine line = formatResultLine(start, end, angles.uX, angles.uY);
+      unwritten.append(line.bytes, line.size);
+      ++moves;
+    });
     ASSERT_NO_FATAL_FAILURE(run.feed(input, written));
     if (unwritten.compare(0, written.size(), written) != 0 && ++mismatches <= 5) {
       ADD_FAILURE() << "c=" << c << ": the output differs from the library's result lines";
@@ -197,20 +203,14 @@ TEST(BatchDomain, EveryMoveOfTheDomainConvertedAndChecked) {
   std::string input;
   for (int c = -kMaxDifference; c <= kMaxDifference; ++c) {
     expectedMoves += movesOfPlane(c);
-    const int reach = domain::reach(c);
-    // A start point per plane across the coordinate range.
-    const std::int32_t base = (c + kMaxDifference) * 45000 - 8000000;
-    input.clear();
-    for (int a = -reach; a <= reach; ++a) {
-      for (int b = -reach; b <= reach; ++b) {
-        const std::int32_t coordinates[] = {base, -base, 77, base + a, -base + b, 77 + c};
-        for (unsigned i = 0; i < 6; ++i) {
-          if (i > 0) input += ' ';
-          appendCoordinate(input, coordinates[i], 0);
-        }
-        input += '\n';
+    appendPlane(input, c, [c](std::string& text, int a, int b, std::int32_t base) {
+      const std::int32_t coordinates[] = {base, -base, 77, base + a, -base + b, 77 + c};
+      for (unsigned i = 0; i < 6; ++i) {
+        if (i > 0) text += ' ';
+        appendCoordinate(text, coordinates[i], 0);
       }
-    }
+      text += '\n';
+    });
     ASSERT_NO_FATAL_FAILURE(run.feed(input, written));
   }
   run.finish(expectedMoves, written);
