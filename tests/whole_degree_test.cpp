@@ -21,6 +21,7 @@
 #include "angles/direction_angles.h"
 #include "angles/engine/plane_angle_table.h"
 #include "test_fpu.h"
+#include "wide_planes.h"
 
 namespace angles {
 namespace {
@@ -28,17 +29,9 @@ namespace {
 using detail::extendedWholeDegree;
 using detail::fastWholeDegree;
 using detail::kStepAside;
+using sample::Generator;
 
 constexpr mpfr_prec_t kPrecision = 256;
-
-// A 64-bit generator: reproducible planes without a seed file.
-struct Generator {
-  std::uint64_t state;
-  std::uint64_t next() {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    return state ^ (state >> 29);
-  }
-};
 
 // mpz_set_si takes a long, 32 bits on i686 and on Windows.
 void setInt64(mpz_t out, std::int64_t value) {
@@ -211,10 +204,10 @@ struct Tally {
 // sequence.
 void checkPair(std::int64_t z, std::int64_t distance, Tally& tally) {
   ++tally.planes;
-  const std::int32_t fast = fastWholeDegree(z, static_cast<std::uint64_t>(distance));
-  if (fast == kStepAside) return;
+  const sample::Decisions both = sample::decideBoth(z, distance);
+  if (!both.decided()) return;
   ++tally.decided;
-  if (fast != extendedWholeDegree(z, distance)) ++tally.mismatches;
+  if (both.mismatch()) ++tally.mismatches;
 }
 
 void report(const char* what, const Tally& t) {
@@ -272,19 +265,7 @@ Tally randomWidePlanes(std::uint64_t count, unsigned threads) {
       Generator g{0x9E3779B97F4A7C15u * (t + 1)};
       Tally& tally = tallies[t];
       for (std::uint64_t i = t; i < count; i += threads) {
-        const std::uint64_t r = g.next();
-        std::int64_t side, z;
-        if ((r & 1) == 0) {
-          const auto coordinate = [&] {
-            return std::int64_t{static_cast<std::int32_t>(static_cast<std::uint32_t>(g.next()))};
-          };
-          side = coordinate() - coordinate();
-          z = coordinate() - coordinate();
-        } else {
-          // widths 2..33 bits, signed
-          side = static_cast<std::int64_t>(g.next()) >> (31 + ((r >> 1) & 31));
-          z = static_cast<std::int64_t>(g.next()) >> (31 + ((r >> 6) & 31));
-        }
+        const auto [side, z] = sample::randomWidePlane(g);
         const std::int64_t distance = planarDistance(256 * side, 256 * z);
         if (distance != 0) checkPair(256 * z, distance, tally);
       }
