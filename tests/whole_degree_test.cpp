@@ -20,6 +20,7 @@
 
 #include "angles/direction_angles.h"
 #include "angles/engine/plane_angle_table.h"
+#include "mpfr_exact.h"
 #include "test_fpu.h"
 #include "wide_planes.h"
 
@@ -29,18 +30,11 @@ namespace {
 using detail::extendedWholeDegree;
 using detail::fastWholeDegree;
 using detail::kStepAside;
+using oracle::setExtended;
+using oracle::setInt64;
 using sample::Generator;
 
 constexpr mpfr_prec_t kPrecision = 256;
-
-// mpz_set_si takes a long, 32 bits on i686 and on Windows.
-void setInt64(mpz_t out, std::int64_t value) {
-  const std::uint64_t m = wide::magnitude(value);
-  mpz_set_ui(out, static_cast<unsigned long>(m >> 32));
-  mpz_mul_2exp(out, out, 32);
-  mpz_add_ui(out, out, static_cast<unsigned long>(m & 0xFFFFFFFFu));
-  if (value < 0) mpz_neg(out, out);
-}
 
 std::int64_t getInt64(const mpz_t value) {
   mpz_t part;
@@ -82,20 +76,6 @@ void setCosineOfDegrees(mpfr_t out, long k) {
   mpfr_mul_si(out, out, k, MPFR_RNDN);
   mpfr_div_ui(out, out, 180, MPFR_RNDN);
   mpfr_cos(out, out, MPFR_RNDN);
-}
-
-// An extended value, exactly.
-void setExtended(mpfr_t out, Extended x) {
-  mpz_t s;
-  mpz_init(s);
-  setInt64(s, static_cast<std::int64_t>(x.significand() >> 1));
-  mpz_mul_2exp(s, s, 1);
-  mpz_add_ui(s, s, static_cast<unsigned long>(x.significand() & 1u));
-  long exponent = static_cast<long>(x.signExponent() & 0x7FFF);
-  if (exponent == 0) exponent = 1;
-  mpfr_set_z_2exp(out, s, exponent - 16383 - 63, MPFR_RNDN);
-  if ((x.signExponent() & 0x8000) != 0) mpfr_neg(out, out, MPFR_RNDN);
-  mpz_clear(s);
 }
 
 // trunc((180 / pi) acos(z / distance)), from the exact quotient.
@@ -210,6 +190,16 @@ void checkPair(std::int64_t z, std::int64_t distance, Tally& tally) {
   if (both.mismatch()) ++tally.mismatches;
 }
 
+// A plane of scaled differences (side, z), not a zero move: the fast
+// decision against the sequence, and directionAngle on both mirrors.
+void checkPlane(std::int64_t side, std::int64_t z, Tally& tally) {
+  const std::int64_t distance = planarDistance(side, z);
+  checkPair(z, distance, tally);
+  const std::int32_t want = extendedWholeDegree(z, distance);
+  ASSERT_EQ(directionAngle(side, z), want) << side << ", " << z;
+  ASSERT_EQ(directionAngle(-side, z), side == 0 ? want : 360 - want) << side << ", " << z;
+}
+
 void report(const char* what, const Tally& t) {
   std::cout << what << ": " << t.planes << " planes, " << t.planes - t.decided
             << " to the sequence ("
@@ -239,13 +229,8 @@ TEST(WholeDegree, EveryPlaneOfTheBox) {
   FloatingPointScope scope;
   for (std::int64_t a = 0; a <= reach; ++a) {
     for (std::int64_t c = -reach; c <= reach; ++c) {
-      const std::int64_t side = 256 * a, z = 256 * c;
-      const std::int64_t distance = planarDistance(side, z);
-      if (distance == 0) continue;
-      checkPair(z, distance, tally);
-      const std::int32_t want = extendedWholeDegree(z, distance);
-      ASSERT_EQ(directionAngle(side, z), want) << a << ", " << c;
-      ASSERT_EQ(directionAngle(-side, z), a == 0 ? want : 360 - want) << a << ", " << c;
+      if (a == 0 && c == 0) continue;  // no plane
+      ASSERT_NO_FATAL_FAILURE(checkPlane(256 * a, 256 * c, tally));
     }
   }
   report("box", tally);
@@ -419,12 +404,7 @@ TEST(WholeDegree, PlanesNextToOneZeroAndMinusOne) {
       for (const int sign : {1, -1}) {
         const std::int64_t planes[2][2] = {{small, sign * l}, {l, sign * small}};
         for (const auto& plane : planes) {
-          const std::int64_t side = 256 * plane[0], z = 256 * plane[1];
-          const std::int64_t distance = planarDistance(side, z);
-          checkPair(z, distance, tally);
-          const std::int32_t want = extendedWholeDegree(z, distance);
-          ASSERT_EQ(directionAngle(side, z), want) << side << ", " << z;
-          ASSERT_EQ(directionAngle(-side, z), side == 0 ? want : 360 - want) << side << ", " << z;
+          ASSERT_NO_FATAL_FAILURE(checkPlane(256 * plane[0], 256 * plane[1], tally));
         }
       }
     }
