@@ -71,12 +71,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# lintian on each .deb given: every tag shown, information and overridden
+# ones too; an error or a warning fails.
+lint_debs() {
+  local deb
+  for deb in "$@"; do
+    lintian --display-info --show-overrides "$deb" 2>&1 | { grep -v '^running with root' || true; }
+    lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian: $(basename "$deb")"
+  done
+}
+
 echo "-- lintian"
-for deb in "${debs[@]:1}"; do
-  # Every tag shown, information and overridden ones too; warnings fail.
-  lintian --display-info --show-overrides "$deb" 2>&1 | { grep -v '^running with root' || true; }
-  lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian: $(basename "$deb")"
-done
+lint_debs "${debs[@]:1}"
 echo "lintian: ${packages[*]:1}: no errors, no warnings"
 
 echo "-- the packages' fields"
@@ -252,10 +258,7 @@ left=$(find /usr/lib/python3/dist-packages -maxdepth 1 -name 'angles*' | head -n
 echo "-- i386: libangles-c1, libangles-dev"
 debs32=("$dist/libangles-c1_${version}_i386.deb" "$dist/libangles-dev_${version}_i386.deb")
 for deb in "${debs32[@]}" "$dist/angles_${version}_i386.deb"; do [ -f "$deb" ] || fail "no $deb"; done
-for deb in "${debs32[@]}"; do
-  lintian --display-info --show-overrides "$deb" 2>&1 | { grep -v '^running with root' || true; }
-  lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian: $(basename "$deb")"
-done
+lint_debs "${debs32[@]}"
 echo "lintian: libangles-c1 and libangles-dev for i386: no errors, no warnings"
 install_debs "${debs32[@]}"
 ldconfig -p | grep -qE "libangles_c\.so\.1 \(libc6\) => (/usr)?/lib/i386-linux-gnu/libangles_c\.so\.1$" ||

@@ -22,21 +22,13 @@
 #include "angles/stream/batch_stream.h"
 #include "app/angles_batch/batch_program.h"
 #include "collecting_output.h"
-#include "string_at_offsets.h"
+#include "stream_runs.h"
 #include "test_fpu.h"
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace angles::app {
 
 using namespace angles::stream;
 namespace {
-
-std::string message(const std::string& where, const std::string& reason) {
-  return "angles-batch: " + where + ": " + reason + "\n";
-}
 
 std::string summary(std::uint64_t checked, std::uint64_t differing, std::uint64_t unread) {
   return "angles-batch: lines checked: " + std::to_string(checked) +
@@ -114,7 +106,7 @@ class PlantedInput {
         text = kUnreadable[pick(std::size(kUnreadable))];
         ++expected.unread;
         if (expected.unread <= kShownMessages) {
-          expected.messages += message(name + ":" + std::to_string(line), kUnreadReason);
+          expected.messages += batchMessage(name + ":" + std::to_string(line), kUnreadReason);
         }
       } else if (kind < 10) {
         text = kCarryNothing[pick(std::size(kCarryNothing))];
@@ -216,42 +208,28 @@ class PlantedInput {
   std::mt19937 random_;
 };
 
-struct Checked {
-  std::string output;
-  std::string messages;
-  int status;
+// One check stream fed by hand, its two outputs collected.
+struct CheckStream {
+  explicit CheckStream(BatchOptions options = {}) : stream(checking(options), output, messages) {}
+  static BatchOptions checking(BatchOptions options) {
+    options.check = true;
+    return options;
+  }
+  FloatingPointScope fpu;
+  CollectingOutput output;
+  CollectingOutput messages;
+  BatchStream stream;
 };
 
 // The inputs through one check stream: fed in turn in blocks of random
 // sizes, or read at offsets.
-Checked check(const std::vector<std::pair<std::string, std::string>>& inputs, std::size_t jobs,
-              bool atOffsets, std::uint32_t seed, std::size_t chunkSize = kMinChunkSize) {
-  FloatingPointScope fpu;
-  CollectingOutput output;
-  CollectingOutput messages;
+StreamRun check(const std::vector<std::pair<std::string, std::string>>& inputs, std::size_t jobs,
+                bool atOffsets, std::uint32_t seed, std::size_t chunkSize = kMinChunkSize) {
   BatchOptions options;
   options.check = true;
   options.jobs = jobs;
   options.chunkSize = chunkSize;
-  BatchStream stream(options, output, messages);
-  std::mt19937 blocks(seed);
-  std::uniform_int_distribution<std::size_t> blockSize(1, 9000);
-  for (const auto& [name, bytes] : inputs) {
-    stream.beginInput(name);
-    if (atOffsets) {
-      reference::StringAtOffsets file(bytes);
-      EXPECT_EQ(stream.readPositional(file, 0, bytes.size()), bytes.size());
-    } else {
-      for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t size = std::min(blockSize(blocks), bytes.size() - at);
-        EXPECT_TRUE(stream.feed(bytes.data() + at, size));
-        at += size;
-      }
-      stream.endInput();
-    }
-  }
-  const int status = stream.finish();
-  return {output.bytes, messages.bytes, status};
+  return runStream(options, inputs, atOffsets, seed, 9000);
 }
 
 TEST(BatchCheck, PlantedLinesInEveryFormInPiecesAndOnSeveralJobs) {
@@ -276,7 +254,7 @@ TEST(BatchCheck, PlantedLinesInEveryFormInPiecesAndOnSeveralJobs) {
            {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", jobs " + std::to_string(jobs) +
                      (atOffsets ? ", at offsets" : ", in turn"));
-        const Checked run =
+        const StreamRun run =
             check(inputs, jobs, atOffsets, seed * 100 + static_cast<std::uint32_t>(jobs));
         ASSERT_TRUE(run.output == expected.report) << "the report differs";
         EXPECT_EQ(run.messages, wantedMessages);
@@ -297,19 +275,15 @@ TEST(BatchCheck, EveryCutOfALine) {
       "in:1: uX=45 uY=91 expected uX=45 uY=90\n"
       "in:2: uX=44 uY=90 expected uX=45 uY=90\n";
   for (std::size_t cut = 1; cut < input.size(); ++cut) {
-    FloatingPointScope fpu;
-    CollectingOutput output;
-    CollectingOutput messages;
-    BatchOptions options;
-    options.check = true;
-    BatchStream stream(options, output, messages);
+    CheckStream run;
+    BatchStream& stream = run.stream;
     stream.beginInput("in");
     ASSERT_TRUE(stream.feed(input.data(), cut));
     ASSERT_TRUE(stream.feed(input.data() + cut, input.size() - cut));
     stream.endInput();
     EXPECT_EQ(stream.finish(), kCheckSomeDiffer);
-    EXPECT_EQ(output.bytes, wanted) << "cut at " << cut;
-    EXPECT_EQ(messages.bytes, summary(3, 2, 0)) << "cut at " << cut;
+    EXPECT_EQ(run.output.bytes, wanted) << "cut at " << cut;
+    EXPECT_EQ(run.messages.bytes, summary(3, 2, 0)) << "cut at " << cut;
   }
 }
 
@@ -340,29 +314,29 @@ TEST(BatchCheck, WhatEachLineIsAndTheStatus) {
       {"0,0,0,3,4,0,90,45\n", report("in", 1, {90, 45}, a345), summary(1, 1, 0), kCheckSomeDiffer},
       // none differs, some not read
       {"[0,0,0] => [3,4,0]: uX=45 uY=90\nnot a line\n", "",
-       message("in:2", kUnreadReason) + summary(1, 0, 1), kCheckSomeUnread},
+       batchMessage("in:2", kUnreadReason) + summary(1, 0, 1), kCheckSomeUnread},
       {"[0,0,0] => [3,4,0]: uX=45 uY=90\r\r\n", "",
-       message("in:1", kUnreadReason) + summary(0, 0, 1), kCheckSomeUnread},
+       batchMessage("in:1", kUnreadReason) + summary(0, 0, 1), kCheckSomeUnread},
       // both: the differing lines decide
       {"junk\n0,0,0,3,4,0,45,91\n", report("in", 2, {45, 91}, a345),
-       message("in:1", kUnreadReason) + summary(1, 1, 1), kCheckSomeDiffer},
+       batchMessage("in:1", kUnreadReason) + summary(1, 1, 1), kCheckSomeDiffer},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.input);
-    const Checked run = check({{"in", row.input}}, 1, false, 1);
+    const StreamRun run = check({{"in", row.input}}, 1, false, 1);
     EXPECT_EQ(run.output, row.output);
     EXPECT_EQ(run.messages, row.messages);
     EXPECT_EQ(run.status, row.status);
   }
   for (const char* line : kUnreadable) {
     SCOPED_TRACE(line);
-    const Checked run = check({{"in", std::string(line) + "\n"}}, 1, false, 1);
-    EXPECT_EQ(run.messages, message("in:1", kUnreadReason) + summary(0, 0, 1));
+    const StreamRun run = check({{"in", std::string(line) + "\n"}}, 1, false, 1);
+    EXPECT_EQ(run.messages, batchMessage("in:1", kUnreadReason) + summary(0, 0, 1));
     EXPECT_EQ(run.status, kCheckSomeUnread);
   }
   for (const char* line : kCarryNothing) {
     SCOPED_TRACE(line);
-    const Checked run = check({{"in", std::string(line) + "\r\n"}}, 1, false, 1);
+    const StreamRun run = check({{"in", std::string(line) + "\r\n"}}, 1, false, 1);
     EXPECT_EQ(run.messages, summary(0, 0, 0));
     EXPECT_EQ(run.status, kCheckAllAgree);
   }
@@ -373,10 +347,10 @@ TEST(BatchCheck, WhatEachLineIsAndTheStatus) {
 TEST(BatchCheck, AnOverlongLine) {
   const std::string input = std::string(200000, '[') + "\n0,0,0,3,4,0,45,91\n";
   for (const bool atOffsets : {false, true}) {
-    const Checked run = check({{"in", input}}, 2, atOffsets, 5);
+    const StreamRun run = check({{"in", input}}, 2, atOffsets, 5);
     EXPECT_EQ(run.output, report("in", 2, {45, 91}, {45, 90}));
     EXPECT_EQ(run.messages,
-              message("in:1", "the line is longer than 4096 bytes") + summary(1, 1, 1));
+              batchMessage("in:1", "the line is longer than 4096 bytes") + summary(1, 1, 1));
     EXPECT_EQ(run.status, kCheckSomeDiffer);
   }
 }
@@ -384,33 +358,28 @@ TEST(BatchCheck, AnOverlongLine) {
 // An input that fails: status 2 whatever the lines say, and the count still
 // closes the run.
 TEST(BatchCheck, AnInputThatFails) {
-  FloatingPointScope fpu;
-  CollectingOutput output;
-  CollectingOutput messages;
-  BatchOptions options;
-  options.check = true;
-  BatchStream stream(options, output, messages);
+  CheckStream run;
+  BatchStream& stream = run.stream;
   stream.beginInput("a");
   const std::string lines = "0,0,0,3,4,0,45,91\n0,0,0,3,4,0,4";
   ASSERT_TRUE(stream.feed(lines.data(), lines.size()));
   stream.inputFailed("a", "cannot read: Input/output error");
   EXPECT_EQ(stream.finish(), kBatchTrouble);
-  EXPECT_EQ(output.bytes, report("a", 1, {45, 91}, {45, 90}));
-  EXPECT_EQ(messages.bytes, message("a", "cannot read: Input/output error") + summary(1, 1, 0));
+  EXPECT_EQ(run.output.bytes, report("a", 1, {45, 91}, {45, 90}));
+  EXPECT_EQ(run.messages.bytes,
+            batchMessage("a", "cannot read: Input/output error") + summary(1, 1, 0));
 }
 
 // An interrupted check ends as the signal would end it: without its
 // closing count, and every report line it wrote whole.
 TEST(BatchCheck, AnInterruptedCheckEndsWithoutItsCount) {
-  FloatingPointScope fpu;
-  CollectingOutput output;
-  CollectingOutput messages;
   std::atomic<bool> interrupted{false};
   BatchOptions options;
-  options.check = true;
   options.chunkSize = kMinChunkSize;
   options.interrupted = &interrupted;
-  BatchStream stream(options, output, messages);
+  CheckStream run(options);
+  BatchStream& stream = run.stream;
+  const CollectingOutput& output = run.output;
   stream.beginInput("in");
   std::string lines;
   for (int i = 0; i < 2000; ++i) lines += "0,0,0,3,4,0,45,91\n";
@@ -418,68 +387,35 @@ TEST(BatchCheck, AnInterruptedCheckEndsWithoutItsCount) {
   interrupted = true;
   EXPECT_FALSE(stream.feed(lines.data(), lines.size()));
   stream.finish();
-  EXPECT_EQ(messages.bytes, "");
+  EXPECT_EQ(run.messages.bytes, "");
   const std::string reportLine = report("in", 1, {45, 91}, {45, 90});
   ASSERT_FALSE(output.bytes.empty());
   EXPECT_EQ(output.bytes.back(), '\n');
   EXPECT_EQ(output.bytes.rfind(reportLine, 0), 0u);
 }
 
-// Bytes taken from the heap, where the C library says (not under
-// AddressSanitizer, which replaces the allocator).
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-std::size_t heapInUse(bool& measured) {
-  const struct mallinfo2 info = mallinfo2();
-  measured = true;
-  return info.uordblks + info.hblkhd;
-}
-#else
-std::size_t heapInUse(bool& measured) {
-  measured = false;
-  return 0;
-}
-#endif
-
 // Every line differs, which gives the most output per byte of input (a
 // report line is some three times its row): the memory stays what the
 // chunks hold, however long the input.
 TEST(BatchCheck, EveryLineDifferentInBoundedMemory) {
-  bool measured = false;
-  heapInUse(measured);
-  if (!measured) GTEST_SKIP() << "the heap in use cannot be told here";
+  if (const HeapMeasure heap = heapInUse(); !heap.measured) GTEST_SKIP() << heap.whyNot;
   std::string block;
   for (int i = 0; block.size() < (std::size_t{1} << 20); ++i) {
     block += std::to_string(i % 1000) + ",0,0,3,4,0,0,0\n";
   }
-  CollectingOutput output;
-  output.acceptWrites = 0;  // nothing is kept, every write is taken
-  output.refusal = {WriteOutcome::written, {}};
-  CollectingOutput messages;
-  FloatingPointScope fpu;
   constexpr std::size_t kJobs = 4;
   BatchOptions options;
   options.jobs = kJobs;
   options.check = true;
-  const std::size_t before = heapInUse(measured);
-  {
-    BatchStream stream(options, output, messages);
-    stream.beginInput("many");
-    std::size_t afterWarmUp = 0;
-    for (int mebibytes = 1; mebibytes <= 64; ++mebibytes) {
-      ASSERT_TRUE(stream.feed(block.data(), block.size()));
-      if (mebibytes == 8) afterWarmUp = heapInUse(measured);
-    }
-    // No growth past the slots' own buffers, which settle to their largest
-    // chunk (a few bytes of bookkeeping aside): a report or a list of
-    // differences kept from chunk to chunk would take megabytes by now.
-    const std::size_t after = heapInUse(measured);
-    EXPECT_LT(after > afterWarmUp ? after - afterWarmUp : 0, std::size_t{64} * 1024);
-    // Four slots per job, each a chunk of input and its report, besides the
-    // threads themselves.
-    EXPECT_LT(afterWarmUp - before, kJobs * 4 * (kChunkSize + 6 * kChunkSize) + (1u << 20));
-    stream.endInput();
-    EXPECT_EQ(stream.finish(), kCheckSomeDiffer);
-  }
+  const HeapOverLongRun run = heapOverLongRun(options, block);
+  // No growth past the slots' own buffers, which settle to their largest
+  // chunk (a few bytes of bookkeeping aside): a report or a list of
+  // differences kept from chunk to chunk would take megabytes by now.
+  EXPECT_LT(run.after > run.afterWarmUp ? run.after - run.afterWarmUp : 0, std::size_t{64} * 1024);
+  // Four slots per job, each a chunk of input and its report, besides the
+  // threads themselves.
+  EXPECT_LT(run.afterWarmUp - run.before, kJobs * 4 * (kChunkSize + 6 * kChunkSize) + (1u << 20));
+  EXPECT_EQ(run.status, kCheckSomeDiffer);
 }
 
 class NoInputs final : public BatchInputs {
@@ -510,7 +446,7 @@ TEST(BatchCheck, Options) {
   EXPECT_EQ(runBatchProgram({"--check", "gone"}, "1", 1, inputs, output, messages), kBatchTrouble);
   EXPECT_EQ(output.bytes, "");
   EXPECT_EQ(messages.bytes,
-            message("gone", "cannot open: No such file or directory") + summary(0, 0, 0));
+            batchMessage("gone", "cannot open: No such file or directory") + summary(0, 0, 0));
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 // domain is the library's to check, once per arithmetic: domain_test and the
 // domain dump. Here the question is whether every kind of move reaches it
 // through the stream unchanged.) The output, as it comes, goes through a
-// second stream that checks it (angles-batch --check): every line is read
-// back, agrees, and the check ends with its all-agree status.
+// second stream that checks it (angles-batch --check).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -84,20 +83,77 @@ long movesOfPlane(int c) {
   return planes * planes;
 }
 
+// A conversion whose output, as it comes, is read back by a second stream
+// that checks it on three jobs, as `angles-batch | angles-batch --check`
+// would: every line must be read, agree, and the check must end with its
+// all-agree status.
+class ConvertedAndChecked {
+ public:
+  explicit ConvertedAndChecked(const BatchOptions& converting)
+      : stream_(converting, output_, messages_), check_(checking(), report_, checkMessages_) {
+    stream_.beginInput("domain");
+    check_.beginInput("output");
+  }
+
+  // Feeds `input` to the conversion, and what it has written since (whole
+  // blocks; the last part waits in the stream until it fills a block or the
+  // run ends) to the check. That output is `written`.
+  void feed(const std::string& input, std::string& written) {
+    ASSERT_TRUE(stream_.feed(input.data(), input.size()));
+    written.swap(output_.bytes);
+    output_.bytes.clear();
+    ASSERT_TRUE(check_.feed(written.data(), written.size()));
+  }
+
+  // Ends the conversion (with status 0 and no message) and gives the rest
+  // of its output to the check too, as `written`; the check then has read
+  // `lines` lines, all agreeing.
+  void finish(long lines, std::string& written) {
+    stream_.endInput();
+    EXPECT_EQ(stream_.finish(), 0);
+    EXPECT_EQ(messages_.bytes, "");
+    written = output_.bytes;
+    ASSERT_TRUE(check_.feed(written.data(), written.size()));
+    check_.endInput();
+    EXPECT_EQ(check_.finish(), kCheckAllAgree);
+    EXPECT_EQ(report_.bytes, "");
+    EXPECT_EQ(checkMessages_.bytes, "angles-batch: lines checked: " + std::to_string(lines) +
+                                        ", differing: 0, not read: 0\n");
+  }
+
+ private:
+  static BatchOptions checking() {
+    BatchOptions options;
+    options.check = true;
+    options.jobs = 3;
+    return options;
+  }
+
+  FloatingPointScope fpu_;
+  CollectingOutput output_;
+  CollectingOutput messages_;
+  CollectingOutput report_;
+  CollectingOutput checkMessages_;
+  BatchStream stream_;
+  BatchStream check_;
+};
+
+// The input of the plane c: appendLine(input, a, b, base) appends the line of each
+// (a, b) that the domain holds with it, starting from `base`, a start point
+// for each plane across the coordinate range.
+template <class AppendLine>
+void appendPlane(std::string& input, int c, AppendLine appendLine) {
+  const int reach = domain::reach(c);
+  const std::int32_t base = (c + domain::kMaxDifference) * 45000 - 8000000;
+  input.clear();
+  for (int a = -reach; a <= reach; ++a) {
+    for (int b = -reach; b <= reach; ++b) appendLine(input, a, b, base);
+  }
+}
+
 TEST(BatchDomain, EveryMoveOfTheSampledPlanesThroughTheStream) {
-  using domain::kMaxDifference;
-  FloatingPointScope fpu;
-  CollectingOutput output;
-  CollectingOutput messages;
-  BatchStream stream(BatchOptions{}, output, messages);
-  stream.beginInput("domain");
-  CollectingOutput report;
-  CollectingOutput checkMessages;
-  BatchOptions checking;
-  checking.check = true;
-  checking.jobs = 3;
-  BatchStream check(checking, report, checkMessages);
-  check.beginInput("output");
+  ConvertedAndChecked run(BatchOptions{});
+  std::string written;
   static const char* const kSeparators[] = {" ", ",", "\t", " , "};
   long moves = 0;
   long mismatches = 0;
@@ -106,47 +162,29 @@ TEST(BatchDomain, EveryMoveOfTheSampledPlanesThroughTheStream) {
   long expectedMoves = 0;
   for (const int c : kPlanes) {
     expectedMoves += movesOfPlane(c);
-    const int reach = domain::reach(c);
-    // Start points across the coordinate range, one per plane difference c.
-    const std::int32_t base = (c + kMaxDifference) * 45000 - 8000000;
-    input.clear();
-    for (int a = -reach; a <= reach; ++a) {
-      for (int b = -reach; b <= reach; ++b) {
-        const Point start{base - a, -base, 77 + b};
-        const Point end{base, -base + b, 77 + b + c};
-        const std::int32_t coordinates[] = {start.x, start.y, start.z, end.x, end.y, end.z};
-        const auto syntax = static_cast<unsigned>(moves);
-        for (unsigned i = 0; i < 6; ++i) {
-          if (i > 0) input += kSeparators[(syntax + i) % 4];
-          appendCoordinate(input, coordinates[i], (syntax + i) % 6);
-        }
-        input += moves % 2 == 0 ? "\n" : "\r\n";
-        const Angles angles = computeAngles(start, end);
-        const ResultLine line = formatResultLine(start, end, angles.uX, angles.uY);
-        unwritten.append(line.bytes, line.size);
-        ++moves;
+    appendPlane(input, c, [&](std::string& text, int a, int b, std::int32_t base) {
+      const Point start{base - a, -base, 77 + b};
+      const Point end{base, -base + b, 77 + b + c};
+      const std::int32_t coordinates[] = {start.x, start.y, start.z, end.x, end.y, end.z};
+      const auto syntax = static_cast<unsigned>(moves);
+      for (unsigned i = 0; i < 6; ++i) {
+        if (i > 0) text += kSeparators[(syntax + i) % 4];
+        appendCoordinate(text, coordinates[i], (syntax + i) % 6);
       }
-    }
-    ASSERT_TRUE(stream.feed(input.data(), input.size()));
-    // Whole blocks of output have been written; the last part waits in the
-    // stream until it fills a block or the run ends.
-    if (unwritten.compare(0, output.bytes.size(), output.bytes) != 0 && ++mismatches <= 5) {
+      text += moves % 2 == 0 ? "\n" : "\r\n";
+      const Angles angles = computeAngles(start, end);
+      const ResultLine line = formatResultLine(start, end, angles.uX, angles.uY);
+      unwritten.append(line.bytes, line.size);
+      ++moves;
+    });
+    ASSERT_NO_FATAL_FAILURE(run.feed(input, written));
+    if (unwritten.compare(0, written.size(), written) != 0 && ++mismatches <= 5) {
       ADD_FAILURE() << "c=" << c << ": the output differs from the library's result lines";
     }
-    unwritten.erase(0, output.bytes.size());
-    ASSERT_TRUE(check.feed(output.bytes.data(), output.bytes.size()));
-    output.bytes.clear();
+    unwritten.erase(0, written.size());
   }
-  stream.endInput();
-  EXPECT_EQ(stream.finish(), 0);
-  EXPECT_EQ(output.bytes, unwritten);
-  EXPECT_EQ(messages.bytes, "");
-  ASSERT_TRUE(check.feed(output.bytes.data(), output.bytes.size()));
-  check.endInput();
-  EXPECT_EQ(check.finish(), kCheckAllAgree);
-  EXPECT_EQ(report.bytes, "");
-  EXPECT_EQ(checkMessages.bytes, "angles-batch: lines checked: " + std::to_string(expectedMoves) +
-                                     ", differing: 0, not read: 0\n");
+  run.finish(expectedMoves, written);
+  EXPECT_EQ(written, unwritten);
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(moves, expectedMoves);
 }
@@ -157,51 +195,25 @@ TEST(BatchDomain, EveryMoveOfTheSampledPlanesThroughTheStream) {
 // ends with its all-agree status.
 TEST(BatchDomain, EveryMoveOfTheDomainConvertedAndChecked) {
   using domain::kMaxDifference;
-  FloatingPointScope fpu;
-  CollectingOutput output;
-  CollectingOutput messages;
   BatchOptions converting;
   converting.jobs = 3;
-  BatchStream stream(converting, output, messages);
-  stream.beginInput("domain");
-  CollectingOutput report;
-  CollectingOutput checkMessages;
-  BatchOptions checking;
-  checking.check = true;
-  checking.jobs = 3;
-  BatchStream check(checking, report, checkMessages);
-  check.beginInput("output");
+  ConvertedAndChecked run(converting);
+  std::string written;
   long expectedMoves = 0;
   std::string input;
   for (int c = -kMaxDifference; c <= kMaxDifference; ++c) {
     expectedMoves += movesOfPlane(c);
-    const int reach = domain::reach(c);
-    // A start point per plane across the coordinate range.
-    const std::int32_t base = (c + kMaxDifference) * 45000 - 8000000;
-    input.clear();
-    for (int a = -reach; a <= reach; ++a) {
-      for (int b = -reach; b <= reach; ++b) {
-        const std::int32_t coordinates[] = {base, -base, 77, base + a, -base + b, 77 + c};
-        for (unsigned i = 0; i < 6; ++i) {
-          if (i > 0) input += ' ';
-          appendCoordinate(input, coordinates[i], 0);
-        }
-        input += '\n';
+    appendPlane(input, c, [c](std::string& text, int a, int b, std::int32_t base) {
+      const std::int32_t coordinates[] = {base, -base, 77, base + a, -base + b, 77 + c};
+      for (unsigned i = 0; i < 6; ++i) {
+        if (i > 0) text += ' ';
+        appendCoordinate(text, coordinates[i], 0);
       }
-    }
-    ASSERT_TRUE(stream.feed(input.data(), input.size()));
-    ASSERT_TRUE(check.feed(output.bytes.data(), output.bytes.size()));
-    output.bytes.clear();
+      text += '\n';
+    });
+    ASSERT_NO_FATAL_FAILURE(run.feed(input, written));
   }
-  stream.endInput();
-  EXPECT_EQ(stream.finish(), 0);
-  EXPECT_EQ(messages.bytes, "");
-  ASSERT_TRUE(check.feed(output.bytes.data(), output.bytes.size()));
-  check.endInput();
-  EXPECT_EQ(check.finish(), kCheckAllAgree);
-  EXPECT_EQ(report.bytes, "");
-  EXPECT_EQ(checkMessages.bytes, "angles-batch: lines checked: " + std::to_string(expectedMoves) +
-                                     ", differing: 0, not read: 0\n");
+  run.finish(expectedMoves, written);
 }
 
 }  // namespace

@@ -24,45 +24,14 @@
 #include "collecting_output.h"
 #include "failure_classes.h"
 #include "reference_batch.h"
+#include "stream_runs.h"
 #include "string_at_offsets.h"
 #include "test_fpu.h"
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace angles::app {
 
 using namespace angles::stream;
 namespace {
-
-// AddressSanitizer replaces the allocator, and the C library's counts no
-// longer see the heap.
-#if defined(__SANITIZE_ADDRESS__)
-#define ANGLES_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ANGLES_TEST_ASAN 1
-#endif
-#endif
-
-// Bytes taken from the heap, where the C library can say; else why not.
-struct HeapMeasure {
-  bool measured;
-  std::size_t bytes;
-  const char* whyNot;
-};
-
-HeapMeasure heapInUse() {
-#if defined(ANGLES_TEST_ASAN)
-  return {false, 0, "under AddressSanitizer the C library does not see the heap"};
-#elif defined(__GLIBC__)
-  const struct mallinfo2 info = mallinfo2();
-  return {true, info.uordblks + info.hblkhd, nullptr};
-#else
-  return {false, 0, "only the GNU C library says how much of the heap is in use"};
-#endif
-}
 
 // Inputs in memory, and the two outputs collected. Every read gives at most
 // `chunk` bytes, so lines and marks fall across block boundaries. With
@@ -153,10 +122,6 @@ std::string resultLine(Point start, Point end) {
 
 const std::string kLine345 = "[0,0,0] => [3,4,0]: uX=45 uY=90\r\n";
 
-std::string message(const std::string& where, const std::string& reason) {
-  return "angles-batch: " + where + ": " + reason + "\n";
-}
-
 TEST(BatchStream, LineEndsMarksAndBlankLines) {
   struct Row {
     std::string input;
@@ -213,8 +178,8 @@ TEST(BatchStream, TheLongestLineAndOneByteMore) {
     EXPECT_EQ(runWith(system, withJobs(kJobCounts[chunk % 2], {})), 1);
     EXPECT_EQ(system.out.bytes, kLine345 + kLine345 + "\r\n\r\n" + kLine345 + "\r\n");
     const std::string reason = "the line is longer than 4096 bytes";
-    EXPECT_EQ(system.err.bytes,
-              message("-:3", reason) + message("-:4", reason) + message("-:6", reason));
+    EXPECT_EQ(system.err.bytes, batchMessage("-:3", reason) + batchMessage("-:4", reason) +
+                                    batchMessage("-:6", reason));
   }
 }
 
@@ -237,7 +202,7 @@ TEST(BatchStream, AGigabyteLineInConstantMemory) {
   stream->endInput();
   EXPECT_EQ(stream->finish(), 1);
   EXPECT_EQ(output.bytes, "\r\n" + kLine345);
-  EXPECT_EQ(messages.bytes, message("big:1", "the line is longer than 4096 bytes"));
+  EXPECT_EQ(messages.bytes, batchMessage("big:1", "the line is longer than 4096 bytes"));
 }
 
 // Input of any size on several jobs: once every slot has been used, the
@@ -248,31 +213,16 @@ TEST(BatchStream, ManyChunksOnSeveralJobsInBoundedMemory) {
   for (int i = 0; block.size() < (std::size_t{1} << 20); ++i) {
     block += i % 50 == 0 ? "\n" : std::to_string(i) + " -7 $10 " + std::to_string(i + 9) + " 0 3\n";
   }
-  CollectingOutput output;
-  output.acceptWrites = 0;  // the reader has gone: nothing is kept
-  output.refusal = {WriteOutcome::written, {}};
-  CollectingOutput messages;
-  FloatingPointScope fpu;
   constexpr std::size_t kJobs = 4;
   BatchOptions options;
   options.jobs = kJobs;
   options.csv = true;
-  const std::size_t before = heapInUse().bytes;
-  {
-    BatchStream stream(options, output, messages);
-    stream.beginInput("many");
-    std::size_t afterWarmUp = 0;
-    for (int mebibytes = 1; mebibytes <= 64; ++mebibytes) {
-      ASSERT_TRUE(stream.feed(block.data(), block.size()));
-      if (mebibytes == 8) afterWarmUp = heapInUse().bytes;
-    }
-    EXPECT_EQ(heapInUse().bytes, afterWarmUp);
-    // Four slots per job: a chunk of input, and its output (here a little
-    // over twice the input), besides the threads themselves.
-    EXPECT_LT(afterWarmUp - before, kJobs * 4 * (kChunkSize + 4 * kChunkSize) + (1u << 20));
-    stream.endInput();
-    EXPECT_EQ(stream.finish(), 0);
-  }
+  const HeapOverLongRun run = heapOverLongRun(options, block);
+  EXPECT_EQ(run.after, run.afterWarmUp);
+  // Four slots per job: a chunk of input, and its output (here a little
+  // over twice the input), besides the threads themselves.
+  EXPECT_LT(run.afterWarmUp - run.before, kJobs * 4 * (kChunkSize + 4 * kChunkSize) + (1u << 20));
+  EXPECT_EQ(run.status, 0);
 }
 
 TEST(BatchStream, MessagesAfterTheHundredthAreCounted) {
@@ -283,8 +233,8 @@ TEST(BatchStream, MessagesAfterTheHundredthAreCounted) {
     input += "0 0 0 3 4 " + std::to_string(line) + ".5\n";
     output += "\r\n";
     if (line <= 100) {
-      messages += message("-:" + std::to_string(line),
-                          "field 6 \"" + std::to_string(line) + ".5\" is not a coordinate");
+      messages += batchMessage("-:" + std::to_string(line),
+                               "field 6 \"" + std::to_string(line) + ".5\" is not a coordinate");
     }
   }
   input += "0 0 0 3 4 0\n";
@@ -386,14 +336,14 @@ TEST(BatchStream, NumericFailureIsReportedAsAnglesReportsIt) {
         std::size_t rejected = 0;
         for (int line = 0; !before.empty() && line < 3000; line += 7) {
           if (++rejected <= kShownMessages) {
-            wanted +=
-                message("first:" + std::to_string(line + 1), "field 4 \"1.5\" is not a coordinate");
+            wanted += batchMessage("first:" + std::to_string(line + 1),
+                                   "field 4 \"1.5\" is not a coordinate");
           }
         }
         if (++rejected <= kShownMessages) {
-          wanted += message("moves:2", "1 field where 6 are expected");
+          wanted += batchMessage("moves:2", "1 field where 6 are expected");
         }
-        wanted += message("moves:3", "numeric failure; its report follows on standard output");
+        wanted += batchMessage("moves:3", "numeric failure; its report follows on standard output");
         if (rejected > kShownMessages) {
           wanted += "angles-batch: " + std::to_string(rejected - kShownMessages) +
                     " more rejected lines not shown (" + std::to_string(rejected) +
@@ -590,9 +540,10 @@ TEST(BatchProgram, InputsInOrderAndInputsThatFail) {
   EXPECT_EQ(system.opened, (std::vector<std::string>{"a", "missing", "-", "c", "d"}));
   EXPECT_EQ(system.out.bytes,
             kLine345 + "\r\n" + resultLine({1, 2, 3}, {1, 2, 3}) + kLine345 + kLine345);
-  EXPECT_EQ(system.err.bytes, message("a:2", "1 field where 6 are expected") +
-                                  message("missing", "cannot open: No such file or directory") +
-                                  message("c", "cannot read: Input/output error"));
+  EXPECT_EQ(system.err.bytes,
+            batchMessage("a:2", "1 field where 6 are expected") +
+                batchMessage("missing", "cannot open: No such file or directory") +
+                batchMessage("c", "cannot read: Input/output error"));
 
   // Exit statuses: 0 with every line a result (blank lines included), 1 with a rejected
   // line, 2 with an input that cannot be opened, whatever the lines.
@@ -783,6 +734,10 @@ TEST(BatchStream, JobsGiveTheBytesOfOneJob) {
     const bool csv = run % 2 == 1;
     const std::vector<std::string> inputs = {random.input(1500), random.input(40),
                                              random.input(900)};
+    std::vector<std::pair<std::string, std::string>> named;
+    for (std::size_t f = 0; f < inputs.size(); ++f) {
+      named.emplace_back("file" + std::to_string(f), inputs[f]);
+    }
     std::string wantedOutput;
     for (const std::string& input : inputs) {
       const Reference want = referenceOutput(input, csv);
@@ -792,33 +747,20 @@ TEST(BatchStream, JobsGiveTheBytesOfOneJob) {
     for (const std::size_t jobs :
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
       SCOPED_TRACE("run " + std::to_string(run) + ", jobs " + std::to_string(jobs));
-      CollectingOutput output;
-      CollectingOutput messages;
-      FloatingPointScope fpu;
       BatchOptions options;
       options.csv = csv;
       options.jobs = jobs;
       options.chunkSize = kMinChunkSize;
-      BatchStream stream(options, output, messages);
-      std::mt19937 blocks(static_cast<std::uint32_t>(run) * 10 + static_cast<std::uint32_t>(jobs));
-      std::uniform_int_distribution<std::size_t> blockSize(1, 20000);
-      for (std::size_t f = 0; f < inputs.size(); ++f) {
-        stream.beginInput("file" + std::to_string(f));
-        for (std::size_t at = 0; at < inputs[f].size();) {
-          const std::size_t size = std::min(blockSize(blocks), inputs[f].size() - at);
-          ASSERT_TRUE(stream.feed(inputs[f].data() + at, size));
-          at += size;
-        }
-        stream.endInput();
-      }
-      const int status = stream.finish();
-      EXPECT_EQ(status, 1);
-      ASSERT_EQ(output.bytes, wantedOutput);
+      const StreamRun got =
+          runStream(options, named, false,
+                    static_cast<std::uint32_t>(run) * 10 + static_cast<std::uint32_t>(jobs), 20000);
+      EXPECT_EQ(got.status, 1);
+      ASSERT_EQ(got.output, wantedOutput);
       if (jobs == 1) {
-        oneJobMessages = messages.bytes;
+        oneJobMessages = got.messages;
         EXPECT_EQ(linesIn(oneJobMessages), 101u);
       } else {
-        EXPECT_EQ(messages.bytes, oneJobMessages);
+        EXPECT_EQ(got.messages, oneJobMessages);
       }
     }
   }
@@ -879,7 +821,7 @@ TEST(BatchProgram, AReadAtAnOffsetThatFails) {
     EXPECT_GE(written / kLine345.size(), 2 * kChunkSize / 12 - 1);
     EXPECT_LT(written / kLine345.size(), 150000u / 12);
     EXPECT_EQ(system.out.bytes.substr(written), resultLine({1, 2, 3}, {1, 2, 3}));
-    EXPECT_EQ(system.err.bytes, message("a", "cannot read: Input/output error"));
+    EXPECT_EQ(system.err.bytes, batchMessage("a", "cannot read: Input/output error"));
   }
 }
 
@@ -903,11 +845,6 @@ std::thread startingFew(void (*body)(void*), void* context) {
 TEST(BatchStream, WorkersThatCannotStartAreDoneWithout) {
   RandomInputs random(11);
   const std::string input = random.input(4000);
-  struct Got {
-    std::string output;
-    std::string messages;
-    int status;
-  };
   const auto convert = [&input](std::size_t jobs, WorkerStart start, bool atOffsets) {
     CollectingOutput output;
     CollectingOutput messages;
@@ -928,10 +865,10 @@ TEST(BatchStream, WorkersThatCannotStartAreDoneWithout) {
     }
     stream.endInput();
     const int status = stream.finish();
-    return Got{output.bytes, messages.bytes, status};
+    return StreamRun{output.bytes, messages.bytes, status};
   };
   for (const bool atOffsets : {false, true}) {
-    const Got want = convert(1, &startWorkerThread, atOffsets);
+    const StreamRun want = convert(1, &startWorkerThread, atOffsets);
     ASSERT_GT(linesIn(want.output), 1000u);
     for (const std::size_t jobs : {std::size_t{3}, std::size_t{8}}) {
       for (const std::size_t given : {0u, 1u, 2u, 5u, 8u}) {
@@ -939,7 +876,7 @@ TEST(BatchStream, WorkersThatCannotStartAreDoneWithout) {
                      (atOffsets ? ", at offsets" : ", in turn"));
         gThreadsGiven = given;
         gStartsAsked = 0;
-        const Got got = convert(jobs, &startingFew, atOffsets);
+        const StreamRun got = convert(jobs, &startingFew, atOffsets);
         EXPECT_EQ(gStartsAsked, std::min(given + 1, jobs));
         EXPECT_EQ(got.status, want.status);
         EXPECT_TRUE(got.output == want.output) << "standard output differs";

@@ -14,18 +14,7 @@
 #include "angles/direction_angles.h"
 #include "angles/floating_point_scope.h"
 #include "angles/whole_degree.h"
-
-namespace {
-
-struct Generator {
-  std::uint64_t state;
-  std::uint64_t next() {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    return state ^ (state >> 29);
-  }
-};
-
-}  // namespace
+#include "wide_planes.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -49,37 +38,24 @@ int main(int argc, char** argv) {
         if (first >= planes) break;
         const std::uint64_t count = planes - first < kBlock ? planes - first : kBlock;
         // One generator per block: the same planes for any number of threads.
-        Generator g{(seed << 40) ^ (block * 0x9E3779B97F4A7C15u)};
+        angles::sample::Generator g{(seed << 40) ^ (block * 0x9E3779B97F4A7C15u)};
         std::uint64_t myAside = 0, myMismatches = 0;
         for (std::uint64_t i = 0; i < count; ++i) {
-          const std::uint64_t r = g.next();
-          std::int64_t side, z;
-          if ((r & 1) == 0) {
-            const auto coordinate = [&] {
-              return std::int64_t{static_cast<std::int32_t>(static_cast<std::uint32_t>(g.next()))};
-            };
-            side = coordinate() - coordinate();
-            z = coordinate() - coordinate();
-          } else {
-            side = static_cast<std::int64_t>(g.next()) >> (31 + ((r >> 1) & 31));
-            z = static_cast<std::int64_t>(g.next()) >> (31 + ((r >> 6) & 31));
-          }
+          const auto [side, z] = angles::sample::randomWidePlane(g);
           const std::int64_t distance = angles::planarDistance(256 * side, 256 * z);
           if (distance == 0) continue;
-          const std::int32_t fast =
-              angles::detail::fastWholeDegree(256 * z, static_cast<std::uint64_t>(distance));
-          if (fast == angles::detail::kStepAside) {
+          const angles::sample::Decisions both = angles::sample::decideBoth(256 * z, distance);
+          if (!both.decided()) {
             ++myAside;
             continue;
           }
-          const std::int32_t slow = angles::detail::extendedWholeDegree(256 * z, distance);
-          if (fast != slow) {
+          if (both.mismatch()) {
             ++myMismatches;
             const std::lock_guard<std::mutex> lock(printing);
             std::printf("mismatch: side %" PRId64 " z %" PRId64
                         " (scaled by 256): fast %d, "
                         "sequence %d\n",
-                        side, z, static_cast<int>(fast), static_cast<int>(slow));
+                        side, z, static_cast<int>(both.fast), static_cast<int>(both.sequence));
           }
         }
         aside += myAside;

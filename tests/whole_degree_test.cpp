@@ -20,7 +20,9 @@
 
 #include "angles/direction_angles.h"
 #include "angles/engine/plane_angle_table.h"
+#include "mpfr_exact.h"
 #include "test_fpu.h"
+#include "wide_planes.h"
 
 namespace angles {
 namespace {
@@ -28,26 +30,11 @@ namespace {
 using detail::extendedWholeDegree;
 using detail::fastWholeDegree;
 using detail::kStepAside;
+using oracle::setExtended;
+using oracle::setInt64;
+using sample::Generator;
 
 constexpr mpfr_prec_t kPrecision = 256;
-
-// A 64-bit generator: reproducible planes without a seed file.
-struct Generator {
-  std::uint64_t state;
-  std::uint64_t next() {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    return state ^ (state >> 29);
-  }
-};
-
-// mpz_set_si takes a long, 32 bits on i686 and on Windows.
-void setInt64(mpz_t out, std::int64_t value) {
-  const std::uint64_t m = wide::magnitude(value);
-  mpz_set_ui(out, static_cast<unsigned long>(m >> 32));
-  mpz_mul_2exp(out, out, 32);
-  mpz_add_ui(out, out, static_cast<unsigned long>(m & 0xFFFFFFFFu));
-  if (value < 0) mpz_neg(out, out);
-}
 
 std::int64_t getInt64(const mpz_t value) {
   mpz_t part;
@@ -89,20 +76,6 @@ void setCosineOfDegrees(mpfr_t out, long k) {
   mpfr_mul_si(out, out, k, MPFR_RNDN);
   mpfr_div_ui(out, out, 180, MPFR_RNDN);
   mpfr_cos(out, out, MPFR_RNDN);
-}
-
-// An extended value, exactly.
-void setExtended(mpfr_t out, Extended x) {
-  mpz_t s;
-  mpz_init(s);
-  setInt64(s, static_cast<std::int64_t>(x.significand() >> 1));
-  mpz_mul_2exp(s, s, 1);
-  mpz_add_ui(s, s, static_cast<unsigned long>(x.significand() & 1u));
-  long exponent = static_cast<long>(x.signExponent() & 0x7FFF);
-  if (exponent == 0) exponent = 1;
-  mpfr_set_z_2exp(out, s, exponent - 16383 - 63, MPFR_RNDN);
-  if ((x.signExponent() & 0x8000) != 0) mpfr_neg(out, out, MPFR_RNDN);
-  mpz_clear(s);
 }
 
 // trunc((180 / pi) acos(z / distance)), from the exact quotient.
@@ -211,10 +184,20 @@ struct Tally {
 // sequence.
 void checkPair(std::int64_t z, std::int64_t distance, Tally& tally) {
   ++tally.planes;
-  const std::int32_t fast = fastWholeDegree(z, static_cast<std::uint64_t>(distance));
-  if (fast == kStepAside) return;
+  const sample::Decisions both = sample::decideBoth(z, distance);
+  if (!both.decided()) return;
   ++tally.decided;
-  if (fast != extendedWholeDegree(z, distance)) ++tally.mismatches;
+  if (both.mismatch()) ++tally.mismatches;
+}
+
+// A plane of scaled differences (side, z), not a zero move: the fast
+// decision against the sequence, and directionAngle on both mirrors.
+void checkPlane(std::int64_t side, std::int64_t z, Tally& tally) {
+  const std::int64_t distance = planarDistance(side, z);
+  checkPair(z, distance, tally);
+  const std::int32_t want = extendedWholeDegree(z, distance);
+  ASSERT_EQ(directionAngle(side, z), want) << side << ", " << z;
+  ASSERT_EQ(directionAngle(-side, z), side == 0 ? want : 360 - want) << side << ", " << z;
 }
 
 void report(const char* what, const Tally& t) {
@@ -246,13 +229,8 @@ TEST(WholeDegree, EveryPlaneOfTheBox) {
   FloatingPointScope scope;
   for (std::int64_t a = 0; a <= reach; ++a) {
     for (std::int64_t c = -reach; c <= reach; ++c) {
-      const std::int64_t side = 256 * a, z = 256 * c;
-      const std::int64_t distance = planarDistance(side, z);
-      if (distance == 0) continue;
-      checkPair(z, distance, tally);
-      const std::int32_t want = extendedWholeDegree(z, distance);
-      ASSERT_EQ(directionAngle(side, z), want) << a << ", " << c;
-      ASSERT_EQ(directionAngle(-side, z), a == 0 ? want : 360 - want) << a << ", " << c;
+      if (a == 0 && c == 0) continue;  // no plane
+      ASSERT_NO_FATAL_FAILURE(checkPlane(256 * a, 256 * c, tally));
     }
   }
   report("box", tally);
@@ -272,19 +250,7 @@ Tally randomWidePlanes(std::uint64_t count, unsigned threads) {
       Generator g{0x9E3779B97F4A7C15u * (t + 1)};
       Tally& tally = tallies[t];
       for (std::uint64_t i = t; i < count; i += threads) {
-        const std::uint64_t r = g.next();
-        std::int64_t side, z;
-        if ((r & 1) == 0) {
-          const auto coordinate = [&] {
-            return std::int64_t{static_cast<std::int32_t>(static_cast<std::uint32_t>(g.next()))};
-          };
-          side = coordinate() - coordinate();
-          z = coordinate() - coordinate();
-        } else {
-          // widths 2..33 bits, signed
-          side = static_cast<std::int64_t>(g.next()) >> (31 + ((r >> 1) & 31));
-          z = static_cast<std::int64_t>(g.next()) >> (31 + ((r >> 6) & 31));
-        }
+        const auto [side, z] = sample::randomWidePlane(g);
         const std::int64_t distance = planarDistance(256 * side, 256 * z);
         if (distance != 0) checkPair(256 * z, distance, tally);
       }
@@ -438,12 +404,7 @@ TEST(WholeDegree, PlanesNextToOneZeroAndMinusOne) {
       for (const int sign : {1, -1}) {
         const std::int64_t planes[2][2] = {{small, sign * l}, {l, sign * small}};
         for (const auto& plane : planes) {
-          const std::int64_t side = 256 * plane[0], z = 256 * plane[1];
-          const std::int64_t distance = planarDistance(side, z);
-          checkPair(z, distance, tally);
-          const std::int32_t want = extendedWholeDegree(z, distance);
-          ASSERT_EQ(directionAngle(side, z), want) << side << ", " << z;
-          ASSERT_EQ(directionAngle(-side, z), side == 0 ? want : 360 - want) << side << ", " << z;
+          ASSERT_NO_FATAL_FAILURE(checkPlane(256 * plane[0], 256 * plane[1], tally));
         }
       }
     }

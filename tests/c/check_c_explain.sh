@@ -5,17 +5,9 @@
 # "rejected" object where the C program writes nothing) give the same bytes.
 #   check_c_explain.sh <moves table> <angles-batch> <C test program>... [-- <emulator>...]
 set -eu
-moves=$1
-batch=$2
-shift 2
-c_tests=""
-while [ $# -gt 0 ] && [ "$1" != "--" ]; do
-  c_tests="$c_tests $1"
-  shift
-done
-[ $# -gt 0 ] && shift
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/angles-c-explain.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+scratch_name=explain
+. "$(dirname "$0")/c_checks.sh"
+batch=$reference
 
 # Rejected lines make the status 1; what counts is the output.
 grep -v '^#' "$moves" >"$scratch/moves"
@@ -33,12 +25,8 @@ all=$(wc -l <"$scratch/moves")
 status=0
 for c_test in $c_tests; do
   "$@" "$c_test" --explain <"$scratch/moves" >"$scratch/c.out"
-  if cmp -s "$scratch/batch.out" "$scratch/c.out"; then
-    echo "$(basename "$c_test"): $count explanations, the same bytes as angles-batch --explain"
-  else
-    echo "$(basename "$c_test") and angles-batch --explain differ:" >&2
-    diff "$scratch/batch.out" "$scratch/c.out" | head -c 4000 >&2
-    status=1
-  fi
+  same_bytes "$scratch/batch.out" "$scratch/c.out" \
+    "$(basename "$c_test"): $count explanations, the same bytes as angles-batch --explain" \
+    "$(basename "$c_test") and angles-batch --explain differ:" || status=1
 done
 exit "$status"

@@ -5,17 +5,9 @@
 #   check_c_lines.sh <moves table> <angles program> <C test program>... [-- <emulator>...]
 # The emulator, when given, starts every program (Wine for the Windows build).
 set -eu
-moves=$1
-program=$2
-shift 2
-c_tests=""
-while [ $# -gt 0 ] && [ "$1" != "--" ]; do
-  c_tests="$c_tests $1"
-  shift
-done
-[ $# -gt 0 ] && shift
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/angles-c-lines.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+scratch_name=lines
+. "$(dirname "$0")/c_checks.sh"
+program=$reference
 
 # Word splitting of each line gives the arguments; no text holds a blank, and
 # no pattern is expanded.
@@ -32,12 +24,8 @@ lines=$(wc -l <"$scratch/program.out")
 status=0
 for c_test in $c_tests; do
   grep -v '^#' "$moves" | "$@" "$c_test" --lines >"$scratch/c.out"
-  if cmp -s "$scratch/program.out" "$scratch/c.out"; then
-    echo "$(basename "$c_test"): $count moves, $lines result lines, the same bytes as $program"
-  else
-    echo "$(basename "$c_test") and $program differ:" >&2
-    diff "$scratch/program.out" "$scratch/c.out" | sed "s/\r\$/\\\\r/" | head -n 40 >&2
-    status=1
-  fi
+  same_bytes "$scratch/program.out" "$scratch/c.out" \
+    "$(basename "$c_test"): $count moves, $lines result lines, the same bytes as $program" \
+    "$(basename "$c_test") and $program differ:" || status=1
 done
 exit "$status"

@@ -5,22 +5,14 @@
 
 #include <stdexcept>
 
+#include "mpfr_exact.h"
+
 namespace oracle {
 
 namespace {
 
 constexpr mpfr_prec_t kExtendedPrecision = 64;
 constexpr mpfr_prec_t kWorkingPrecision = 200;
-
-// mpz_set_si takes a long, which is 32 bits on i686 and on Windows.
-void setInt64(mpz_t out, std::int64_t value) {
-  const std::uint64_t magnitude =
-      value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  mpz_set_ui(out, static_cast<unsigned long>(magnitude >> 32));
-  mpz_mul_2exp(out, out, 32);
-  mpz_add_ui(out, out, static_cast<unsigned long>(magnitude & 0xFFFFFFFFu));
-  if (value < 0) mpz_neg(out, out);
-}
 
 std::uint64_t getUint64(const mpz_t value) {
   mpz_t high;
@@ -33,19 +25,10 @@ std::uint64_t getUint64(const mpz_t value) {
   return (top << 32) | bottom;
 }
 
-// Exact: significand * 2^(exponent - 16383 - 63), zero and denormals included.
+// Exact, in the extended format's own precision.
 void toMpfr(mpfr_t out, angles::Extended x) {
-  mpz_t significand;
-  mpz_init(significand);
-  setInt64(significand, static_cast<std::int64_t>(x.significand() >> 1));
-  mpz_mul_2exp(significand, significand, 1);
-  mpz_add_ui(significand, significand, static_cast<unsigned long>(x.significand() & 1u));
-  long exponent = static_cast<long>(x.signExponent() & 0x7FFF);
-  if (exponent == 0) exponent = 1;  // denormals share the smallest exponent
   mpfr_set_prec(out, kExtendedPrecision);
-  mpfr_set_z_2exp(out, significand, exponent - 16383 - 63, MPFR_RNDN);
-  if ((x.signExponent() & 0x8000) != 0) mpfr_neg(out, out, MPFR_RNDN);
-  mpz_clear(significand);
+  setExtended(out, x);
 }
 
 // For normal values (and zero) only: what the tests compare.
