@@ -16,7 +16,6 @@
 #include <cstring>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -579,12 +578,21 @@ TEST(Explain, HalfPiIsTheRecordedPi) {
   ASSERT_TRUE(in);
   std::string line;
   std::string nearestPi;
-  const std::regex record("^loadPi ([0-9A-F]{4}) .* -> ([0-9A-F]{4}:[0-9A-F]{16}) ");
+  // A record: the operation, the control word, its operands, "->", the
+  // answer (exponent:significand) and the flags.
   while (std::getline(in, line)) {
-    std::smatch m;
+    std::istringstream fields(line);
+    std::string operation;
+    std::string word;
+    fields >> operation >> word;
+    if (operation != "loadPi" || word.size() != 4) continue;
     // Rounding control 00 (bits 10..11): round to nearest.
-    if (std::regex_search(line, m, record) && (std::stoul(m[1], nullptr, 16) & 0x0C00) == 0) {
-      nearestPi = m[2];
+    if ((std::stoul(word, nullptr, 16) & 0x0C00) != 0) continue;
+    std::string field;
+    while (fields >> field && field != "->") {
+    }
+    if (fields >> field) {
+      nearestPi = field;
       break;
     }
   }
