@@ -279,8 +279,8 @@ row(f"`angles-batch --jobs 8` on 8 cores, in-domain, per line ({rate(j8) / 1e6:.
     j8, j1, "ns", f"`--jobs 1` on one core ({rate(j1) / 1e6:.2f} M lines/s; goal at least 8 M)",
     "at least 6x", lambda x: x >= 6, "bench/bulk_bench", larger_is_better=True)
 row(f"`angles-batch --jobs 1`, random 32-bit moves, per line ({rate(wide) / 1e6:.2f} M lines/s)",
-    wide, j1, "ns", "in-domain moves", f"at least 2.5 M lines/s: "
-    f"{'met' if rate(wide) >= 2.5e6 else '**missed**'}", None, "bench/bulk_bench")
+    wide, j1, "ns", "in-domain moves", f"at least 5 M lines/s: "
+    f"{'met' if rate(wide) >= 5e6 else '**missed**'}", None, "bench/bulk_bench")
 row(f"`angles-batch --jobs 1` built with the software unit, in-domain, per line ({rate(soft) / 1e6:.2f} M lines/s)",
     soft, j1, "ns", "the x87 build", f"at least 6 M lines/s: "
     f"{'met' if rate(soft) >= 6e6 else '**missed**'}", None, "bench/bulk_bench")
@@ -391,7 +391,7 @@ print(f"- The raw output of every run: `{out}/`.")
 if page == "true":
     print()
     print(f"The page, `web/test/page_bench.mjs`, from the drop to the download "
-          f"being ready (goal: under 2 s for 10^6 moves), as it prints it:")
+          f"being ready (goal: under 1 s for 10^6 mixed moves), as it prints it:")
     print()
     print("```")
     print((out / "page.txt").read_text().rstrip())
