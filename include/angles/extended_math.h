@@ -106,6 +106,9 @@ void initFloatingPointControl();
 // so the raw word after loading 0x1332 reads 0x1372.)
 std::uint16_t currentControlWord();
 
+// Those defined fields: bits 0..5 and 8..12.
+inline constexpr std::uint16_t kControlWordFields = 0x1F3F;
+
 // Exact conversions, for callers that form ratios and for tests.
 Extended toExtended(std::int64_t value);
 

@@ -54,9 +54,8 @@ std::int32_t directionAngle(std::int64_t side, std::int64_t z) {
   // Decided on integers where the 80-bit sequence provably gives that whole
   // degree (whole_degree.h), under the program's word only; otherwise the
   // sequence decides.
-  constexpr std::uint16_t kDefinedFields = 0x1F3F;  // bits 0..5 and 8..12
   std::int32_t angle = detail::kStepAside;
-  if ((unit::readControlWord() & kDefinedFields) == kControlWord) {
+  if ((unit::readControlWord() & kControlWordFields) == kControlWord) {
     angle = detail::fastWholeDegree(z, static_cast<std::uint64_t>(distance));
   }
   if (angle == detail::kStepAside) angle = detail::extendedWholeDegree(z, distance);

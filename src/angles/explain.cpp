@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "angles/digit_pairs.h"
 #include "angles/engine/plane_angle_table.h"
 #include "angles/extended_math.h"
 #include "angles/floating_point_scope.h"
@@ -24,21 +25,17 @@ void formatWide(wide::UInt128 value, char* out) {
   if (value.high == 0) {
     // Every sum of the box, and far beyond it: one word, two digits at a
     // time (the quotients by 100 are multiplications).
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     std::uint64_t low = value.low;
     char* end = reversed + sizeof reversed;
     char* first = end;
     while (low >= 100) {
       first -= 2;
-      std::memcpy(first, &kPairs[2 * (low % 100)], 2);
+      std::memcpy(first, detail::digitPair(low % 100), 2);
       low /= 100;
     }
     if (low >= 10) {
       first -= 2;
-      std::memcpy(first, &kPairs[2 * low], 2);
+      std::memcpy(first, detail::digitPair(low), 2);
     } else {
       *--first = static_cast<char>('0' + low);
     }
@@ -202,10 +199,7 @@ Explanation explainMoveInScope(Point start, Point end) {
   explainPlane(dY, dZ, e.pitch);
   // computeAngles' pair, as the engine computes it for every move: the
   // plane angles of the box looked up, the others through directionAngle.
-  const Angles angles = detail::anglesOfMove(start, end, [](std::int64_t side, std::int64_t z) {
-    if (detail::inTable(side, z)) return detail::tablePlaneAngle(side, z);
-    return directionAngle(kCoordinateScale * side, kCoordinateScale * z);
-  });
+  const Angles angles = detail::anglesOfMove(start, end, detail::enginePlaneAngle);
   e.uX = angles.uX;
   e.uY = angles.uY;
   const std::int32_t uY = e.heading.angle;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "angles/compiler_support.h"
+#include "angles/digit_pairs.h"
 #include "angles/explain.h"
 
 namespace angles {
@@ -151,20 +152,7 @@ struct PowersOfFive {
 };
 constexpr PowersOfFive kPowersOfFive;
 
-// "00" .. "99".
-struct DigitPairs {
-  char pair[200];
-  constexpr DigitPairs() : pair() {
-    for (std::size_t i = 0; i < 100; ++i) {
-      pair[2 * i] = static_cast<char>('0' + i / 10);
-      pair[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-  }
-};
-constexpr DigitPairs kDigitPairs;
-
-// The two digits of v (below 100).
-const char* digitPair(std::uint32_t v) { return &kDigitPairs.pair[std::size_t{2} * v]; }
+using detail::digitPair;
 
 // The eight digits of v (below 10^8), leading zeros included: four pairs,
 // from quotients that do not wait on each other.

@@ -31,8 +31,7 @@ Extended halfPi() { return unit::multiply(unit::loadPi(), kHalf); }
 void initFloatingPointControl() { unit::resetEnvironment(kControlWord); }
 
 std::uint16_t currentControlWord() {
-  constexpr std::uint16_t kDefinedFields = 0x1F3F;  // bits 0..5 and 8..12
-  return static_cast<std::uint16_t>(unit::readControlWord() & kDefinedFields);
+  return static_cast<std::uint16_t>(unit::readControlWord() & kControlWordFields);
 }
 
 Extended toExtended(std::int64_t value) { return unit::fromInt64(value); }

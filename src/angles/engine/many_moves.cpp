@@ -12,12 +12,6 @@ namespace angles {
 
 namespace {
 
-// One plane from unscaled differences (exact in 64 bits: |d| < 2^33).
-std::int32_t planeAngle(std::int64_t side, std::int64_t z) {
-  if (detail::inTable(side, z)) return detail::tablePlaneAngle(side, z);
-  return directionAngle(kCoordinateScale * side, kCoordinateScale * z);
-}
-
 // combinePlaneAngles as two lookups, for the moves of the box, where the
 // fold and the special cases depend on each move: written with branches, a
 // random sequence of moves mispredicts them about every other move. Both
@@ -103,7 +97,7 @@ Angles moveAngles(std::int32_t x1, std::int32_t y1, std::int32_t z1, std::int32_
     return combineByTables(uY, uX);
   }
   scope.open();
-  return detail::anglesOfMove({x1, y1, z1}, {x2, y2, z2}, planeAngle);
+  return detail::anglesOfMove({x1, y1, z1}, {x2, y2, z2}, detail::enginePlaneAngle);
 }
 
 }  // namespace

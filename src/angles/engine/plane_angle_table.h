@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "angles/direction_angles.h"
+
 namespace angles::detail {
 
 inline constexpr std::int64_t kTableReach = 181;
@@ -72,6 +74,13 @@ inline std::int32_t tablePlaneAngle(std::int64_t side, std::int64_t z) {
   const std::uint8_t stored = storedPlaneAngle(side, z);
   const std::int32_t angle = stored != 0 ? stored - 1 : fillPlaneAngle(side < 0 ? -side : side, z);
   return mirroredPlaneAngle(side, angle);
+}
+
+// The engine's angle of one plane from unscaled differences (exact in 64
+// bits: |d| < 2^33): looked up in the box, computed beyond it.
+inline std::int32_t enginePlaneAngle(std::int64_t side, std::int64_t z) {
+  if (inTable(side, z)) return tablePlaneAngle(side, z);
+  return directionAngle(kCoordinateScale * side, kCoordinateScale * z);
 }
 
 }  // namespace angles::detail
