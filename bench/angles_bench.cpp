@@ -12,9 +12,9 @@
 #include "angles/app/coordinate.h"
 #include "angles/direction_angles.h"
 #include "angles/extended_math.h"
-#include "angles/unit/extended_unit.h"
-#include "angles/unit/soft/extended_unit_soft.h"
-#include "angles/whole_degree.h"
+#include "src/angles/unit/extended_unit.h"
+#include "src/angles/unit/soft/extended_unit_soft.h"
+#include "src/angles/whole_degree.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "angles/unit/soft/soft_arctangent.h"
+#include "src/angles/unit/soft/soft_arctangent.h"
 
 namespace {
 

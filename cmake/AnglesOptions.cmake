@@ -76,8 +76,13 @@ if(ANGLES_COVERAGE)
 endif()
 
 # Every warning the compiler offers that the code is meant to be free of, as
-# errors.
+# errors. And the private headers, by their path from the top of the tree
+# ("src/angles/whole_degree.h"), so that an include line says whether it is
+# public (<angles/...>, "angles/...") or not: the top is on the PRIVATE path of
+# every target built here and on no PUBLIC or INTERFACE one, so nothing
+# installed carries it (tests/check_layers.sh holds who may include what).
 function(angles_strict target)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   if(ANGLES_COMPILER_STYLE STREQUAL "gnu")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wconversion -Wsign-conversion
                                              -Wshadow -Wpedantic -Werror)
@@ -97,4 +102,16 @@ function(angles_library target)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON
                                              CXX_VISIBILITY_PRESET hidden
                                              VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# What every shipped program gets: its place at the top of the build tree
+# (build/PRESET/NAME, where scripts and the tests look for it), and a static
+# image, which has no dynamic loading to do at start-up (scripts start
+# `angles` once per pair of points).
+function(angles_program target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  angles_strict(${target})
+  if(ANGLES_STATIC_PROGRAM AND NOT ANGLES_SANITIZE AND NOT ANGLES_THREAD_SANITIZE)
+    target_link_options(${target} PRIVATE -static)
+  endif()
 endfunction()

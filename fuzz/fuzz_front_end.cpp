@@ -15,8 +15,8 @@
 
 #include "angles/app/coordinate.h"
 #include "angles/app/result_line.h"
-#include "app/angles/main_routine.h"
 #include "collecting_output.h"
+#include "src/app/angles/main_routine.h"
 #include "test_fpu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

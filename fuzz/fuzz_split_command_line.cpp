@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "angles/app/command_line.h"
+#include "src/platform/command_line.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::vector<std::string> runsBetweenSeparators(std::string_view line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-  const angles::app::CommandLine split = angles::app::splitCommandLine(input);
+  const angles::platform::CommandLine split = angles::platform::splitCommandLine(input);
   if (input.find('"') == std::string_view::npos) {
     std::vector<std::string> items;
     if (!split.programName.empty() || !split.arguments.empty()) items.push_back(split.programName);
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string line = "angles.exe";
   for (const std::string& a : arguments) line += " \"" + a + "\"";
-  const angles::app::CommandLine back = angles::app::splitCommandLine(line);
+  const angles::platform::CommandLine back = angles::platform::splitCommandLine(line);
   if (back.programName != "angles.exe" || back.arguments != arguments) std::abort();
   return 0;
 }

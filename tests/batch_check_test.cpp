@@ -20,12 +20,15 @@
 #include "angles/app/result_line.h"
 #include "angles/direction_angles.h"
 #include "angles/stream/batch_stream.h"
-#include "app/angles_batch/batch_program.h"
 #include "collecting_output.h"
+#include "src/batch/batch_program.h"
 #include "stream_runs.h"
 #include "test_fpu.h"
 
-namespace angles::app {
+namespace angles::batch {
+
+// The program is built of the front end's pieces, which the cases use too.
+using namespace angles::app;
 
 using namespace angles::stream;
 namespace {
@@ -450,4 +453,4 @@ TEST(BatchCheck, Options) {
 }
 
 }  // namespace
-}  // namespace angles::app
+}  // namespace angles::batch

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/angles_batch/batch_program.h"
-#include "app/angles_batch/batch_progress.h"
 #include "collecting_output.h"
+#include "src/batch/batch_program.h"
+#include "src/batch/batch_progress.h"
 #include "test_fpu.h"
 
-namespace angles::app {
+namespace angles::batch {
+
+// The program is built of the front end's pieces, which the cases use too.
+using namespace angles::app;
 namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
@@ -297,4 +300,4 @@ TEST(BatchProgress, OutputOnTheSameTerminalNeverFollowsTheLine) {
 }
 
 }  // namespace
-}  // namespace angles::app
+}  // namespace angles::batch

@@ -20,15 +20,18 @@
 #include "angles/extended_math.h"
 #include "angles/stream/batch_chunk.h"
 #include "angles/stream/batch_stream.h"
-#include "app/angles_batch/batch_program.h"
 #include "collecting_output.h"
 #include "failure_classes.h"
 #include "reference_batch.h"
+#include "src/batch/batch_program.h"
 #include "stream_runs.h"
 #include "string_at_offsets.h"
 #include "test_fpu.h"
 
-namespace angles::app {
+namespace angles::batch {
+
+// The program is built of the front end's pieces, which the cases use too.
+using namespace angles::app;
 
 using namespace angles::stream;
 namespace {
@@ -1059,4 +1062,4 @@ TEST(BatchProgram, AnInterruptedRunEndsAfterTheBlockBeingWritten) {
 }
 
 }  // namespace
-}  // namespace angles::app
+}  // namespace angles::batch

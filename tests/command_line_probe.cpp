@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "angles/app/command_line.h"
+#include "src/platform/command_line.h"
 
 int main() {
-  const angles::app::CommandLine line = angles::app::splitCommandLine(GetCommandLineA());
+  const angles::platform::CommandLine line = angles::platform::splitCommandLine(GetCommandLineA());
   for (const std::string& argument : line.arguments) {
     std::fputc('[', stdout);
     for (const char ch : argument) {

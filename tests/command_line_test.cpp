@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "angles/app/command_line.h"
+#include "src/platform/command_line.h"
 
-namespace angles::app {
+namespace angles::platform {
 namespace {
 
 struct Row {
@@ -58,4 +58,4 @@ TEST(SplitCommandLine, Table) {
 }
 
 }  // namespace
-}  // namespace angles::app
+}  // namespace angles::platform

@@ -2,7 +2,7 @@
 // the zero counts (both the compiler's and the portable fallbacks, whichever
 // this build uses) against a bit-at-a-time count, and the return address,
 // which is a real and distinct point per call site or 0 throughout.
-#include "angles/compiler_support.h"
+#include "src/angles/wide/compiler_support.h"
 
 #include <gtest/gtest.h>
 

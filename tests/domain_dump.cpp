@@ -16,8 +16,8 @@
 
 #include "angles/direction_angles.h"
 #include "angles/extended_math.h"
-#include "angles/unit/extended_unit.h"
 #include "domain.h"
+#include "src/angles/unit/extended_unit.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "angles/compiler_support.h"
 #include "failure_classes.h"
+#include "src/angles/wide/compiler_support.h"
 #include "test_fpu.h"
 
 namespace angles {

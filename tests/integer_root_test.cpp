@@ -2,7 +2,7 @@
 // r = floor(sqrt(x)) exactly when r^2 <= x < (r + 1)^2, checked on exact
 // 128-bit (or, for 128-bit words, 256-bit) squares; and over a whole range
 // against a walk that counts the roots up one perfect square at a time.
-#include "angles/integer_root.h"
+#include "src/angles/wide/integer_root.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "angles/wide_unsigned.h"
+#include "src/angles/wide/wide_unsigned.h"
 
 namespace angles::integer {
 namespace {

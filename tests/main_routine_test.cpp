@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/angles/main_routine.h"
 #include "collecting_output.h"
 #include "failure_classes.h"
+#include "src/app/angles/main_routine.h"
 #include "test_fpu.h"
 
 namespace angles::app {

@@ -22,10 +22,10 @@
 
 #include "angles/direction_angles.h"
 #include "angles/extended_math.h"
-#include "angles/unit/extended_unit.h"
-#include "angles/unit/soft/soft_arctangent.h"
-#include "angles/unit/soft/soft_arctangent_table.h"
 #include "domain.h"
+#include "src/angles/unit/extended_unit.h"
+#include "src/angles/unit/soft/soft_arctangent.h"
+#include "src/angles/unit/soft/soft_arctangent_table.h"
 #include "test_fpu.h"
 
 namespace angles::soft {

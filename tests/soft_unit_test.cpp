@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <thread>
 
-#include "angles/compiler_support.h"
 #include "angles/extended_math.h"
-#include "angles/unit/soft/extended_unit_soft.h"
 #include "convert_to_nearest.h"
 #include "failure_classes.h"
+#include "src/angles/unit/soft/extended_unit_soft.h"
+#include "src/angles/wide/compiler_support.h"
 
 namespace angles::soft {
 namespace {

@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include "angles/extended_math.h"
-#include "angles/platform/trap_report.h"
-#include "angles/unit/extended_unit.h"
+#include "src/angles/unit/extended_unit.h"
+#include "src/platform/trap_report.h"
 
 int main(int argc, char** argv) {
   using namespace angles;
-  app::reportInvalidOperationTraps();
+  platform::reportInvalidOperationTraps();
   initFloatingPointControl();
   const char* what = argc > 1 ? argv[1] : "invalid";
   const Extended largest = Extended::fromBits(0x7FFE, 0xFFFFFFFFFFFFFFFFu);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "angles/compiler_support.h"
 #include "process.h"
+#include "src/angles/wide/compiler_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "angles/direction_angles.h"
 #include "angles/floating_point_scope.h"
-#include "angles/whole_degree.h"
+#include "src/angles/whole_degree.h"
 #include "wide_planes.h"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 // itself pinned from both sides. MPFR (exact to 256 bits) checks the table of
 // cosines, decides the degrees of the pinned pairs, and measures how far the
 // sequence's degree values are from those of the exact quotient.
-#include "angles/whole_degree.h"
+#include "src/angles/whole_degree.h"
 
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "angles/direction_angles.h"
-#include "angles/engine/plane_angle_table.h"
 #include "mpfr_exact.h"
+#include "src/angles/engine/plane_angle_table.h"
 #include "test_fpu.h"
 #include "wide_planes.h"
 

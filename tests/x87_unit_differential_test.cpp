@@ -16,8 +16,8 @@
 
 #include <string>
 
-#include "angles/unit/x87/extended_unit_x87.h"
 #include "convert_to_nearest.h"
+#include "src/angles/unit/x87/extended_unit_x87.h"
 #include "unit_cases.h"
 #include "x87_reference.h"
 

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "angles/compiler_support.h"
-#include "angles/unit/soft/extended_unit_soft.h"
-#include "angles/unit/x87/extended_unit_x87.h"
 #include "convert_to_nearest.h"
+#include "src/angles/unit/soft/extended_unit_soft.h"
+#include "src/angles/unit/x87/extended_unit_x87.h"
+#include "src/angles/wide/compiler_support.h"
 
 namespace angles {
 namespace {

@@ -16,8 +16,8 @@
 #define ANGLES_EXTENDED_MATH_H
 
 #include <cstdint>
-#include <exception>
 
+#include "angles/extended_failures.h"
 #include "angles/extended_value.h"
 
 namespace angles {
@@ -30,70 +30,6 @@ namespace angles {
 //   bits 10..11 00: round to nearest, ties to even
 //   bit 12      1: infinity control (no effect on the arithmetic)
 inline constexpr std::uint16_t kControlWord = 0x1332;
-
-// Failure classes. The class names are the ones a report shows, hence the
-// lower-case einvalidargument. Messages are static texts: raising a failure
-// allocates nothing.
-class Exception : public std::exception {
- public:
-  Exception(const char* message, std::uintptr_t raiseAddress) noexcept
-      : message_(message), raiseAddress_(raiseAddress) {}
-  const char* what() const noexcept override { return message_; }
-  const char* message() const noexcept { return message_; }
-  virtual const char* className() const noexcept { return "Exception"; }
-  // The code address at which the failure was raised (0 when unknown).
-  std::uintptr_t raiseAddress() const noexcept { return raiseAddress_; }
-
- private:
-  const char* message_;
-  std::uintptr_t raiseAddress_;
-};
-
-class EExternal : public Exception {
- public:
-  using Exception::Exception;
-  const char* className() const noexcept override { return "EExternal"; }
-};
-
-class EMathError : public EExternal {
- public:
-  using EExternal::EExternal;
-  const char* className() const noexcept override { return "EMathError"; }
-};
-
-// Raised by arcSine (and so arcCosine) for an argument of magnitude above 1.
-class einvalidargument : public EMathError {
- public:
-  explicit einvalidargument(std::uintptr_t raiseAddress) noexcept
-      : EMathError("Invalid argument", raiseAddress) {}
-  const char* className() const noexcept override { return "einvalidargument"; }
-};
-
-// An invalid operation reported by the floating-point unit.
-class EInvalidOp : public EMathError {
- public:
-  explicit EInvalidOp(std::uintptr_t raiseAddress) noexcept
-      : EMathError("Invalid floating point operation", raiseAddress) {}
-  const char* className() const noexcept override { return "EInvalidOp"; }
-};
-
-// A finite non-zero value divided by zero, reported by the floating-point unit
-// with zero divide unmasked.
-class EDivisionByZero : public EMathError {
- public:
-  explicit EDivisionByZero(std::uintptr_t raiseAddress) noexcept
-      : EMathError("Floating point division by zero", raiseAddress) {}
-  const char* className() const noexcept override { return "EDivisionByZero"; }
-};
-
-// A result beyond the largest extended value, reported by the floating-point
-// unit with overflow unmasked.
-class EFloatOverflow : public EMathError {
- public:
-  explicit EFloatOverflow(std::uintptr_t raiseAddress) noexcept
-      : EMathError("Floating point overflow result", raiseAddress) {}
-  const char* className() const noexcept override { return "EFloatOverflow"; }
-};
 
 // Clears pending exception flags (so that unmasking cannot fire a stale one)
 // and loads kControlWord, for good: for a program that owns its thread. Code

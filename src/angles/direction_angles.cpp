@@ -3,11 +3,11 @@
 #include "angles/direction_angles.h"
 
 #include "angles/extended_math.h"
-#include "angles/integer_root.h"
-#include "angles/plane_angles.h"
-#include "angles/unit/extended_unit.h"
-#include "angles/whole_degree.h"
-#include "angles/wide_unsigned.h"
+#include "src/angles/plane_angles.h"
+#include "src/angles/unit/extended_unit.h"
+#include "src/angles/whole_degree.h"
+#include "src/angles/wide/integer_root.h"
+#include "src/angles/wide/wide_unsigned.h"
 
 namespace angles {
 

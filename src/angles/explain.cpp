@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "angles/digit_pairs.h"
-#include "angles/engine/plane_angle_table.h"
 #include "angles/extended_math.h"
 #include "angles/floating_point_scope.h"
-#include "angles/plane_angles.h"
-#include "angles/unit/extended_unit.h"
-#include "angles/wide_unsigned.h"
+#include "src/angles/digit_pairs.h"
+#include "src/angles/engine/plane_angle_table.h"
+#include "src/angles/plane_angles.h"
+#include "src/angles/unit/extended_unit.h"
+#include "src/angles/wide/wide_unsigned.h"
 
 namespace angles {
 

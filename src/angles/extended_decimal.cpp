@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "angles/compiler_support.h"
-#include "angles/digit_pairs.h"
 #include "angles/explain.h"
+#include "src/angles/digit_pairs.h"
+#include "src/angles/wide/compiler_support.h"
 
 namespace angles {
 

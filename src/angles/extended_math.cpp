@@ -2,8 +2,8 @@
 // numbered step is one rounded operation, in the order that fixes the result.
 #include "angles/extended_math.h"
 
-#include "angles/compiler_support.h"
-#include "angles/unit/extended_unit.h"
+#include "src/angles/unit/extended_unit.h"
+#include "src/angles/wide/compiler_support.h"
 
 namespace angles {
 

@@ -3,7 +3,7 @@
 #include "angles/floating_point_scope.h"
 
 #include "angles/extended_math.h"
-#include "angles/unit/extended_unit.h"
+#include "src/angles/unit/extended_unit.h"
 
 namespace angles {
 

@@ -64,8 +64,8 @@
 
 #include <cstdint>
 
-#include "angles/degree_thresholds.h"
-#include "angles/wide_unsigned.h"
+#include "src/angles/degree_thresholds.h"
+#include "src/angles/wide/wide_unsigned.h"
 
 namespace angles::detail {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "angles/app/decimal_text.h"
+#include "src/app/decimal_text.h"
 
 namespace angles::app {
 

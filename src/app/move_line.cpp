@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "angles/app/decimal_text.h"
-#include "angles/compiler_support.h"
+#include "src/angles/wide/compiler_support.h"
+#include "src/app/decimal_text.h"
 
 // The SSE2 of every x86-64 CPU classifies sixteen bytes of a line at once;
 // other targets, and a build without extensions, take eight at a time in a

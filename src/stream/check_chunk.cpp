@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "angles/app/csv_row.h"
-#include "angles/app/decimal_text.h"
 #include "angles/app/result_line.h"
-#include "angles/compiler_support.h"
 #include "angles/stream/batch_chunk.h"
 #include "angles/stream/batch_stream.h"
 #include "check_report.h"
+#include "src/angles/wide/compiler_support.h"
+#include "src/app/decimal_text.h"
 
 namespace angles::stream {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "angles/unit/soft/extended_unit_soft.h"
+#include "src/angles/unit/soft/extended_unit_soft.h"
 
 #if (defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__)
 #include "angles/extended_value_x87.h"

@@ -6,10 +6,10 @@
 
 #include <utility>
 
-#include "angles/compiler_support.h"
 #include "angles/extended_math.h"
-#include "angles/wide_unsigned.h"
 #include "convert_to_nearest.h"
+#include "src/angles/wide/compiler_support.h"
+#include "src/angles/wide/wide_unsigned.h"
 
 namespace unitcases {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "angles/unit/soft/extended_unit_soft.h"
+#include "src/angles/unit/soft/extended_unit_soft.h"
 
 namespace unitcases {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "angles/whole_degree.h"
+#include "src/angles/whole_degree.h"
 
 namespace angles::sample {
 

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "angles/engine/plane_angle_table.h"
 #include "angles/floating_point_scope.h"
-#include "angles/plane_angles.h"
+#include "src/angles/engine/plane_angle_table.h"
+#include "src/angles/plane_angles.h"
 
 namespace angles {
 

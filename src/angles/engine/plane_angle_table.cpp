@@ -1,7 +1,7 @@
 // The table behind the engine's in-box planes, filled lazily by
 // directionAngle, so that it is exact by construction: an entry holds
 // nothing but what directionAngle gave for its plane.
-#include "angles/engine/plane_angle_table.h"
+#include "src/angles/engine/plane_angle_table.h"
 
 #include "angles/direction_angles.h"
 

@@ -43,12 +43,12 @@
 #include "angles/extended_value.h"
 
 #if ANGLES_UNIT_SOFTWARE
-#include "angles/unit/soft/extended_unit_soft.h"
+#include "src/angles/unit/soft/extended_unit_soft.h"
 namespace angles {
 namespace unit = soft;
 }  // namespace angles
 #else
-#include "angles/unit/x87/extended_unit_x87.h"
+#include "src/angles/unit/x87/extended_unit_x87.h"
 namespace angles {
 namespace unit = x87;
 }  // namespace angles

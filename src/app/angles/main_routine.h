@@ -6,13 +6,16 @@
 
 #include <cstddef>
 
-#include "angles/app/angle_function.h"
 #include "angles/app/output.h"
 #include "angles/direction_angles.h"
 
 namespace angles::app {
 
 inline constexpr std::size_t kCoordinateCount = 6;
+
+// The computation the routine runs the move through: computeAngles, but a
+// test may hand in one that fails, to see the failure's report.
+using AngleFunction = Angles (*)(Point startPoint, Point endPoint);
 
 // `arguments` are the process's arguments after the program name, each
 // NUL-terminated; only the first six are ever read, and each of those no

@@ -29,8 +29,8 @@
 #include <cstdint>
 
 #include "angles/extended_value_soft.h"
-#include "angles/unit/soft/soft_fast_paths.h"
-#include "angles/unit/soft/soft_state.h"
+#include "src/angles/unit/soft/soft_fast_paths.h"
+#include "src/angles/unit/soft/soft_state.h"
 
 namespace angles::soft {
 

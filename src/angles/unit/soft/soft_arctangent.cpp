@@ -35,14 +35,14 @@
 //     pi/2 - atan u below 4.01 u; y * S with the product's 2^-63 truncation:
 //     below 2 * 1.9 + 1 < 4.9 units of its own last place. The rounding test
 //     uses 8 u everywhere.
-#include "angles/unit/soft/soft_arctangent.h"
+#include "src/angles/unit/soft/soft_arctangent.h"
 
 #include <cstddef>
 
-#include "angles/compiler_support.h"
-#include "angles/unit/soft/soft_arctangent_table.h"
-#include "angles/unit/soft/soft_rounding.h"
-#include "angles/unit/soft/soft_wide.h"
+#include "src/angles/unit/soft/soft_arctangent_table.h"
+#include "src/angles/unit/soft/soft_rounding.h"
+#include "src/angles/unit/soft/soft_wide.h"
+#include "src/angles/wide/compiler_support.h"
 
 namespace angles::soft::detail {
 

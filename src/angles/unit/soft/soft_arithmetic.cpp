@@ -5,13 +5,13 @@
 // exact integer significands and leaves through roundToExtended.
 #include <cstdint>
 
-#include "angles/compiler_support.h"
-#include "angles/extended_math.h"
-#include "angles/unit/soft/extended_unit_soft.h"
-#include "angles/unit/soft/soft_arctangent.h"
-#include "angles/unit/soft/soft_cores.h"
-#include "angles/unit/soft/soft_rounding.h"
-#include "angles/unit/soft/soft_state.h"
+#include "angles/extended_failures.h"
+#include "src/angles/unit/soft/extended_unit_soft.h"
+#include "src/angles/unit/soft/soft_arctangent.h"
+#include "src/angles/unit/soft/soft_cores.h"
+#include "src/angles/unit/soft/soft_rounding.h"
+#include "src/angles/unit/soft/soft_state.h"
+#include "src/angles/wide/compiler_support.h"
 
 namespace angles::soft {
 

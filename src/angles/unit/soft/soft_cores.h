@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "angles/unit/soft/soft_rounding.h"
-#include "angles/unit/soft/soft_wide.h"
+#include "src/angles/unit/soft/soft_rounding.h"
+#include "src/angles/unit/soft/soft_wide.h"
 
 namespace angles::soft::detail {
 

@@ -13,9 +13,9 @@
 #include <cstdint>
 
 #include "angles/extended_value_soft.h"
-#include "angles/unit/soft/soft_cores.h"
-#include "angles/unit/soft/soft_rounding.h"
-#include "angles/unit/soft/soft_state.h"
+#include "src/angles/unit/soft/soft_cores.h"
+#include "src/angles/unit/soft/soft_rounding.h"
+#include "src/angles/unit/soft/soft_state.h"
 
 namespace angles::soft::detail {
 

@@ -1,6 +1,6 @@
 // The two ends of the exponent range of the one rounding exit (see
 // soft_rounding.h).
-#include "angles/unit/soft/soft_rounding.h"
+#include "src/angles/unit/soft/soft_rounding.h"
 
 namespace angles::soft::detail {
 

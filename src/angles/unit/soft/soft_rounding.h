@@ -18,8 +18,8 @@
 #include <cstdint>
 
 #include "angles/extended_value_soft.h"
-#include "angles/unit/soft/soft_state.h"
-#include "angles/unit/soft/soft_wide.h"
+#include "src/angles/unit/soft/soft_state.h"
+#include "src/angles/unit/soft/soft_wide.h"
 
 namespace angles::soft::detail {
 

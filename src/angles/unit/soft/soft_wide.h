@@ -17,9 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "angles/compiler_support.h"
-#include "angles/integer_root.h"
-#include "angles/wide_unsigned.h"
+#include "src/angles/wide/compiler_support.h"
+#include "src/angles/wide/integer_root.h"
+#include "src/angles/wide/wide_unsigned.h"
 
 namespace angles::soft::detail {
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "angles/platform/trap_report.h"
-#include "main_routine.h"
+#include "src/app/angles/main_routine.h"
+#include "src/platform/trap_report.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   // A closed reading end must not kill the run: the write fails quietly
   // instead and the exit status stays 0.
   std::signal(SIGPIPE, SIG_IGN);
-  angles::app::reportInvalidOperationTraps();
+  angles::platform::reportInvalidOperationTraps();
   const std::size_t count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
   LineOutput out;
   return angles::app::runMainRoutine(count, argv + 1, out);

@@ -6,17 +6,19 @@
 
 #include <vector>
 
-#include "angles/app/command_line.h"
-#include "angles/platform/standard_streams.h"
-#include "angles/platform/trap_report.h"
-#include "main_routine.h"
+#include "src/app/angles/main_routine.h"
+#include "src/platform/command_line.h"
+#include "src/platform/standard_streams.h"
+#include "src/platform/trap_report.h"
 
 int main() {
-  angles::app::reportInvalidOperationTraps();
-  const angles::app::CommandLine commandLine = angles::app::splitCommandLine(GetCommandLineA());
+  angles::platform::reportInvalidOperationTraps();
+  const angles::platform::CommandLine commandLine =
+      angles::platform::splitCommandLine(GetCommandLineA());
   std::vector<const char*> arguments;
   arguments.reserve(commandLine.arguments.size());
   for (const std::string& argument : commandLine.arguments) arguments.push_back(argument.c_str());
-  return angles::app::runMainRoutine(arguments.size(), arguments.data(),
-                                     angles::app::standardOutput(angles::app::PartialLine::kept));
+  return angles::app::runMainRoutine(
+      arguments.size(), arguments.data(),
+      angles::platform::standardOutput(angles::platform::PartialLine::kept));
 }

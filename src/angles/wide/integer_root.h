@@ -1,0 +1,143 @@
+// Integer square roots, floor(sqrt(x)), of 64-bit and 128-bit words, in
+// integer arithmetic only: the same on every CPU and under any control word.
+//
+// Exact by construction: an estimate is only ever the starting point of a
+// correction that stops when r^2 <= x < (r + 1)^2 holds, and that test is
+// done on exact integers. The estimate only decides how much correcting
+// there is (for a 64-bit word, normally one comparison each way).
+#ifndef ANGLES_INTEGER_ROOT_H
+#define ANGLES_INTEGER_ROOT_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "src/angles/wide/compiler_support.h"
+#include "src/angles/wide/wide_unsigned.h"
+
+namespace angles::integer {
+
+namespace detail {
+
+// floor(sqrt(x)), one result bit at a time: slow, obviously exact, and a
+// constant expression (it builds the table below).
+constexpr std::uint64_t squareRootByBits(std::uint64_t x) {
+  std::uint64_t root = 0;
+  std::uint64_t rest = x;
+  for (std::uint64_t bit = std::uint64_t{1} << 62; bit != 0; bit >>= 2) {
+    if (rest >= root + bit) {
+      rest -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+  }
+  return root;
+}
+
+// 1/sqrt(v) at the ends of the intervals [i, i + 1) / 1024 of v in [1/4, 1),
+// i = 256..1024, as 2^30 / sqrt(i / 1024) = sqrt(2^70 / i) (at most 2^31, at
+// i = 256), truncated. 1/sqrt is convex, so the chord across an interval
+// lies above it, by at most h^2/8 times its second derivative (3/4) v^-5/2:
+// with h = 2^-10 and v >= 1/4, below 24 2^30 2^-23 = 3072 units of 2^-30.
+struct ReciprocalRootTable {
+  std::uint32_t entry[769];
+};
+
+constexpr ReciprocalRootTable makeReciprocalRootTable() {
+  ReciprocalRootTable table{};
+  for (std::uint64_t i = 256; i <= 1024; ++i) {
+    // floor(2^70 / i), from the quotient and remainder of 2^63 / i.
+    const std::uint64_t high = std::uint64_t{1} << 63;
+    const std::uint64_t quotient = ((high / i) << 7) + ((high % i) << 7) / i;
+    table.entry[i - 256] = static_cast<std::uint32_t>(squareRootByBits(quotient));
+  }
+  return table;
+}
+
+inline constexpr ReciprocalRootTable kReciprocalRoot = makeReciprocalRootTable();
+
+// For n in [2^62, 2^64): a root estimate within a unit of sqrt(n), with
+// v = n 2^-64 in [1/4, 1):
+//   y   the chord of the table at v, less its largest excess (3072 units),
+//       so 1/sqrt(v) 2^30 - 2^13 < y <= 1/sqrt(v) 2^30: 2^-17 relative;
+//   r   sqrt(n) ~ v y 2^32 with v cut to 32 bits: at most sqrt(n), at most
+//       2^16 below it;
+//   r + (n - r^2) y 2^-63, Newton's step on the root with 1/(2r) taken as
+//       y 2^-63: the step (below 2^17) is off by its 2^-17 and by the
+//       square of the error over 2 r (2^32 / 2^33), under one unit in all.
+// Every step only moves the estimate; the caller's correction makes it
+// exact. In range: v y < 2^63; n - r^2 is about 2 r (sqrt(n) - r) < 2^49,
+// shifted by 18 before its product with y (< 2^31) stays below 2^62.
+constexpr std::uint64_t estimateRoot(std::uint64_t n) {
+  const auto i = static_cast<std::size_t>(n >> 54) - 256;
+  const std::uint64_t left = kReciprocalRoot.entry[i];
+  const std::uint64_t fall = left - kReciprocalRoot.entry[i + 1];  // below 2^22
+  const std::uint64_t position = (n >> 22) & 0xFFFFFFFFu;          // in the interval, 2^-32
+  const std::uint64_t y = left - ((fall * position) >> 32) - 3072;
+  const std::uint64_t r = ((n >> 32) * y) >> 30;
+  return r + ((((n - r * r) >> 18) * y) >> 45);
+}
+
+}  // namespace detail
+
+// floor(sqrt(x)) of any 64-bit word. x 4^k (k = half the even part of x's
+// leading zeros) lies in [2^62, 2^64); floor(sqrt(x 4^k)) 2^-k, floored, is
+// floor(sqrt(x)). The scaled root is estimated, narrowed to the 32-bit range
+// of roots, then corrected on the exact squares until r^2 <= x 4^k < (r + 1)^2.
+constexpr std::uint64_t squareRootFloor(std::uint64_t x) {
+  if (x == 0) return 0;
+  const int k = compiler::leadingZeros(x) / 2;
+  const std::uint64_t n = x << (2 * k);
+  std::uint64_t r = detail::estimateRoot(n);
+  if (r > 0xFFFFFFFFu) r = 0xFFFFFFFFu;  // the root of a 64-bit word is below 2^32
+  // One unit each way without a branch (the estimate is that close, and
+  // either way is about as likely), from one square; then the loops that make the root exact
+  // whatever the estimate was. (r + 1)^2 <= n is written n - r^2 > 2 r, so that nothing overflows
+  // at r = 2^32 - 1.
+  const std::uint64_t square = r * r;
+  const std::uint64_t down = square > n ? 1u : 0u;
+  const std::uint64_t up = (down ^ 1u) & (n - square > 2 * r ? 1u : 0u);
+  r = r - down + up;
+  while (r * r > n) --r;
+  while (n - r * r > 2 * r) ++r;
+  return r >> k;
+}
+
+// floor(sqrt(x)) of any 128-bit word. A word above 64 bits is shifted right
+// by an even 2k until it fits: a = floor(sqrt(floor(x / 4^k))) gives
+// a 2^k <= sqrt(x) < (a + 1) 2^k (since x < (floor(x / 4^k) + 1) 4^k), so the
+// root's top bits are a and its low k bits remain. The top word is at least
+// 2^62, so a >= 2^31. The root is below 2^64.
+//
+// For k <= 15 (x below 2^94: every plane length's sum, below 2^81) one
+// integer Newton step from r = a 2^k finds them: the residual x - r^2 <
+// (2a + 1) 4^k stays below 2^63, and r + floor((x - r^2) / 2r) is at least
+// floor(sqrt(x)) (the tangent step from below lands at or above the root) and
+// exceeds sqrt(x) by at most (sqrt(x) - r)^2 / 2r < 4^k / (a 2^(k+1)) < 1; one
+// exact test of its square settles which. Wider words take their low bits one
+// at a time from the top, each kept when the square stays at most x.
+constexpr std::uint64_t squareRootFloor(wide::UInt128 x) {
+  if (x.high == 0) return squareRootFloor(x.low);
+  const int bits = 128 - compiler::leadingZeros(x.high);
+  const int k = (bits - 64 + 1) / 2;  // 1..32
+  const auto shift = static_cast<unsigned>(2 * k);
+  const std::uint64_t top = shift == 64 ? x.high : (x.high << (64 - shift)) | (x.low >> shift);
+  std::uint64_t root = squareRootFloor(top) << k;
+  if (k <= 15) {
+    const wide::UInt128 square = wide::multiply(root, root);
+    // x - root^2 < 2^63: its low word is all of it.
+    const std::uint64_t residual = x.low - square.low;
+    root += residual / (2 * root);
+    if (x < wide::multiply(root, root)) --root;
+    return root;
+  }
+  for (std::uint64_t bit = std::uint64_t{1} << (k - 1); bit != 0; bit >>= 1) {
+    const std::uint64_t candidate = root + bit;
+    if (wide::multiply(candidate, candidate) <= x) root = candidate;
+  }
+  return root;
+}
+
+}  // namespace angles::integer
+
+#endif  // ANGLES_INTEGER_ROOT_H
