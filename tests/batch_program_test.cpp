@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "process.h"
+#include "test_command.h"
 
 namespace {
 
@@ -754,19 +755,14 @@ TEST_F(BatchProgram, LinesFromAPipeComeOutAsTheyArrive) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (word == "--windows") {
-      gWindows = true;
-    } else if (word == "--version-is" && i + 1 < argc) {
-      gVersion = argv[++i];
-    } else {
-      gCommand.push_back(word);
-    }
-  }
-  if (gCommand.empty() || gVersion.empty()) {
-    std::fprintf(stderr, "usage: batch_program_test --version-is V [--windows] <command...>\n");
+  testprocess::TestCommand arguments;
+  if (!testprocess::readTestCommand(argc, argv, {"--version-is"},
+                                    "batch_program_test --version-is V [--windows] <command...>",
+                                    arguments)) {
     return 2;
   }
+  gCommand = arguments.command;
+  gWindows = arguments.windows;
+  gVersion = arguments.values["--version-is"];
   return RUN_ALL_TESTS();
 }

@@ -8,7 +8,7 @@
 # pkg-config, against the shared library and the archive, and run.
 #   check_install.sh <build dir> <source dir of the consumer> <scratch dir> <version>
 #                    <C++ compiler> <1 if angles-batch is built, else 0>
-#                    <C compiler> <source dir of the C consumer>
+#                    <C compiler> <source dir of the C consumer> <source dir>
 set -eu
 build=$1
 consumer=$2
@@ -18,6 +18,7 @@ cxx=$5
 with_batch=$6
 cc=$7
 c_consumer=$8
+source=$9
 rm -rf "$scratch"
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -40,6 +41,19 @@ if grep -n 'INTERFACE_INCLUDE_DIRECTORIES.*/src' "$prefix"/lib/cmake/angles/*.cm
   echo "an installed target names a source folder" >&2
   exit 1
 fi
+
+# The headers are the interface alone; a private one planted among them is
+# caught, both a helper that needs the source tree and one that needs nothing.
+sh "$source/tests/check_installed_headers.sh" "$prefix" "$source/docs/layout.md" "$cxx" "$cc"
+for planted in src/app/decimal_text.h src/stream/byte_order_mark.h; do
+  cp "$source/$planted" "$prefix/include/angles/app/"
+  if sh "$source/tests/check_installed_headers.sh" "$prefix" "$source/docs/layout.md" "$cxx" "$cc" \
+      >/dev/null 2>&1; then
+    echo "the installed headers' check let a planted $planted pass" >&2
+    exit 1
+  fi
+  rm "$prefix/include/angles/app/$(basename "$planted")"
+done
 
 # find_package(angles 1.0 REQUIRED), as the consumer asks.
 cmake -S "$consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" \

@@ -120,7 +120,9 @@ for base, dirs, files in os.walk(os.path.join(root, "src")):
                 problems.append(f'{path}: includes "{header}" ({theirs}), neither public '
                                 'nor its own' + (" nor the platform" if mine == "programs" else ""))
                 continue
-            if rank[theirs] > rank[mine] or {mine, theirs} == {"stream", "platform"}:
+            if theirs == "platform" and mine != "platform":
+                problems.append(f'{path}: includes "{header}": the platform is the programs\' alone')
+            elif rank[theirs] > rank[mine] or {mine, theirs} == {"stream", "platform"}:
                 problems.append(f'{path}: includes "{header}": the {mine} layer includes '
                                 f'the {theirs} above it')
 

@@ -35,7 +35,8 @@ plant src/app/coordinate.cpp '#include "angles/stream/batch_stream.h"' \
 plant src/stream/batch_chunk.cpp '#include "src/batch/batch_program.h"' \
   'the stream layer includes the programs above it'
 plant src/stream/batch_stream.cpp '#include "src/platform/cores.h"' \
-  'the stream layer includes the platform above it'
+  "the platform is the programs' alone"
+plant src/bindings/c/angles_c.cpp '#include "src/platform/cores.h"' "the platform is the programs' alone"
 plant src/angles/direction_angles.cpp '#include "src/bindings/c/angles_c.cpp"' \
   'the computation layer includes the c above it'
 plant src/angles/direction_angles.cpp '#include "angles/plane_angles.h"' \

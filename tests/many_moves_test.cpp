@@ -17,12 +17,14 @@
 #include "angles/direction_angles.h"
 #include "angles/many_moves.h"
 #include "failure_classes.h"
+#include "src/angles/engine/plane_angle_table.h"
 #include "test_fpu.h"
 
 namespace angles {
 namespace {
 
-constexpr std::int32_t kBox = 181;
+// The engine's table: every difference within its reach is looked up.
+constexpr auto kBox = static_cast<std::int32_t>(detail::kTableReach);
 
 // computeAngles, under the program's word, for every move.
 std::vector<Angles> expectedAngles(const std::vector<Move>& moves) {

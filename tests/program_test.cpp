@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "process.h"
+#include "test_command.h"
 
 namespace {
 
@@ -110,17 +111,12 @@ TEST(Program, UnwritableStandardOutput) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (word == "--windows") {
-      gWindows = true;
-    } else {
-      gCommand.push_back(word);
-    }
-  }
-  if (gCommand.empty()) {
-    std::fprintf(stderr, "usage: program_test [--windows] <command...>\n");
+  testprocess::TestCommand arguments;
+  if (!testprocess::readTestCommand(argc, argv, {}, "program_test [--windows] <command...>",
+                                    arguments)) {
     return 2;
   }
+  gCommand = arguments.command;
+  gWindows = arguments.windows;
   return RUN_ALL_TESTS();
 }

@@ -10,6 +10,7 @@
 
 #include "process.h"
 #include "src/angles/wide/compiler_support.h"
+#include "test_command.h"
 
 namespace {
 
@@ -57,10 +58,10 @@ TEST(TrapReport, EachUnmaskedExceptionEndsWithItsReport) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  for (int i = 1; i < argc; ++i) gCommand.emplace_back(argv[i]);
-  if (gCommand.empty()) {
-    std::fprintf(stderr, "usage: trap_report_test <command...>\n");
+  testprocess::TestCommand arguments;
+  if (!testprocess::readTestCommand(argc, argv, {}, "trap_report_test <command...>", arguments)) {
     return 2;
   }
+  gCommand = arguments.command;
   return RUN_ALL_TESTS();
 }
