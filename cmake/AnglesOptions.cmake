@@ -1,7 +1,7 @@
 # Compiler settings every target of the project shares, chosen by compiler.
 
 # What a compiler without GCC's extensions gets: the software unit, with every
-# fallback of src/angles/compiler_support.h taken (no 128-bit integer, no
+# fallback of src/angles/wide/compiler_support.h taken (no 128-bit integer, no
 # builtins, no attributes), so that a GCC or Clang build can show it.
 option(ANGLES_PORTABLE "Build the software unit on standard C++ alone (every compiler fallback)"
        OFF)

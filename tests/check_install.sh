@@ -61,6 +61,7 @@ cmake -S "$consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
 cmake --build "$scratch/consumer" >/dev/null
 "$scratch/consumer/consumer"
 "$scratch/consumer/consumer_flat"
+"$scratch/consumer/consumer_text_name"
 
 # The version file: a later major version is not this package.
 major=${version%%.*}
