@@ -22,12 +22,12 @@
 #     CORES=LIST   eight cores for the eight-job runs, e.g. 7-14 (default
 #                  the last eight this shell may use); one-core runs take the
 #                  first of them, four-core runs the first four
+#     LINES=N      lines per file of the angles-batch benchmarks (default 4000000)
 #   With fewer than eight cores (this shell's, or in CORES) every figure that
 #   can be measured on them is, and the rows that need eight cores (or four,
 #   for Python's threads) say "not measured" and why, as the heading does;
 #   the eight-job runs still run on the cores there are, for their peak
 #   memory.
-#     LINES=N      lines per file of the angles-batch benchmarks (default 4000000)
 #   The raw output of every run stays in build/bench-report/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
