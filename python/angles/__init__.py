@@ -180,10 +180,10 @@ def compute_frame(frame, columns=MOVE_COLUMNS, explain=False):
         NaN margins): it names no move, as a line that ``angles-batch
         --csv`` rejects gets empty angles. The dtypes of the result follow
         from the dtypes of the frame alone, never from its values, and an
-        empty frame gives an empty one with the same columns: Dask's
-        metadata inference (an empty frame, then a sample of two rows, the
-        second of them NA in a nullable column) gives what the partitions
-        will, so the function goes into ``map_partitions`` as it is::
+        empty frame gives an empty one with the same columns: what Dask
+        infers from a sample of two rows (the second of them NA in a
+        nullable column) is what every partition gives, so the function
+        goes into ``map_partitions`` as it is, without ``meta=``::
 
             ddf.map_partitions(angles.compute_frame)
             ddf.map_partitions(angles.compute_frame, explain=True)

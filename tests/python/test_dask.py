@@ -118,8 +118,8 @@ def test_map_partitions_without_meta_on_every_column_dtype(rng, dtypes, explain)
     parts = _partitions(rng, dtypes)
     frame = dask_dataframe.from_delayed([dask.delayed(part) for part in parts],
                                         meta=parts[0].iloc[:0])
-    # Dask infers the result's dtypes from compute_frame on its empty meta
-    # frame and on a sample of two rows, the second NA in nullable columns.
+    # Dask infers the result's dtypes from compute_frame on a sample of two
+    # rows, the second NA in nullable columns.
     found = frame.map_partitions(angles.compute_frame, explain=explain)
     with dask.config.set(scheduler="synchronous"):
         computed = [part.compute() for part in found.to_delayed()]
