@@ -13,7 +13,8 @@
 # line with CR LF (as the page says), the rest with LF; the first line must
 # be what the installed angles prints for the same move. Built as pkg-config
 # says and nothing more, the program must not start, with the loader's
-# message the page shows.
+# message the page shows. And the reference's signatures (its other c
+# blocks) must be the installed header's declarations, all of them.
 #   check_c_example.sh <build dir> <docs/c.md> <scratch dir> <major version>
 set -eu
 build=$1
@@ -104,6 +105,28 @@ grep -q "libangles_c.so.$major: cannot open shared object file" "$plain/err" || 
   cat "$plain/err" >&2
   exit 1
 }
+
+# The declarations of C text, one a line, whitespace squeezed: those of
+# angles_ functions.
+declarations() {
+  tr '\n' ' ' | tr -s ' \t' ' ' | tr ';' '\n' | sed 's/^ *//; s/ *$//' | grep 'angles_[a-z_]*(' |
+    sort
+}
+# The header as a compiler sees it, without its comments and export marks.
+cc -E -P -x c -I"$prefix/include" "$prefix/include/angles/angles.h" |
+  sed 's/__attribute__((visibility("default")))//g' | declarations >"$scratch/header.txt"
+# The page's c blocks but the example.
+awk '
+  /^```c$/ && previous !~ /check_c_example.sh: program/ { inside = 1; previous = $0; next }
+  inside && /^```/ { inside = 0 }
+  inside { print }
+  { previous = $0 }' "$page" | declarations >"$scratch/page.txt"
+if [ ! -s "$scratch/header.txt" ] || ! cmp -s "$scratch/header.txt" "$scratch/page.txt"; then
+  echo "the signatures of $page are not those of the installed angles.h (< header, > page):" >&2
+  diff "$scratch/header.txt" "$scratch/page.txt" >&2 || true
+  exit 1
+fi
+echo "$(wc -l <"$scratch/page.txt") signatures: those of the installed header"
 
 status=0
 number=1
