@@ -23,6 +23,11 @@
 #                  the last eight this shell may use); one-core runs take the
 #                  first of them, four-core runs the first four
 #     LINES=N      lines per file of the angles-batch benchmarks (default 4000000)
+#   With fewer than eight cores (this shell's, or in CORES) every figure that
+#   can be measured on them is, and the rows that need eight cores (or four,
+#   for Python's threads) say "not measured" and why, as the heading does;
+#   the eight-job runs still run on the cores there are, for their peak
+#   memory.
 #   The raw output of every run stays in build/bench-report/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,20 +57,30 @@ else
 fi
 
 # The cores: eight for the eight-job runs, the first of them for one core.
+cores_given=${CORES:-}
 allowed=$(/usr/bin/python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0)))))')
 if [ -z "${CORES:-}" ]; then
   CORES=$(/usr/bin/python3 -c "c = [int(x) for x in '$allowed'.split(',')][-8:]; print(','.join(map(str, c)))")
 fi
 eight=$CORES
-read -r one four two < <(/usr/bin/python3 - "$eight" <<'EOF'
+read -r one four two count < <(/usr/bin/python3 - "$eight" <<'EOF'
 import sys
 cores = []
 for part in sys.argv[1].split(","):
     low, _, high = part.partition("-")
     cores += range(int(low), int(high or low) + 1)
-print(cores[0], ",".join(map(str, cores[:4])), ",".join(map(str, cores[:2])))
+print(cores[0], ",".join(map(str, cores[:4])), ",".join(map(str, cores[:2])), len(cores))
 EOF
 )
+# Where the cores came from, for the reason a row is not measured.
+if [ -n "$cores_given" ]; then
+  cores_from="CORES names"
+else
+  cores_from="this shell may use"
+fi
+if [ "$count" -lt 8 ]; then
+  echo "bench-report: $count cores ($eight): the rows that need 8 cores are not measured" >&2
+fi
 
 . scripts/step.sh
 out=build/bench-report
@@ -145,14 +160,18 @@ cpu=$(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)
 
 /usr/bin/python3 - "$out" "$rounds" "$quick" "$commit" "$cpu" "$(nproc)" "$one" "$four" "$eight" \
   "$lines" "$singles" "$batches" "$runs" "$min_time" "$numpy_lines" "$py_moves" "$js_moves" \
-  "$python" "$wasm" "$page" "$two" "$page_lines" "$py_wide" <<'EOF'
+  "$python" "$wasm" "$page" "$two" "$page_lines" "$py_wide" "$count" "$cores_from" <<'EOF'
 import csv, re, statistics, sys
 from pathlib import Path
 
 (out, rounds, quick, commit, cpu, ncores, one, four, eight, lines, singles, batches, runs,
- min_time, numpy_lines, py_moves, js_moves, python, wasm, page, two, page_lines, py_wide) = sys.argv[1:]
+ min_time, numpy_lines, py_moves, js_moves, python, wasm, page, two, page_lines, py_wide,
+ count, cores_from) = sys.argv[1:]
 out = Path(out)
 rounds = int(rounds)
+# How many cores the eight-core and the four-core runs had.
+eight_count = int(count)
+four_count = min(eight_count, 4)
 
 def text(name, r):
     return (out / f"r{r}-{name}").read_text()
@@ -204,6 +223,16 @@ def row(what, ours, theirs, unit, against, goal, check, source, larger_is_better
     rows.append(f"| {what} | {pair(ours, unit)} | {against}: {pair(theirs, unit)} | "
                 f"{shown_text} (rounds {rounds_text}) | "
                 f"{goal}{verdict} | `{source}` |")
+
+def not_measured(what, short, needed, against, goal, source):
+    """A row whose figure needs more cores than the run had: what it would
+    have measured, and why it did not (`short` names it in the heading)."""
+    have = f"{eight_count} {'in CORES' if cores_from == 'CORES names' else 'available'}"
+    rows.append(f"| {what} | not measured: needs {needed} cores, {have} | {against} | | "
+                f"{goal} | `{source}` |")
+    skipped.append(f"{short} (needs {needed})")
+
+skipped = []
 
 def peak_row(what, ours, theirs, against, goal, check, source):
     mo, mt = statistics.median(ours), statistics.median(theirs)
@@ -270,14 +299,23 @@ def bulk(label, r):
     return 1e9 * float(m.group(2)) / float(m.group(1))  # ns per line
 
 j1 = series(lambda r: bulk("in-domain, --jobs 1, 1 core", r))
-j8 = series(lambda r: bulk("in-domain, --jobs 8, 8 cores", r))
+# bulk_bench names the cores its eight jobs had: fewer than eight where the
+# run had fewer.
+eight_jobs = f"--jobs 8, {eight_count} cores"
+j8 = series(lambda r: bulk(f"in-domain, {eight_jobs}", r))
 wide = series(lambda r: bulk("32-bit, --jobs 1, 1 core", r))
 soft = series(lambda r: bulk("software unit, in-domain, 1 core", r))
 explain = series(lambda r: bulk("--explain, in-domain, 1 core", r))
 rate = lambda ns: 1e9 / statistics.median(ns)
-row(f"`angles-batch --jobs 8` on 8 cores, in-domain, per line ({rate(j8) / 1e6:.1f} M lines/s; goal at least 30 M)",
-    j8, j1, "ns", f"`--jobs 1` on one core ({rate(j1) / 1e6:.2f} M lines/s; goal at least 8 M)",
-    "at least 6x", lambda x: x >= 6, "bench/bulk_bench", larger_is_better=True)
+if eight_count >= 8:
+    row(f"`angles-batch --jobs 8` on 8 cores, in-domain, per line ({rate(j8) / 1e6:.1f} M lines/s; goal at least 30 M)",
+        j8, j1, "ns", f"`--jobs 1` on one core ({rate(j1) / 1e6:.2f} M lines/s; goal at least 8 M)",
+        "at least 6x", lambda x: x >= 6, "bench/bulk_bench", larger_is_better=True)
+else:
+    not_measured("`angles-batch --jobs 8` on 8 cores, in-domain, per line (goal at least 30 M lines/s)",
+                 "`angles-batch --jobs 8` against `--jobs 1`", 8,
+                 f"`--jobs 1` on one core: {pair(j1, 'ns')} ({rate(j1) / 1e6:.2f} M lines/s; goal at least 8 M)",
+                 "at least 6x", "bench/bulk_bench")
 row(f"`angles-batch --jobs 1`, random 32-bit moves, per line ({rate(wide) / 1e6:.2f} M lines/s)",
     wide, j1, "ns", "in-domain moves", f"at least 5 M lines/s: "
     f"{'met' if rate(wide) >= 5e6 else '**missed**'}", None, "bench/bulk_bench")
@@ -288,7 +326,7 @@ row(f"`angles-batch --jobs 1` built with the software unit, in-domain, per line 
 # status line against a run without it.
 check1 = series(lambda r: bulk("check, result lines, --jobs 1, 1 core", r))
 check_csv = series(lambda r: bulk("check, CSV rows, --jobs 1, 1 core", r))
-check8 = series(lambda r: bulk("check, result lines, --jobs 8, 8 cores", r))
+check8 = series(lambda r: bulk(f"check, result lines, {eight_jobs}", r))
 progress1 = series(lambda r: bulk("--progress, in-domain, --jobs 1", r))
 row(f"`angles-batch --check --jobs 1` of its result lines, per line ({rate(check1) / 1e6:.2f} M lines/s)",
     check1, j1, "ns", "the conversion that wrote them", "at most 1x", lambda x: x <= 1.0,
@@ -296,9 +334,14 @@ row(f"`angles-batch --check --jobs 1` of its result lines, per line ({rate(check
 row(f"`angles-batch --check --jobs 1` of its CSV rows, per line ({rate(check_csv) / 1e6:.2f} M lines/s)",
     check_csv, j1, "ns", "the conversion of the moves", "at most 1x", lambda x: x <= 1.0,
     "bench/bulk_bench")
-row(f"`angles-batch --check --jobs 8` on 8 cores, per line ({rate(check8) / 1e6:.1f} M lines/s)",
-    check8, j8, "ns", "the conversion on 8 cores", "at most 1x", lambda x: x <= 1.0,
-    "bench/bulk_bench")
+if eight_count >= 8:
+    row(f"`angles-batch --check --jobs 8` on 8 cores, per line ({rate(check8) / 1e6:.1f} M lines/s)",
+        check8, j8, "ns", "the conversion on 8 cores", "at most 1x", lambda x: x <= 1.0,
+        "bench/bulk_bench")
+else:
+    not_measured("`angles-batch --check --jobs 8` on 8 cores, per line",
+                 "`angles-batch --check --jobs 8`", 8,
+                 "the conversion on 8 cores", "at most 1x", "bench/bulk_bench")
 row("`angles-batch --progress --jobs 1`, in-domain, per line", progress1, j1, "ns",
     "without the status line", "at most 1.02", lambda x: x <= 1.02, "bench/bulk_bench")
 row(f"`angles-batch --explain --jobs 1`, in-domain, per line ({rate(explain) / 1e6:.2f} M lines/s)",
@@ -314,7 +357,9 @@ if re.search(r"^numpy pipeline, in-domain, 1 core +\d", bulk_text, re.M):
 peak8 = series(lambda r: grab("bulk.txt", r"on [\d,-]+: (\d+) KiB for \d+ lines", r))
 small8 = series(lambda r: grab("bulk.txt", r"on [\d,-]+: \d+ KiB for \d+ lines, (\d+) KiB", r))
 if min(peak8) > 0 and min(small8) > 0:
-    peak_row(f"peak memory of `angles-batch --jobs 8`, {int(lines):,} lines", peak8, small8,
+    # Eight jobs hold their buffers on any number of cores.
+    on = "" if eight_count >= 8 else f" (its eight jobs on {eight_count} cores)"
+    peak_row(f"peak memory of `angles-batch --jobs 8`, {int(lines):,} lines{on}", peak8, small8,
              "1,000 lines", "within 16 MiB", lambda o, t: abs(o - t) <= 16384, "bench/bulk_bench")
 
 if python == "true":
@@ -328,10 +373,14 @@ if python == "true":
     row(f"Python `compute_many`, random 32-bit moves, one core, per move ({rate(wide_many) / 1e6:.2f} M moves/s)",
         wide_many, many, "ns", "in-domain moves", f"at least 20 M moves/s: "
         f"{'met' if rate(wide_many) >= 20e6 else '**missed**'}", None, "bench/python_bench.py")
-    speed = series(lambda r: grab("python.txt", r"^threads=4 against threads=1 on \d cores: ([\d.]+)x", r))
-    rows.append(f"| Python `compute_many(threads=4)` on 4 cores against `threads=1` | | | "
-                f"{statistics.median(speed):.2f}x faster (rounds {min(speed):.2f} to {max(speed):.2f}) | at least 3x"
-                f"{': met' if statistics.median(speed) >= 3 else ': **missed**'} | `bench/python_bench.py` |")
+    if four_count >= 4:
+        speed = series(lambda r: grab("python.txt", r"^threads=4 against threads=1 on \d cores: ([\d.]+)x", r))
+        rows.append(f"| Python `compute_many(threads=4)` on 4 cores against `threads=1` | | | "
+                    f"{statistics.median(speed):.2f}x faster (rounds {min(speed):.2f} to {max(speed):.2f}) | at least 3x"
+                    f"{': met' if statistics.median(speed) >= 3 else ': **missed**'} | `bench/python_bench.py` |")
+    else:
+        not_measured("Python `compute_many(threads=4)` on 4 cores against `threads=1`",
+                     "Python's `threads=4`", 4, "", "at least 3x", "bench/python_bench.py")
     call = series(lambda r: grab("python.txt", r"^compute_angles call: +([\d.]+) ns", r))
     noop = series(lambda r: grab("python.txt", r"empty call ([\d.]+) ns", r))
     row("Python, a call of `compute_angles`", call, noop, "ns", "an empty extension call with six integers",
@@ -350,10 +399,22 @@ if wasm == "true":
 
 before = (out / "uptime-before.txt").read_text().strip()
 after = (out / "uptime-after.txt").read_text().strip()
+def cores_text(n):
+    return f"{n} core" if n == 1 else f"{n} cores"
+
+eight_text = (f"eight-core runs on cores {eight}" if eight_count >= 8
+              else f"the eight-job runs on the {cores_text(eight_count)} {eight}")
+four_text = (f", four-core runs on {four}" if four_count >= 4
+             else f", Python's four-thread runs on the {cores_text(four_count)} {four}")
 print(f"Measured by `scripts/bench-report.sh`{' (QUICK=1: a smoke run, not a measurement)' if quick == '1' else ''} "
-      f"on commit {commit}, {cpu}, {ncores} cores; {rounds} rounds; one-core runs on core {one}, "
-      f"eight-core runs on cores {eight}{', four-core runs on ' + four if python == 'true' else ''}.")
+      f"on commit {commit}, {cpu}, {cores_text(int(ncores))}; {rounds} rounds; one-core runs on core {one}, "
+      f"{eight_text}{four_text if python == 'true' else ''}.")
 print()
+if skipped:
+    print(f"Not measured, as they need more cores than the {eight_count} that {cores_from} "
+          f"({eight}): " + "; ".join(skipped) + ". Eight free cores (`CORES=LIST` of eight) "
+          "measure every row.")
+    print()
 print(f"- `uptime` before: `{before}`")
 print(f"- `uptime` after: `{after}`")
 print()

@@ -173,8 +173,17 @@ def compute_frame(frame, columns=MOVE_COLUMNS, explain=False):
     pandas.DataFrame
         A copy of `frame` with int32 columns ``uX`` and ``uY`` added (or
         replaced), and with `explain` the float64 and bool columns above.
-        An empty frame gives an empty one with the same columns, which is
-        what Dask asks of a function for ``map_partitions``::
+        When one of the six columns is one of pandas' nullable integer
+        columns (``Int32``, ``UInt64``, ...), ``uX`` and ``uY`` are pandas'
+        nullable ``Int32`` and the two flags its nullable ``boolean``, and a
+        row with an NA among its coordinates gets NA angles and flags (and
+        NaN margins): it names no move, as a line that ``angles-batch
+        --csv`` rejects gets empty angles. The dtypes of the result follow
+        from the dtypes of the frame alone, never from its values, and an
+        empty frame gives an empty one with the same columns: what Dask
+        infers from a sample of two rows (the second of them NA in a
+        nullable column) is what every partition gives, so the function
+        goes into ``map_partitions`` as it is, without ``meta=``::
 
             ddf.map_partitions(angles.compute_frame)
             ddf.map_partitions(angles.compute_frame, explain=True)
@@ -184,10 +193,9 @@ def compute_frame(frame, columns=MOVE_COLUMNS, explain=False):
     KeyError
         For a column that the frame lacks.
     TypeError, ValueError, OverflowError
-        As compute_many does for the moves of the columns. pandas' nullable
-        integer columns (``Int32``, ``UInt64``, ...) are read as their numpy
-        dtype; an NA in one is a ValueError naming its row (by position and
-        by index) and its column.
+        As compute_many does for the moves of the columns, NA apart (see
+        above); the other columns are not read. compute_many itself refuses
+        an NA, as it has no way to say "no angle" in an int32 array.
     """
     names = list(columns)
     if len(names) != 6:
@@ -205,20 +213,55 @@ def _frame_with_angles(frame, names, explained):
     """compute_frame's work, once its columns are checked."""
     moves = frame.loc[:, names]
     result = frame.copy()
+    nullable = any(_is_nullable_integer(dtype) for dtype in moves.dtypes)
     if len(frame) == 0:
         # Dask's meta frame, or an empty partition: whatever dtype its
         # columns have, there is nothing to check or compute.
+        missing = numpy.zeros(0, dtype=bool)
         rows = numpy.empty((0, 6), dtype=numpy.int32)
-        found = numpy.empty((0, 2), dtype=numpy.int32)
+    elif nullable:
+        missing = _missing_rows(moves)
+        rows = _frame_moves(moves.iloc[numpy.flatnonzero(~missing)])
     else:
+        missing = None
         rows = _frame_moves(moves)
-        found = compute_many(rows)
-    result["uX"] = found[:, 0]
-    result["uY"] = found[:, 1]
+    found = compute_many(rows)
+    columns = {"uX": found[:, 0], "uY": found[:, 1]}
     if explained:
-        for name, values in zip(EXPLAIN_COLUMNS, _explanation_columns(rows)):
-            result[name] = values
+        columns.update(zip(EXPLAIN_COLUMNS, _explanation_columns(rows)))
+    for name, values in columns.items():
+        result[name] = _with_missing(values, missing) if nullable else values
     return result
+
+
+def _missing_rows(moves):
+    """Which rows of the move columns hold an NA (only a nullable column
+    can), as a bool array."""
+    missing = numpy.zeros(len(moves), dtype=bool)
+    for position in range(moves.shape[1]):
+        column = moves.iloc[:, position]
+        if _is_nullable_integer(column.dtype):
+            missing |= column.isna().to_numpy(dtype=bool)
+    return missing
+
+
+def _with_missing(values, missing):
+    """values, one per row without an NA, spread over all the rows, as the
+    nullable column of their kind: Int32 angles and boolean flags with NA,
+    float64 margins with NaN, where a row is missing."""
+    import pandas
+
+    count = len(missing)
+    present = ~missing
+    if values.dtype == numpy.float64:
+        full = numpy.full(count, numpy.nan)
+        full[present] = values
+        return full
+    full = numpy.zeros(count, dtype=values.dtype)
+    full[present] = values
+    if values.dtype == bool:
+        return pandas.arrays.BooleanArray(full, missing.copy())
+    return pandas.arrays.IntegerArray(full, missing.copy())
 
 
 def _margin(plane):

@@ -166,6 +166,20 @@ def random_moves(rng, count):
     return moves
 
 
+INTEGER_DTYPES = ["int8", "int16", "int32", "int64", "uint8", "uint16", "uint32", "uint64"]
+#: pandas' nullable integer dtypes, which hold NA beside their values.
+NULLABLE_DTYPES = [name.capitalize().replace("Uint", "UInt") for name in INTEGER_DTYPES]
+
+
+def fitting_moves(moves, dtype):
+    """moves made to fit an integer dtype (numpy's or pandas' name of it):
+    as they are for the 32- and 64-bit signed ones, reduced modulo 100 for
+    the small and the unsigned ones."""
+    if dtype.lower() in ("int32", "int64"):
+        return moves
+    return numpy.abs(moves) % 100
+
+
 @pytest.fixture
 def rng():
     """A generator with a fixed seed, so that a failure repeats."""

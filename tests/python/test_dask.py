@@ -1,13 +1,17 @@
-"""compute_frame on a Dask dataframe, on clusters of two worker processes:
-CSV files of a million moves in all read in partitions, the angles added
-partition by partition on the workers, written back as CSV, row for row what
-angles-batch --csv writes for the same files.
+"""compute_frame on a Dask dataframe: first map_partitions as it is (no
+meta=) on every column dtype compute_frame takes, nullable ones with NA
+included, where the result's dtypes must be those of every partition; then,
+on clusters of two worker processes, CSV files of a million moves in all
+read in partitions, the angles added partition by partition on the workers,
+written back as CSV, row for row what angles-batch --csv writes for the same
+files.
 
 Two clusters run it: a LocalCluster in the test's process, and one started
 as on real machines, a `dask scheduler` process and two `dask worker`
 processes from the command line on the loopback interface, found through the
 scheduler's file."""
 
+import math
 import os
 import signal
 import subprocess
@@ -15,6 +19,7 @@ import sys
 import time
 import types
 
+import dask
 import dask.dataframe as dask_dataframe
 import dask.utils
 import distributed
@@ -23,7 +28,7 @@ import pandas
 import pytest
 
 import angles
-from conftest import random_moves
+from conftest import INTEGER_DTYPES, NULLABLE_DTYPES, fitting_moves, random_moves
 
 MOVES = 1_000_000
 FILES = 4
@@ -35,6 +40,94 @@ MEMORY_LIMIT = "512MiB"
 # Every wait on the command-line cluster is bounded by this, in seconds: the
 # start of the scheduler and of the workers, and their stop.
 PATIENCE = 120
+
+
+# The column dtypes of map_partitions' frames: each integer dtype of numpy
+# and each nullable one of pandas for all six columns, and the two mixed.
+COLUMN_DTYPES = [[dtype] * 6 for dtype in INTEGER_DTYPES + NULLABLE_DTYPES] + [
+    ["Int64", "int32", "UInt8", "int64", "Int32", "uint16"],
+]
+# The partitions of the frames with nullable columns: (rows, where the NAs
+# are as (row, column) pairs). One without NA, one with NAs in some rows, one
+# of NA rows alone, and an empty one.
+PARTITIONS = [
+    (40, []),
+    (40, [(0, 0), (3, 5), (3, 2), (17, 4), (39, 1)]),
+    (3, [(0, 3), (1, 0), (2, 5)]),
+    (0, []),
+]
+
+
+def _partitions(rng, dtypes):
+    """pandas frames of random moves in the given column dtypes, one per
+    entry of PARTITIONS (the NAs only where a column can hold them), with
+    their row labels running on across them."""
+    parts, start = [], 0
+    for rows, nas in PARTITIONS:
+        moves = random_moves(rng, rows)
+        columns = {}
+        for position, (name, dtype) in enumerate(zip(angles.MOVE_COLUMNS, dtypes)):
+            values = pandas.array(fitting_moves(moves[:, position], dtype), dtype=dtype)
+            if dtype in NULLABLE_DTYPES:
+                for row, column in nas:
+                    if column == position:
+                        values[row] = pandas.NA
+            columns[name] = values
+        parts.append(pandas.DataFrame(columns, index=range(start, start + rows)))
+        start += rows
+    return parts
+
+
+def _expected_part(part, explain):
+    """compute_frame's result for a partition, decided row by row: the angles
+    (and with explain the explanation's margins and flags) of the row's move
+    read as plain integers, or nothing for a row with an NA; with the
+    dtypes compute_frame is to give: int32, float64 and bool for numpy
+    columns, Int32, float64 and boolean when any column is nullable."""
+    nullable = any(str(dtype) in NULLABLE_DTYPES for dtype in part.dtypes)
+    values = {"uX": [], "uY": []}
+    if explain:
+        values.update({name: [] for name in angles.EXPLAIN_COLUMNS})
+    for row in part.itertuples(index=False):
+        if any(value is pandas.NA for value in row):
+            for name, column in values.items():
+                column.append(math.nan if name.endswith("margin") else None)
+            continue
+        move = [int(value) for value in row]
+        values["uX"].append(angles.compute_angles(move[:3], move[3:])[0])
+        values["uY"].append(angles.compute_angles(move[:3], move[3:])[1])
+        if explain:
+            found = angles.explain(move[:3], move[3:])
+            for plane in ("heading", "pitch"):
+                offset = found[plane]["offset"]
+                values[f"{plane}_margin"].append(
+                    math.nan if offset is None else abs(float(offset)))
+                values[f"{plane}_double_differs"].append(found[plane]["doubleDiffers"])
+    expected = part.copy()
+    for name, column in values.items():
+        dtype = ("float64" if name.endswith("margin")
+                 else ("boolean" if nullable else "bool") if name.endswith("differs")
+                 else ("Int32" if nullable else "int32"))
+        expected[name] = pandas.array(column, dtype=dtype)
+    return expected
+
+
+@pytest.mark.parametrize("explain", [False, True], ids=["angles", "explain=True"])
+@pytest.mark.parametrize("dtypes", COLUMN_DTYPES, ids=lambda dtypes: "/".join(sorted(set(dtypes))))
+def test_map_partitions_without_meta_on_every_column_dtype(rng, dtypes, explain):
+    parts = _partitions(rng, dtypes)
+    frame = dask_dataframe.from_delayed([dask.delayed(part) for part in parts],
+                                        meta=parts[0].iloc[:0])
+    # Dask infers the result's dtypes from compute_frame on a sample of two
+    # rows, the second NA in nullable columns.
+    found = frame.map_partitions(angles.compute_frame, explain=explain)
+    with dask.config.set(scheduler="synchronous"):
+        computed = [part.compute() for part in found.to_delayed()]
+    for part, result in zip(parts, computed):
+        expected = _expected_part(part, explain)
+        pandas.testing.assert_frame_equal(result, expected)
+        # Every partition has the dtypes Dask was told of.
+        pandas.testing.assert_series_equal(result.dtypes, found.dtypes)
 
 
 def _stop(processes):

@@ -79,7 +79,7 @@ CALLS = {
     "compute_frame, empty": lambda: angles.compute_frame(FRAME.iloc[:0]),
     "compute_frame, refused": _raises(angles.compute_frame, FRAME.astype(float)),
     "compute_frame, nullable": lambda: angles.compute_frame(NULLABLE_FRAME),
-    "compute_frame, NA": _raises(angles.compute_frame, NA_FRAME),
+    "compute_frame, NA": lambda: angles.compute_frame(NA_FRAME, explain=True),
 }
 
 

@@ -6,7 +6,7 @@ import pandas
 import pytest
 
 import angles
-from conftest import random_moves
+from conftest import NULLABLE_DTYPES, fitting_moves, random_moves
 
 
 def test_adds_the_angles_of_each_row(rng):
@@ -49,26 +49,18 @@ def test_empty_frames_of_any_column_type():
         assert result["uX"].dtype == numpy.int32 and result["uY"].dtype == numpy.int32
 
 
-NULLABLE = ["Int8", "Int16", "Int32", "Int64", "UInt8", "UInt16", "UInt32", "UInt64"]
-
-
-def _fitting(moves, dtype):
-    """moves made to fit dtype (pandas' name of it): reduced modulo 100 for
-    the small and the unsigned types."""
-    if dtype in ("Int32", "Int64"):
-        return moves
-    return numpy.abs(moves) % 100
-
-
 def test_nullable_integer_columns_without_na(rng):
     moves = random_moves(rng, 400)
-    for dtype in NULLABLE:
-        fitting = _fitting(moves, dtype)
+    for dtype in NULLABLE_DTYPES:
+        fitting = fitting_moves(moves, dtype)
         plain = pandas.DataFrame(fitting, columns=list(angles.MOVE_COLUMNS))
         expected = angles.compute_frame(plain)
         frame = plain.astype(dtype)
         found = angles.compute_frame(frame)
         pandas.testing.assert_frame_equal(found.drop(columns=["uX", "uY"]), frame)
+        # Nullable columns give nullable angles, NA or none: the dtype
+        # follows from the columns' dtypes alone.
+        assert [str(found[name].dtype) for name in ("uX", "uY")] == ["Int32", "Int32"], dtype
         assert numpy.array_equal(found[["uX", "uY"]].to_numpy(), expected[["uX", "uY"]].to_numpy())
         assert numpy.array_equal(angles.compute_many(frame), angles.compute_many(fitting)), dtype
     # Nullable and numpy columns together, as frame.to_numpy() combines them.
@@ -84,26 +76,43 @@ def test_nullable_integer_columns_with_na():
         {name: pandas.array([0, 1, 2, 3], dtype="Int64") for name in angles.MOVE_COLUMNS},
         index=[10, 20, 30, 40],
     )
+    frame.loc[20, "x2"] = 3
+    frame.loc[20, "y2"] = 5
     frame.loc[40, "x1"] = pandas.NA
     frame.loc[30, "y2"] = pandas.NA
     frame.loc[30, "z2"] = pandas.NA
     frame["z2"] = frame["z2"].astype("UInt16")
-    # The first NA row by row, by its place in the moves and in the frame.
+    # compute_many has no "no angle" for an NA: the first one row by row, by
+    # its place in the moves and in the frame.
     message = r"moves\[2, 4\] is NA \(column 'y2', index 30\)"
     with pytest.raises(ValueError, match=message):
-        angles.compute_frame(frame)
-    with pytest.raises(ValueError, match=message):
         angles.compute_many(frame)
+    # compute_frame gives a row with an NA coordinate NA angles, each other
+    # row its own.
+    found = angles.compute_frame(frame)
+    pandas.testing.assert_frame_equal(found.drop(columns=["uX", "uY"]), frame)
+    assert found["uX"].isna().tolist() == [False, False, True, True]
+    assert found["uY"].isna().tolist() == [False, False, True, True]
+    present = frame.loc[[10, 20]].astype(numpy.int64)
+    assert found.loc[[10, 20], ["uX", "uY"]].to_numpy(dtype=numpy.int32).tolist() == (
+        angles.compute_many(present).tolist()
+    )
     # The columns compute_frame is told of, in their order.
     renamed = frame.rename(columns={"y2": "b"})
-    with pytest.raises(ValueError, match=r"moves\[2, 1\] is NA \(column 'b', index 30\)"):
-        angles.compute_frame(renamed, columns=["x1", "b", "z1", "x2", "y1", "z2"])
+    found = angles.compute_frame(renamed, columns=["x1", "b", "z1", "x2", "y1", "z2"])
+    assert found["uX"].isna().tolist() == [False, False, True, True]
     # An NA outside the columns read is no concern.
     frame["other"] = pandas.array([None, 1, 2, 3], dtype="Int64")
     clean = frame.loc[[10, 20]]
-    assert angles.compute_frame(clean)[["uX", "uY"]].to_numpy().tolist() == (
-        angles.compute_many([[0] * 6, [1] * 6]).tolist()
+    assert angles.compute_frame(clean)[["uX", "uY"]].to_numpy(dtype=numpy.int32).tolist() == (
+        angles.compute_many(present).tolist()
     )
+    # Rows of nothing but NA, or a column of another dtype beside: what the
+    # present rows would give, an empty array of moves.
+    gone = frame.iloc[2:]
+    assert angles.compute_frame(gone)["uX"].isna().all()
+    with pytest.raises(TypeError):
+        angles.compute_frame(gone.astype({"z1": float}))
 
 
 # What compute_frame refuses, before computing anything.
