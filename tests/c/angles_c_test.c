@@ -582,34 +582,39 @@ struct environment_probe {
   const char* name;
 };
 
+/* One call of the table under the probe's environment. (A function of its
+ * own, so that nothing the jump from the trap handler returns past is
+ * changed after the sigsetjmp.) */
+static void check_call_under(const struct environment_probe* probe, const void* argument,
+                             int call) {
+  int kept;
+  trapped_call = call_names[call];
+  trapped_state = probe->name;
+  if (CALL_TRAPPED()) {
+    probe->leave();
+    fprintf(stderr, "FAILED: a floating-point trap in %s under %s\n", call_names[call],
+            probe->name);
+    ++failures;
+    return;
+  }
+  probe->enter(argument);
+  make_call(call, &environment_output);
+  kept = probe->kept(argument);
+  probe->leave();
+  if (!kept) {
+    fprintf(stderr, "FAILED: %s did not give back %s\n", call_names[call], probe->name);
+    probe->report();
+    ++failures;
+  }
+  if (!same_output(&environment_output, &reference_outputs[call])) {
+    fprintf(stderr, "FAILED: %s gave other bytes under %s\n", call_names[call], probe->name);
+    ++failures;
+  }
+}
+
 static void check_calls_under(const struct environment_probe* probe, const void* argument) {
   int call;
-  for (call = 0; call < CALL_COUNT; ++call) {
-    /* volatile: read again after a jump from the trap handler */
-    volatile int kept;
-    trapped_call = call_names[call];
-    trapped_state = probe->name;
-    if (CALL_TRAPPED()) {
-      probe->leave();
-      fprintf(stderr, "FAILED: a floating-point trap in %s under %s\n", call_names[call],
-              probe->name);
-      ++failures;
-      continue;
-    }
-    probe->enter(argument);
-    make_call(call, &environment_output);
-    kept = probe->kept(argument);
-    probe->leave();
-    if (!kept) {
-      fprintf(stderr, "FAILED: %s did not give back %s\n", call_names[call], probe->name);
-      probe->report();
-      ++failures;
-    }
-    if (!same_output(&environment_output, &reference_outputs[call])) {
-      fprintf(stderr, "FAILED: %s gave other bytes under %s\n", call_names[call], probe->name);
-      ++failures;
-    }
-  }
+  for (call = 0; call < CALL_COUNT; ++call) check_call_under(probe, argument, call);
   trapped_call = "";
   trapped_state = "";
 }
