@@ -257,26 +257,54 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
 }
 
 #if !ANGLES_FLOATING_POINT_PROBE
+// The rounding modes and flags a C library names: every one on Linux, none
+// but to nearest in WebAssembly, which has neither other modes nor flags.
 int portableRounding(std::uint32_t mxcsr) {
   switch ((mxcsr >> 13) & 3u) {
+#if defined(FE_DOWNWARD)
     case 1:
       return FE_DOWNWARD;
+#endif
+#if defined(FE_UPWARD)
     case 2:
       return FE_UPWARD;
+#endif
+#if defined(FE_TOWARDZERO)
     case 3:
       return FE_TOWARDZERO;
+#endif
     default:
       return FE_TONEAREST;
   }
 }
 
 int portableFlags(std::uint32_t mxcsr) {
+  struct Flag {
+    std::uint32_t bit;
+    int flag;
+  };
+  static const Flag kFlags[] = {
+#if defined(FE_INVALID)
+    {0x01, FE_INVALID},
+#endif
+#if defined(FE_DIVBYZERO)
+    {0x04, FE_DIVBYZERO},
+#endif
+#if defined(FE_OVERFLOW)
+    {0x08, FE_OVERFLOW},
+#endif
+#if defined(FE_UNDERFLOW)
+    {0x10, FE_UNDERFLOW},
+#endif
+#if defined(FE_INEXACT)
+    {0x20, FE_INEXACT},
+#endif
+    {0, 0},
+  };
   int flags = 0;
-  if ((mxcsr & 0x01) != 0) flags |= FE_INVALID;
-  if ((mxcsr & 0x04) != 0) flags |= FE_DIVBYZERO;
-  if ((mxcsr & 0x08) != 0) flags |= FE_OVERFLOW;
-  if ((mxcsr & 0x10) != 0) flags |= FE_UNDERFLOW;
-  if ((mxcsr & 0x20) != 0) flags |= FE_INEXACT;
+  for (const Flag& f : kFlags) {
+    if ((mxcsr & f.bit) != 0) flags |= f.flag;
+  }
   return flags;
 }
 #endif
