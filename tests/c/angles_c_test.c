@@ -707,6 +707,7 @@ static void check_environment_by_target(void) {
       {"SSE inexact raised with its exception unmasked", 0x037F, 0, 0x0FA0},
       {"every flag raised, every exception unmasked", 0x0340, 0x3F, 0x003F},
       {"the library's own x87 word", 0x1372, 0, 0x1F80},
+      {"x87 toward zero in 24 bits; SSE toward zero, flush to zero", 0x0C7F, 0, 0xFF80},
       {"x87 toward zero in 24 bits, inexact and zero divide raised; SSE toward zero, "
        "flush to zero, inexact raised",
        0x0C7F, 0x24, 0xFFA0},
