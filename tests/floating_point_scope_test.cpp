@@ -1,17 +1,32 @@
 // The public scope of the floating-point environment: inside it the program's
 // word and no pending flag; after it the caller's word and flags, on each
 // thread its own; and the computation right from any number of threads at
-// once. Under the build's unit (the x87, or the software model).
+// once. Under the build's unit (the x87, or the software model). Then every
+// call of the C++ interface under a table of a caller's environments: the
+// same results, the environment given back exactly, no trap.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "angles/app/explanation_json.h"
 #include "angles/direction_angles.h"
+#include "angles/explain.h"
 #include "angles/extended_math.h"
 #include "angles/floating_point_scope.h"
+#include "angles/many_moves.h"
+#include "angles/stream/batch_chunk.h"
+#include "floating_point_probe.h"
 #include "test_fpu.h"
+
+#if !ANGLES_FLOATING_POINT_PROBE
+#include <cfenv>
+#endif
 
 namespace angles {
 namespace {
@@ -108,9 +123,9 @@ TEST_F(FloatingPointScopeTest, NestedScopesEachGiveBackWhatTheyFound) {
 
 // A flag pending with its exception unmasked is a failure the caller's unit
 // has already raised (the model) or still owes (the x87, at its next waiting
-// instruction): the scope does not bring it back, on either unit; on the x87
-// bringing it back would trap at the first waiting instruction after the scope.
-TEST_F(FloatingPointScopeTest, AFlagWhoseExceptionIsUnmaskedIsNotGivenBack) {
+// instruction): the scope gives it back as it was, on either unit, so that on
+// the x87 it is owed again at the first waiting instruction after the scope.
+TEST_F(FloatingPointScopeTest, AFlagWhoseExceptionIsUnmaskedIsPendingAgainAfter) {
 #if ANGLES_UNIT_SOFTWARE
   unit::resetEnvironment(0x1332);
   EXPECT_THROW(raise(kInvalid), EInvalidOp);
@@ -124,11 +139,16 @@ TEST_F(FloatingPointScopeTest, AFlagWhoseExceptionIsUnmaskedIsNotGivenBack) {
 #endif
   // Nothing between here and the reset may wait on the x87.
   const Environment pending = current();
-  { FloatingPointScope scope; }
+  Environment inside{};
+  {
+    FloatingPointScope scope;
+    inside = current();
+  }
   const Environment after = current();
   unit::resetEnvironment(0x037F);
   EXPECT_EQ(pending, (Environment{readBack(0x1332), kInvalid}));
-  EXPECT_EQ(after, (Environment{readBack(0x1332), 0}));
+  EXPECT_EQ(inside, (Environment{readBack(kControlWord), 0}));
+  EXPECT_EQ(after, pending);
 }
 
 // Moves spread over the grid: each thread computes all of them.
@@ -200,6 +220,305 @@ TEST_F(FloatingPointScopeTest, EightThreadsAtOnceEachInItsOwnScope) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(report.results[i].uX, expected[i].uX) << "move " << i;
       EXPECT_EQ(report.results[i].uY, expected[i].uY) << "move " << i;
+    }
+  }
+}
+
+// ---- every call of the C++ interface under a caller's environment ----
+
+// A caller's environment. `word` and `flags` are the extended unit's (the
+// x87's on the x87 build; on the software build the model's, and on x86 the
+// hardware x87's too, which no code of that build may change). `mxcsr` is the
+// environment of double arithmetic: on x86 the whole MXCSR; elsewhere its
+// rounding field (bits 13..14) and its flags (bits 0..5) go to <cfenv>, and
+// its masks are not used (no portable interface unmasks an exception).
+struct CallerState {
+  std::string name;
+  std::uint16_t word;
+  std::uint16_t flags;
+  std::uint32_t mxcsr;
+};
+
+// The caller's environment as it can see it: the unit's word and status
+// word, and the hardware's (on x86 the x87's whole words and the whole
+// MXCSR; elsewhere <cfenv>'s rounding mode and flags).
+struct Seen {
+  std::uint16_t unitWord;
+  std::uint16_t unitStatus;
+  std::uint32_t hardware[3];
+  friend bool operator==(const Seen& a, const Seen& b) {
+    return a.unitWord == b.unitWord && a.unitStatus == b.unitStatus &&
+           std::memcmp(a.hardware, b.hardware, sizeof a.hardware) == 0;
+  }
+};
+std::ostream& operator<<(std::ostream& os, const Seen& s) {
+  return os << std::hex << "unit word " << s.unitWord << " status " << s.unitStatus << ", hardware "
+            << s.hardware[0] << " " << s.hardware[1] << " " << s.hardware[2] << std::dec;
+}
+
+#if !ANGLES_FLOATING_POINT_PROBE
+// The rounding modes and flags a C library names: every one on Linux, none
+// but to nearest in WebAssembly, which has neither other modes nor flags.
+int portableRounding(std::uint32_t mxcsr) {
+  switch ((mxcsr >> 13) & 3u) {
+#if defined(FE_DOWNWARD)
+    case 1:
+      return FE_DOWNWARD;
+#endif
+#if defined(FE_UPWARD)
+    case 2:
+      return FE_UPWARD;
+#endif
+#if defined(FE_TOWARDZERO)
+    case 3:
+      return FE_TOWARDZERO;
+#endif
+    default:
+      return FE_TONEAREST;
+  }
+}
+
+int portableFlags(std::uint32_t mxcsr) {
+  struct Flag {
+    std::uint32_t bit;
+    int flag;
+  };
+  static const Flag kFlags[] = {
+#if defined(FE_INVALID)
+    {0x01, FE_INVALID},
+#endif
+#if defined(FE_DIVBYZERO)
+    {0x04, FE_DIVBYZERO},
+#endif
+#if defined(FE_OVERFLOW)
+    {0x08, FE_OVERFLOW},
+#endif
+#if defined(FE_UNDERFLOW)
+    {0x10, FE_UNDERFLOW},
+#endif
+#if defined(FE_INEXACT)
+    {0x20, FE_INEXACT},
+#endif
+    {0, 0},
+  };
+  int flags = 0;
+  for (const Flag& f : kFlags) {
+    if ((mxcsr & f.bit) != 0) flags |= f.flag;
+  }
+  return flags;
+}
+#endif
+
+// Loads the caller's environment. Nothing that waits on the x87 or computes
+// in doubles may run between this and leave(): the environment may unmask
+// every exception with its flag raised.
+void enter(const CallerState& state) {
+#if ANGLES_FLOATING_POINT_PROBE
+  probe::loadHardwareState({state.word, state.flags, state.mxcsr});
+#else
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::fesetround(portableRounding(state.mxcsr));
+  std::feraiseexcept(portableFlags(state.mxcsr));
+#endif
+#if ANGLES_UNIT_SOFTWARE
+  unit::resetEnvironment(state.word);
+  unit::restoreEnvironment(state.word, state.flags);
+#endif
+}
+
+Seen seen() {
+  Seen s{unit::readControlWord(), unit::readStatusWord(), {}};
+#if ANGLES_FLOATING_POINT_PROBE
+  const probe::HardwareState hardware = probe::readHardwareState();
+  s.hardware[0] = hardware.x87Control;
+  s.hardware[1] = probe::readX87StatusWord();
+  s.hardware[2] = hardware.mxcsr;
+#else
+  s.hardware[0] = static_cast<std::uint32_t>(std::fegetround());
+  s.hardware[1] = static_cast<std::uint32_t>(std::fetestexcept(FE_ALL_EXCEPT));
+#endif
+  return s;
+}
+
+// The test's own environment again: every exception masked, no flag.
+void leave() {
+#if ANGLES_FLOATING_POINT_PROBE
+  probe::loadHardwareState({0x037F, 0, 0x1F80});
+#else
+  std::fesetround(FE_TONEAREST);
+  std::feclearexcept(FE_ALL_EXCEPT);
+#endif
+  unit::resetEnvironment(0x037F);
+}
+
+// x87 words are 0x0040 | precision << 8 | rounding << 10 | the masks (bits
+// 0..5); the MXCSR holds its flags in bits 0..5, denormals-are-zero in 6,
+// the masks in 7..12, the rounding in 13..14 and flush-to-zero in 15.
+std::vector<CallerState> callerStates() {
+  std::vector<CallerState> states = {
+      {"the default", 0x037F, 0, 0x1F80},
+      {"the x87's precision exception unmasked", 0x035F, 0, 0x1F80},
+      {"the SSE unit's precision exception unmasked", 0x037F, 0, 0x0F80},
+      {"every exception unmasked on both units", 0x0340, 0, 0x0000},
+      {"every flag raised, every exception masked", 0x037F, 0x3F, 0x1FBF},
+      {"x87 inexact raised with its exception unmasked", 0x035F, 0x20, 0x1F80},
+      {"SSE inexact raised with its exception unmasked", 0x037F, 0, 0x0FA0},
+      {"every flag raised, every exception unmasked", 0x0340, 0x3F, 0x003F},
+      {"the library's own word", kControlWord, 0, 0x1F80},
+      {"x87 toward zero in 24 bits, inexact and zero divide raised; SSE toward zero, "
+       "flush to zero, inexact raised",
+       0x0C7F, 0x24, 0xFFA0},
+  };
+  // Every precision (24 bits, reserved, 53, 64) with every rounding (nearest,
+  // down, up, toward zero), all masked.
+  for (unsigned field = 0; field < 16; ++field) {
+    const auto word =
+        static_cast<std::uint16_t>(0x007Fu | ((field & 3u) << 8) | ((field >> 2) << 10));
+    states.push_back({"x87 word " + std::to_string(word), word, 0, 0x1F80});
+  }
+  // Every MXCSR rounding, without and with flush to zero and denormals are
+  // zero, all masked.
+  for (unsigned field = 0; field < 8; ++field) {
+    const std::uint32_t mxcsr = 0x1F80u | ((field & 3u) << 13) | ((field & 4u) != 0 ? 0x8040u : 0u);
+    states.push_back({"MXCSR " + std::to_string(mxcsr), 0x037F, 0, mxcsr});
+  }
+  return states;
+}
+
+// The moves of the single-move calls: the first is one whose double formula
+// gives another digit when rounded toward zero or down (44, not 45).
+const std::pair<Point, Point> kSingleMoves[] = {
+    {{0, 0, 0}, {1, 1, 1}}, {{0, 0, 0}, {1351, 0, 780}},
+    {{0, 0, 0}, {3, 4, 0}}, {{0, 0, 0}, {-1, 0, 52}},
+    {{0, 0, 0}, {0, 0, 0}}, {{INT32_MIN, INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MIN, INT32_MAX}},
+};
+
+void appendAngles(std::string& out, Angles a) {
+  out += std::to_string(a.uX) + " " + std::to_string(a.uY) + "\n";
+}
+
+std::string explanationText(const Explanation& e) {
+  char text[app::kExplanationJsonRoom];
+  const char* end = app::appendExplanationJson(e, text);
+  return std::string(text, static_cast<std::size_t>(end - text));
+}
+
+// The input lines of the chunk call: the single moves, as angles-batch reads
+// them.
+std::string chunkLines() {
+  std::string lines;
+  for (const auto& move : kSingleMoves) {
+    const Point& s = move.first;
+    const Point& e = move.second;
+    for (const std::int32_t c : {s.x, s.y, s.z, e.x, e.y, e.z}) lines += std::to_string(c) + " ";
+    lines += "\n";
+  }
+  return lines;
+}
+
+struct InterfaceCall {
+  const char* name;
+  std::string (*run)();
+};
+
+// Every call of the C++ interface that computes, each as its documentation
+// says it is called: the extended functions and the single moves inside the
+// caller's FloatingPointScope, the rest on their own. What each gives, as text.
+const InterfaceCall kInterfaceCalls[] = {
+    {"computeAngles under a FloatingPointScope",
+     [] {
+       std::string out;
+       const FloatingPointScope scope;
+       for (const auto& move : kSingleMoves)
+         appendAngles(out, computeAngles(move.first, move.second));
+       return out;
+     }},
+    {"directionAngle and arcCosine under a FloatingPointScope",
+     [] {
+       std::string out;
+       const FloatingPointScope scope;
+       for (const std::int64_t side : {0, 1, -1, 1351, -7000000}) {
+         out += std::to_string(directionAngle(side, 780)) + " ";
+         out += hexBits(arcCosine(unit::divide(toExtended(side % 3), toExtended(7)))) + "\n";
+       }
+       return out;
+     }},
+    {"explainMove",
+     [] {
+       std::string out;
+       for (const auto& move : kSingleMoves)
+         out += explanationText(explainMove(move.first, move.second));
+       return out;
+     }},
+    {"explainMoveInScope under a FloatingPointScope",
+     [] {
+       std::string out;
+       const FloatingPointScope scope;
+       for (const auto& move : kSingleMoves) {
+         out += explanationText(explainMoveInScope(move.first, move.second));
+       }
+       return out;
+     }},
+    {"computeMany of moves",
+     [] {
+       const std::vector<std::pair<Point, Point>> list = moves();
+       std::vector<Move> many;
+       for (const auto& move : list) many.push_back({move.first, move.second});
+       std::vector<Angles> got(many.size());
+       const ManyResult result = computeMany(many.data(), many.size(), got.data());
+       std::string out = std::to_string(result.count) + (result.failed ? " failed\n" : "\n");
+       for (const Angles& a : got) appendAngles(out, a);
+       return out;
+     }},
+    {"computeMany of coordinates",
+     [] {
+       std::vector<std::int32_t> coordinates;
+       for (const auto& move : moves()) {
+         for (const std::int32_t c : {move.first.x, move.first.y, move.first.z, move.second.x,
+                                      move.second.y, move.second.z}) {
+           coordinates.push_back(c);
+         }
+       }
+       std::vector<std::int32_t> got(coordinates.size() / 3);
+       const ManyResult result = computeMany(coordinates.data(), got.size() / 2, got.data());
+       std::string out = std::to_string(result.count) + (result.failed ? " failed\n" : "\n");
+       for (const std::int32_t angle : got) out += std::to_string(angle) + " ";
+       return out;
+     }},
+    {"stream::convertChunk of explanations",
+     [] {
+       const std::string lines = chunkLines();
+       stream::ChunkResult result;
+       const stream::MoveEngine engine = computeMany;
+       stream::convertChunk({lines.data(), lines.size(), false, false},
+                            stream::LineForm::explanation, engine, result);
+       return std::string(result.output.data(), result.output.size());
+     }},
+};
+
+// Where two outputs first differ, rather than both whole (kilobytes).
+std::string firstDifference(const std::string& got, const std::string& expected) {
+  std::size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  return "at byte " + std::to_string(at) + ": \"" + got.substr(at, 40) + "\" instead of \"" +
+         expected.substr(at, 40) + "\"";
+}
+
+TEST_F(FloatingPointScopeTest, EveryCallUnderEveryCallersEnvironment) {
+  leave();
+  std::vector<std::string> expected;
+  for (const InterfaceCall& call : kInterfaceCalls) expected.push_back(call.run());
+  for (const CallerState& state : callerStates()) {
+    for (std::size_t c = 0; c < std::size(kInterfaceCalls); ++c) {
+      const InterfaceCall& call = kInterfaceCalls[c];
+      enter(state);
+      const Seen before = seen();
+      const std::string got = call.run();
+      const Seen after = seen();
+      leave();
+      EXPECT_EQ(after, before) << call.name << " under " << state.name;
+      EXPECT_TRUE(got == expected[c])
+          << call.name << " under " << state.name << ": " << firstDifference(got, expected[c]);
     }
   }
 }

@@ -7,10 +7,14 @@
  * the fold and the two special cases.
  *
  * Every function sets up its own floating-point environment: it runs under the
- * program's control word and gives the calling thread's control word and
- * status flags back as they were, so a caller needs no set-up call. Every
- * function may be called from any number of threads at once. No function
- * allocates, and none reads or writes outside the buffers it is given.
+ * program's control word (and its double arithmetic under round to nearest,
+ * every exception masked) and gives the calling thread's environment back as
+ * it was (on x86 the x87 control and status words and the MXCSR, every flag
+ * included), so a caller needs no set-up call. Whatever the caller's rounding,
+ * precision and masks, a function writes the same bytes and does not trap.
+ * Every function may be called from any number of threads at once. No
+ * function allocates, and none reads or writes outside the buffers it is
+ * given.
  *
  * C99 and C++; fixed-width types only. */
 #ifndef ANGLES_ANGLES_H

@@ -24,9 +24,11 @@
 //   }
 //
 // The environment is the extended unit's: on the x87 its control and status
-// words (the SSE unit's MXCSR, which `double` arithmetic on x86-64 obeys, is
-// not touched); on the software model the model's own, which is kept per
-// thread. Both units behave the same.
+// words; on the software model the model's own, which is kept per thread.
+// Both units behave the same. The SSE unit's MXCSR, which `double`
+// arithmetic on x86-64 obeys, is not the extended unit's, and the scope
+// leaves it alone: the library's own double arithmetic (the explanation's
+// double formula) sets it, and gives it back, where it runs.
 #ifndef ANGLES_FLOATING_POINT_SCOPE_H
 #define ANGLES_FLOATING_POINT_SCOPE_H
 
@@ -36,17 +38,18 @@ namespace angles {
 
 class FloatingPointScope {
  public:
-  // Saves the thread's control word and exception flags, clears the flags
-  // (so that unmasking cannot fire a stale one) and loads kControlWord.
+  // Saves the thread's control word and status word (the exception flags
+  // among it), clears the flags (so that unmasking cannot fire a stale one)
+  // and loads kControlWord.
   FloatingPointScope() noexcept;
 
-  // Loads the saved control word and gives back the saved flags, those of the
-  // exceptions that word masks: the flags raised inside the scope are
-  // dropped. A saved flag whose exception the saved word unmasks is a failure
-  // the caller's unit has already reported (the software model throws as it
-  // raises one) or still owes (the x87 traps at the next waiting instruction,
-  // which restoring the flag would make the caller's next instruction be); it
-  // is not given back.
+  // Loads the saved control word and gives back the saved status word, every
+  // flag as it was: the flags raised inside the scope are dropped. A saved
+  // flag whose exception the saved word unmasks comes back too: it is a
+  // failure the caller's unit has already reported (the software model
+  // throws as it raises one) or still owes (the x87 traps at the next
+  // waiting instruction), and on the x87 it is owed again, at the caller's
+  // next waiting instruction as without the scope.
   ~FloatingPointScope();
 
   FloatingPointScope(const FloatingPointScope&) = delete;
@@ -56,7 +59,7 @@ class FloatingPointScope {
 
  private:
   std::uint16_t savedControl_;
-  std::uint16_t savedFlags_;
+  std::uint16_t savedStatus_;
 };
 
 }  // namespace angles

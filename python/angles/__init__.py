@@ -147,7 +147,11 @@ def explain(start, end):
     rounded again (``int(value["significand"], 16)`` gives the integer).
     Takes and checks its points as compute_angles does.
     """
-    return json.loads(_angles._explain_json(start, end))
+    # Python reads a decimal integer with the help of a double (its size
+    # estimate), which raises the inexact flag, or traps where the caller has
+    # unmasked it: the line is read under the default state, and the
+    # caller's comes back.
+    return _angles._keeping_floating_point_state(json.loads, _angles._explain_json(start, end))
 
 
 def compute_frame(frame, columns=MOVE_COLUMNS, explain=False):

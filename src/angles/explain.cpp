@@ -2,13 +2,13 @@
 // taken one at a time, each value kept.
 #include "angles/explain.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 #include "angles/extended_math.h"
 #include "angles/floating_point_scope.h"
 #include "src/angles/digit_pairs.h"
+#include "src/angles/double_arithmetic_scope.h"
 #include "src/angles/engine/plane_angle_table.h"
 #include "src/angles/plane_angles.h"
 #include "src/angles/unit/extended_unit.h"
@@ -101,29 +101,33 @@ void nearestDegree(Extended degrees, PlaneExplanation& plane) {
   formatDyadicDecimal(up != negative && offset != 0, offset, q < 0 ? q : 0, plane.offset);
 }
 
-// The usual formula in doubles. Where doubles are evaluated wider (x87
-// registers, on 32-bit x86 under the library's 64-bit precision), each step
-// is stored to a volatile double, which rounds it to a double too.
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
-using StepDouble = volatile double;
-#else
-using StepDouble = double;
-#endif
-
+// The usual formula in doubles, under the library's environment for them
+// (round to nearest, every exception masked), not the caller's: with the
+// caller's rounding toward zero or down the formula can give another digit,
+// and its unmasked precision exception would trap. Each step is stored to a
+// volatile double inside the scope, the conversion's result to a volatile
+// integer, so that no step is folded, merged or moved out of it; where
+// doubles are evaluated wider (x87 registers, on i686), the store also
+// rounds the step to a double.
 std::int32_t doubleFormulaAngle(std::int64_t side, std::int64_t z) {
   if (side == 0 && z == 0) return 0;
   constexpr double kPi = 3.141592653589793;
-  const StepDouble d = static_cast<double>(side);  // exact: |side| < 2^33
-  const StepDouble c = static_cast<double>(z);
-  const StepDouble length = std::hypot(d, c);
-  StepDouble ratio = c / length;
-  // A hypot a unit low would put the ratio out of acos's domain.
-  if (ratio > 1.0) ratio = 1.0;
-  if (ratio < -1.0) ratio = -1.0;
-  const StepDouble radians = std::acos(ratio);
-  const StepDouble degrees = radians * (180.0 / kPi);
-  const auto angle = static_cast<std::int32_t>(degrees);  // toward zero, 0..180
-  return side < 0 ? 360 - angle : angle;
+  volatile std::int32_t angle = 0;
+  {
+    const detail::DoubleArithmeticScope scope;
+    const volatile double d = static_cast<double>(side);  // exact: |side| < 2^33
+    const volatile double c = static_cast<double>(z);
+    const volatile double length = std::hypot(d, c);
+    volatile double ratio = c / length;
+    // A hypot a unit low would put the ratio out of acos's domain.
+    if (ratio > 1.0) ratio = 1.0;
+    if (ratio < -1.0) ratio = -1.0;
+    const volatile double radians = std::acos(ratio);
+    const volatile double degrees = radians * (180.0 / kPi);
+    angle = static_cast<std::int32_t>(degrees);  // toward zero, 0..180
+  }
+  const std::int32_t truncated = angle;
+  return side < 0 ? 360 - truncated : truncated;
 }
 
 // Every field of `plane` is written (so the caller's need not be cleared

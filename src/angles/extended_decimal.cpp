@@ -169,18 +169,19 @@ void eightDigits(std::uint32_t v, char* out) {
 
 #if ANGLES_HAVE_INT128
 // Q / 10^18 for Q below 2^87, without a 128-bit division (a long one on
-// most CPUs): a double's estimate of the quotient (below 10^8, so within one
-// of it), then corrected on the exact remainder. The double only chooses
-// where to start; the result is exact on every CPU.
+// most CPUs): an estimate from Q's top bits by one 64-bit division by a
+// constant (a multiplication), then corrected on the exact remainder.
+// Q / 2^30 is below 2^57, and 10^18 / 2^30 is 931322574.6...: dividing by
+// 931322575 instead comes out low by less than 0.07, and dropping Q's low
+// 30 bits by less than 1e-9, so the estimate is the quotient or one below.
+// Integer work alone: no double (whose rounding and flags would be the
+// caller's) is needed to find where to start.
 std::uint32_t topDigits(compiler::NativeUInt128 q) {
   using Wide = compiler::NativeUInt128;
   constexpr std::uint64_t kTenTo18 = 1000000000000000000u;
-  // q / 2^24 is below 2^63: exactly a signed 64-bit value, converted to a
-  // double to within a unit in 2^53.
-  const auto scaled = static_cast<std::int64_t>(q >> 24);
-  auto estimate = static_cast<std::int64_t>(static_cast<double>(scaled) * (16777216.0 / 1e18));
-  if (estimate < 0) estimate = 0;
-  Wide product = static_cast<Wide>(static_cast<std::uint64_t>(estimate)) * kTenTo18;
+  constexpr std::uint64_t kTenTo18OverTwoTo30 = 931322575u;  // rounded up
+  auto estimate = static_cast<std::uint64_t>(q >> 30) / kTenTo18OverTwoTo30;
+  Wide product = static_cast<Wide>(estimate) * kTenTo18;
   while (product > q) {
     --estimate;
     product -= kTenTo18;

@@ -8,10 +8,10 @@
 namespace angles {
 
 FloatingPointScope::FloatingPointScope() noexcept
-    : savedControl_(unit::readControlWord()), savedFlags_(unit::readStatusFlags()) {
+    : savedControl_(unit::readControlWord()), savedStatus_(unit::readStatusWord()) {
   unit::resetEnvironment(kControlWord);
 }
 
-FloatingPointScope::~FloatingPointScope() { unit::restoreEnvironment(savedControl_, savedFlags_); }
+FloatingPointScope::~FloatingPointScope() { unit::restoreEnvironment(savedControl_, savedStatus_); }
 
 }  // namespace angles

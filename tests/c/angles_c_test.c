@@ -12,9 +12,11 @@
  * reads (tests/data/coordinates.tsv); null
  * arguments; the result line's buffer sizes; the status texts and the
  * version; angles_compute_many against angles_compute on thousands of moves
- * of every kind; the caller's floating-point environment (x87 control and
- * status words, SSE MXCSR) given back by every function; eight threads at
- * once getting the same results. */
+ * of every kind; every function under a table of the caller's
+ * floating-point environments (rounding modes, precisions, unmasked
+ * exceptions, flags raised; by the x87's and the SSE unit's own words on
+ * x86, through <fenv.h> elsewhere): the same bytes, the environment given
+ * back exactly, no trap; eight threads at once getting the same results. */
 #if !defined(_WIN32)
 #define _POSIX_C_SOURCE 200809L
 #endif
@@ -22,6 +24,8 @@
 #include <angles/angles.h>
 #include <ctype.h>
 #include <limits.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,6 +34,8 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 #if !defined(_MSC_VER)
@@ -39,6 +45,8 @@
 
 #if (defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__)
 #define ANGLES_TEST_X86 1
+#else
+#include <fenv.h>
 #endif
 
 static int failures = 0;
@@ -442,13 +450,187 @@ static void check_many(void) {
 
 /* ---- the caller's floating-point environment ---- */
 
+/* Every function of the interface is called under many environments of a
+ * caller's: what it writes and returns must be what it writes and returns
+ * under the default one, the environment must come back exactly as it was
+ * (control words and flags), and nothing may trap, whatever the caller has
+ * unmasked. Each call of the table writes its statuses and results as bytes
+ * to compare. */
+
+#define CALL_COUNT 7
+
+static const char* const call_names[CALL_COUNT] = {
+    "angles_compute",          "angles_compute_many", "angles_result_line", "angles_explain",
+    "angles_parse_coordinate", "angles_status_text",  "angles_version"};
+
+/* The moves of the single-move calls: the first is one whose double formula
+ * gives another digit when rounded toward zero or down (44, not 45), the
+ * last the widest of all. */
+static const int32_t environment_moves[][6] = {
+    {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1351, 0, 780},
+    {0, 0, 0, 3, 4, 0}, {0, 0, 0, -1, 0, 52},
+    {0, 0, 0, 0, 0, 0}, {INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX}};
+#define ENVIRONMENT_MOVES (sizeof environment_moves / sizeof environment_moves[0])
+
+struct call_output {
+  size_t size;
+  unsigned char bytes[8 * MANY_MOVES + ENVIRONMENT_MOVES * ANGLES_EXPLAIN_SIZE + 64];
+};
+
+static void append(struct call_output* out, const void* bytes, size_t size) {
+  if (out->size + size <= sizeof out->bytes) memcpy(out->bytes + out->size, bytes, size);
+  out->size += size;
+}
+
+static void append_status(struct call_output* out, int status) {
+  const unsigned char byte = (unsigned char)status;
+  append(out, &byte, 1);
+}
+
+/* Call `call` of call_names and write what it gave to *out. Integer work
+ * alone between the calls of the interface: the caller's environment, which
+ * may unmask every exception, is in force throughout. */
+static void make_call(int call, struct call_output* out) {
+  static int32_t many_out[2 * MANY_MOVES];
+  static char text[ANGLES_EXPLAIN_SIZE];
+  size_t m;
+  out->size = 0;
+  if (call == 1) {
+    size_t done = 0;
+    append_status(out, angles_compute_many(many_coordinates, MANY_MOVES, many_out, &done));
+    append(out, &done, sizeof done);
+    append(out, many_out, sizeof many_out);
+    return;
+  }
+  if (call == 4) {
+    static const char* const texts[] = {"-$7FFFFFFF", "0x1f", "2147483648", "1.5"};
+    for (m = 0; m < sizeof texts / sizeof texts[0]; ++m) {
+      int32_t value = 0;
+      append_status(out, angles_parse_coordinate(texts[m], strlen(texts[m]), &value));
+      append(out, &value, sizeof value);
+    }
+    return;
+  }
+  if (call == 5 || call == 6) {
+    const char* const words =
+        call == 5 ? angles_status_text(ANGLES_OUT_OF_RANGE) : angles_version();
+    append(out, words, strlen(words));
+    return;
+  }
+  for (m = 0; m < ENVIRONMENT_MOVES; ++m) {
+    const int32_t* start = environment_moves[m];
+    const int32_t* end = environment_moves[m] + 3;
+    size_t length = 0;
+    if (call == 0) {
+      int32_t angles[2] = {-1, -1};
+      append_status(out, angles_compute(start, end, &angles[0], &angles[1]));
+      append(out, angles, sizeof angles);
+    } else {
+      append_status(out, call == 2 ? angles_result_line(start, end, text, sizeof text, &length)
+                                   : angles_explain(start, end, text, sizeof text, &length));
+      append(out, text, length);
+    }
+  }
+}
+
+static struct call_output reference_outputs[CALL_COUNT];
+static struct call_output environment_output;
+
+static int same_output(const struct call_output* a, const struct call_output* b) {
+  return a->size == b->size && a->size <= sizeof a->bytes &&
+         memcmp(a->bytes, b->bytes, a->size) == 0;
+}
+
+/* A trap in a call: reported, and the table goes on with the next call
+ * where the platform lets a signal handler jump out (POSIX); elsewhere the
+ * program ends. */
+static const char* volatile trapped_call = "";
+static const char* volatile trapped_state = "";
+
+#if defined(_WIN32)
+static void on_trap(int signal_number) {
+  (void)signal_number;
+  fprintf(stderr, "FAILED: a floating-point trap in %s under %s\n", trapped_call, trapped_state);
+  _Exit(1);
+}
+#define CALL_TRAPPED() 0
+#else
+static sigjmp_buf trap_return;
+static void on_trap(int signal_number) {
+  (void)signal_number;
+  siglongjmp(trap_return, 1);
+}
+#define CALL_TRAPPED() (sigsetjmp(trap_return, 1) != 0)
+#endif
+
+/* The default environment's outputs, against which every other is held. */
+static void make_reference_outputs(void) {
+  int call;
+  for (call = 0; call < CALL_COUNT; ++call) {
+    make_call(call, &reference_outputs[call]);
+    CHECK(reference_outputs[call].size <= sizeof reference_outputs[call].bytes, call);
+  }
+}
+
+/* Every call under the environment that `enter` loads (with `argument`),
+ * compared with `same_state` on what `read` gives before and after. */
+struct environment_probe {
+  void (*enter)(const void* argument);
+  int (*kept)(const void* argument);
+  void (*leave)(void);
+  void (*report)(void); /* after a failure to give the environment back */
+  const char* name;
+};
+
+/* One call of the table under the probe's environment. (A function of its
+ * own, so that nothing the jump from the trap handler returns past is
+ * changed after the sigsetjmp.) */
+static void check_call_under(const struct environment_probe* probe, const void* argument,
+                             int call) {
+  int kept;
+  trapped_call = call_names[call];
+  trapped_state = probe->name;
+  if (CALL_TRAPPED()) {
+    probe->leave();
+    fprintf(stderr, "FAILED: a floating-point trap in %s under %s\n", call_names[call],
+            probe->name);
+    ++failures;
+    return;
+  }
+  probe->enter(argument);
+  make_call(call, &environment_output);
+  kept = probe->kept(argument);
+  probe->leave();
+  if (!kept) {
+    fprintf(stderr, "FAILED: %s did not give back %s\n", call_names[call], probe->name);
+    probe->report();
+    ++failures;
+  }
+  if (!same_output(&environment_output, &reference_outputs[call])) {
+    fprintf(stderr, "FAILED: %s gave other bytes under %s\n", call_names[call], probe->name);
+    ++failures;
+  }
+}
+
+static void check_calls_under(const struct environment_probe* probe, const void* argument) {
+  int call;
+  for (call = 0; call < CALL_COUNT; ++call) check_call_under(probe, argument, call);
+  trapped_call = "";
+  trapped_state = "";
+}
+
 #if defined(ANGLES_TEST_X86)
+/* On x86, the units themselves: the x87's control word and status word and
+ * the SSE unit's MXCSR, each loaded and read whole. */
+
 struct fp_state {
   uint16_t x87_control;
   uint16_t x87_status;
   uint32_t mxcsr;
 };
 
+/* By the instructions that do not wait: with an exception unmasked and its
+ * flag pending, a waiting one would trap. */
 static struct fp_state read_fp_state(void) {
   struct fp_state state;
   __asm__ __volatile__("fnstcw %0" : "=m"(state.x87_control));
@@ -458,91 +640,207 @@ static struct fp_state read_fp_state(void) {
 }
 
 /* Loads a control word and exception flags into the x87 (through its
- * environment, so that no flag needs an operation to raise it) and a word
- * into the MXCSR. */
+ * environment, so that no flag needs an operation to raise it, and FLDENV
+ * does not wait: a flag pending under an unmasked exception is pending
+ * after it, not trapped) and a word into the MXCSR. FNCLEX first, so that
+ * the flags of the state before are not pending; the condition codes and
+ * the stack top stay as they are. */
 static void set_fp_state(uint16_t control, uint16_t flags, uint32_t mxcsr) {
   /* fnstenv's 28 bytes: control word, status word, ... each in 4 bytes. */
   uint32_t environment[7];
-  __asm__ __volatile__("fnstenv %0" : "=m"(environment));
+  __asm__ __volatile__("fnclex\n\tfnstenv %0" : "=m"(environment));
   environment[0] = (environment[0] & 0xFFFF0000U) | control;
-  environment[1] = (environment[1] & 0xFFFF0000U & ~0x3FU) | flags;
+  environment[1] = (environment[1] & ~0x3FU) | flags;
   __asm__ __volatile__("fldenv %0" : : "m"(environment));
   __asm__ __volatile__("ldmxcsr %0" : : "m"(mxcsr));
 }
 
-/* What a caller can tell: the whole control word, the six exception flags
- * and the stack top of the status word, and the whole MXCSR. */
+/* The whole control word, the whole status word (flags, stack fault,
+ * summary and busy bits, condition codes, stack top) and the whole MXCSR. */
 static int same_fp_state(struct fp_state a, struct fp_state b) {
-  const uint16_t seen = 0x3F | 0x3800;
-  return a.x87_control == b.x87_control && (a.x87_status & seen) == (b.x87_status & seen) &&
-         a.mxcsr == b.mxcsr;
+  return a.x87_control == b.x87_control && a.x87_status == b.x87_status && a.mxcsr == b.mxcsr;
 }
 
-static void report_fp_state(const char* what, struct fp_state before, struct fp_state after) {
-  fprintf(stderr, "  %s: x87 control %04X -> %04X, status %04X -> %04X, MXCSR %08X -> %08X\n", what,
-          before.x87_control, after.x87_control, before.x87_status, after.x87_status,
-          (unsigned)before.mxcsr, (unsigned)after.mxcsr);
+struct caller_state {
+  const char* name;
+  uint16_t x87_control;
+  uint16_t x87_flags;
+  uint32_t mxcsr;
+};
+
+static struct fp_state fp_state_before;
+static struct fp_state fp_state_after;
+
+static void enter_x86(const void* argument) {
+  const struct caller_state* state = (const struct caller_state*)argument;
+  set_fp_state(state->x87_control, state->x87_flags, state->mxcsr);
+  fp_state_before = read_fp_state();
 }
 
-/* Each function, under a caller's environment, must give it back. */
-static int environment_kept(uint16_t control, uint16_t flags, uint32_t mxcsr) {
-  static int32_t out[2 * MANY_MOVES];
-  const int32_t start[3] = {0, 0, 0};
-  const int32_t end[3] = {1351, 0, 780};
-  char line[ANGLES_RESULT_LINE_SIZE];
-  int32_t ux = 0;
-  int32_t uy = 0;
-  int32_t value = 0;
-  int call;
-  int kept = 1;
-  for (call = 0; call < 4; ++call) {
-    struct fp_state before;
-    struct fp_state after;
-    int status = ANGLES_OK;
-    set_fp_state(control, flags, mxcsr);
-    before = read_fp_state();
-    switch (call) {
-      case 0:
-        status = angles_compute(start, end, &ux, &uy);
-        break;
-      case 1:
-        status = angles_compute_many(many_coordinates, MANY_MOVES, out, NULL);
-        break;
-      case 2:
-        status = angles_result_line(start, end, line, sizeof line, NULL);
-        break;
-      default:
-        status = angles_parse_coordinate("-$7FFFFFFF", 10, &value);
-        break;
-    }
-    after = read_fp_state();
-    /* The environment of the runtime and of this program, for what follows. */
-    set_fp_state(0x037F, 0, 0x1F80);
-    if (status != ANGLES_OK || !same_fp_state(before, after)) {
-      report_fp_state(call == 0   ? "angles_compute"
-                      : call == 1 ? "angles_compute_many"
-                      : call == 2 ? "angles_result_line"
-                                  : "angles_parse_coordinate",
-                      before, after);
-      kept = 0;
-    }
+static int kept_x86(const void* argument) {
+  (void)argument;
+  fp_state_after = read_fp_state();
+  return same_fp_state(fp_state_before, fp_state_after);
+}
+
+/* The environment of the runtime and of this program, for what follows. */
+static void leave_x86(void) { set_fp_state(0x037F, 0, 0x1F80); }
+
+static void report_x86(void) {
+  fprintf(stderr, "  x87 control %04X -> %04X, status %04X -> %04X, MXCSR %08X -> %08X\n",
+          fp_state_before.x87_control, fp_state_after.x87_control, fp_state_before.x87_status,
+          fp_state_after.x87_status, (unsigned)fp_state_before.mxcsr,
+          (unsigned)fp_state_after.mxcsr);
+}
+
+static void check_environment_by_target(void) {
+  /* x87 control words are 0x0040 | precision << 8 | rounding << 10 | the
+   * masks (bits 0..5); the MXCSR holds flags in bits 0..5, DAZ in 6, masks
+   * in 7..12, rounding in 13..14 and FTZ in 15. */
+  static const struct caller_state named[] = {
+      {"the default", 0x037F, 0, 0x1F80},
+      {"the x87's precision exception unmasked", 0x035F, 0, 0x1F80},
+      {"the SSE unit's precision exception unmasked", 0x037F, 0, 0x0F80},
+      {"every exception unmasked on both units", 0x0340, 0, 0x0000},
+      {"every flag raised, every exception masked", 0x037F, 0x3F, 0x1FBF},
+      {"x87 inexact raised with its exception unmasked", 0x035F, 0x20, 0x1F80},
+      {"SSE inexact raised with its exception unmasked", 0x037F, 0, 0x0FA0},
+      {"every flag raised, every exception unmasked", 0x0340, 0x3F, 0x003F},
+      {"the library's own x87 word", 0x1372, 0, 0x1F80},
+      {"x87 toward zero in 24 bits; SSE toward zero, flush to zero", 0x0C7F, 0, 0xFF80},
+      {"x87 toward zero in 24 bits, inexact and zero divide raised; SSE toward zero, "
+       "flush to zero, inexact raised",
+       0x0C7F, 0x24, 0xFFA0},
+      {"x87 up in 53 bits, overflow unmasked, inexact raised; SSE down, invalid unmasked", 0x0A77,
+       0x20, 0x3F00},
+  };
+  static char names[16 + 8][80];
+  struct environment_probe probe;
+  size_t i;
+  unsigned field;
+  probe.enter = enter_x86;
+  probe.kept = kept_x86;
+  probe.leave = leave_x86;
+  probe.report = report_x86;
+  for (i = 0; i < sizeof named / sizeof named[0]; ++i) {
+    probe.name = named[i].name;
+    check_calls_under(&probe, &named[i]);
   }
-  return kept && ux == 0 && uy == 60;
-}
-
-static void check_environment(void) {
-  /* x87: round toward zero, 24-bit precision, all masked; then with the
-   * inexact and zero-divide flags already raised by the caller; then round
-   * up in 53 bits with the overflow exception unmasked. MXCSR: toward zero,
-   * flush to zero, all masked, with and without the inexact flag; then
-   * round down with the invalid exception unmasked. */
-  CHECK(environment_kept(0x0C7F, 0, 0xFF80), 0);
-  CHECK(environment_kept(0x0C7F, 0x24, 0xFFA0), 0);
-  CHECK(environment_kept(0x0A77, 0x20, 0x3F00), 0);
+  /* Every x87 precision (24, reserved, 53, 64 bits) with every rounding
+   * (nearest, down, up, toward zero), all masked. */
+  for (field = 0; field < 16; ++field) {
+    struct caller_state state;
+    state.x87_control = (uint16_t)(0x007FU | ((field & 3U) << 8) | ((field >> 2) << 10));
+    state.x87_flags = 0;
+    state.mxcsr = 0x1F80;
+    sprintf(names[field], "x87 control %04X", state.x87_control);
+    state.name = probe.name = names[field];
+    check_calls_under(&probe, &state);
+  }
+  /* Every MXCSR rounding, without and with flush to zero and denormals are
+   * zero, all masked. */
+  for (field = 0; field < 8; ++field) {
+    struct caller_state state;
+    state.x87_control = 0x037F;
+    state.x87_flags = 0;
+    state.mxcsr = 0x1F80U | ((field & 3U) << 13) | ((field & 4U) != 0 ? 0x8040U : 0U);
+    sprintf(names[16 + field], "MXCSR %04X", (unsigned)state.mxcsr);
+    state.name = probe.name = names[16 + field];
+    check_calls_under(&probe, &state);
+  }
 }
 #else
-static void check_environment(void) {}
+/* Elsewhere through <fenv.h>: each rounding mode the C library names, with
+ * no flag and with every flag raised. (On x86 the words above say more, and
+ * need no libm: the programs built from this file against the shared
+ * library link none.) */
+
+struct portable_state {
+  int rounding;
+  int flags;
+};
+
+static int portable_flags_before = 0;
+
+static void enter_portable(const void* argument) {
+  const struct portable_state* state = (const struct portable_state*)argument;
+  feclearexcept(FE_ALL_EXCEPT);
+  if (state->flags != 0) feraiseexcept(state->flags);
+  fesetround(state->rounding);
+  portable_flags_before = fetestexcept(FE_ALL_EXCEPT);
+}
+
+static int kept_portable(const void* argument) {
+  const struct portable_state* state = (const struct portable_state*)argument;
+  const int rounding = fegetround();
+  const int flags = fetestexcept(FE_ALL_EXCEPT);
+  return rounding == state->rounding && flags == portable_flags_before;
+}
+
+static void leave_portable(void) {
+  fesetround(FE_TONEAREST);
+  feclearexcept(FE_ALL_EXCEPT);
+}
+
+static void report_portable(void) {}
+
+static void check_environment_by_target(void) {
+  static const int roundings[] = {
+    FE_TONEAREST,
+#if defined(FE_DOWNWARD)
+    FE_DOWNWARD,
 #endif
+#if defined(FE_UPWARD)
+    FE_UPWARD,
+#endif
+#if defined(FE_TOWARDZERO)
+    FE_TOWARDZERO,
+#endif
+  };
+  static char names[2 * sizeof roundings / sizeof roundings[0]][64];
+  size_t r;
+  int raised;
+  for (r = 0; r < sizeof roundings / sizeof roundings[0]; ++r) {
+    for (raised = 0; raised < 2; ++raised) {
+      char* name = names[2 * r + (size_t)raised];
+      const struct portable_state state = {roundings[r], raised ? FE_ALL_EXCEPT : 0};
+      struct environment_probe probe;
+      if (fesetround(state.rounding) != 0) continue; /* named, but not to be had */
+      fesetround(FE_TONEAREST);
+      sprintf(name, "<fenv.h> rounding %d, flags %d", state.rounding, state.flags);
+      probe.enter = enter_portable;
+      probe.kept = kept_portable;
+      probe.leave = leave_portable;
+      probe.report = report_portable;
+      probe.name = name;
+      check_calls_under(&probe, &state);
+    }
+  }
+}
+
+#endif
+
+/* The trap handler for the table's calls. (POSIX's sigaction, as C's signal
+ * may reset the handler when it runs.) */
+static void check_environment(void) {
+#if defined(_WIN32)
+  void (*previous)(int) = signal(SIGFPE, on_trap);
+#else
+  struct sigaction action;
+  struct sigaction previous;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = on_trap;
+  sigemptyset(&action.sa_mask);
+  CHECK(sigaction(SIGFPE, &action, &previous) == 0, 0);
+#endif
+  make_reference_outputs();
+  check_environment_by_target();
+#if defined(_WIN32)
+  signal(SIGFPE, previous);
+#else
+  sigaction(SIGFPE, &previous, NULL);
+#endif
+}
 
 /* ---- threads ---- */
 

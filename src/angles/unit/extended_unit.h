@@ -29,11 +29,14 @@
 //     encoding compares false and is an invalid operation
 //   std::uint16_t readControlWord()
 //   std::uint16_t readStatusFlags()         exception flags, status bits 0..5
+//   std::uint16_t readStatusWord()          the whole status word (the model's
+//                                           holds the flags alone)
 //   void resetEnvironment(std::uint16_t)    clear pending exception flags,
 //                                           load the word, wait until in force
-//   void restoreEnvironment(std::uint16_t word, std::uint16_t flags)
-//     load the word; the flags become `flags &` the exceptions the word masks
-//     (an unmasked one would trap at the x87's next waiting instruction)
+//   void restoreEnvironment(std::uint16_t word, std::uint16_t status)
+//     load the word and the status word readStatusWord gave, the stack top
+//     aside: every flag comes back, also one whose exception the word
+//     unmasks (pending again, on the x87, for its next waiting instruction)
 // Each operation is done where the source puts it, between the changes of
 // the word around it: no implementation may let the compiler merge, move or
 // fold an operation across a change of the word.

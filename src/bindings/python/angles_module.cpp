@@ -321,13 +321,21 @@ py::array computeMany(const py::array& moves, std::size_t threads) {
   return std::move(angles);
 }
 
-// Calls function(*args) and gives the calling thread back the whole
-// floating-point environment it had before (control words, flags, MXCSR),
-// also when the call raises: for package functions whose work is partly
-// numpy's or pandas', which clear exception flags as they go.
+// Calls function(*args) under the default floating-point environment (round
+// to nearest, every exception masked, no flag: FE_DFL_ENV) and gives the
+// calling thread back the whole environment it had before (control words,
+// flags, MXCSR), also when the call raises: for package functions whose
+// work is partly numpy's or pandas', which clear exception flags as they
+// go, and whose own arithmetic (compute_frame's margins, read from decimal
+// text) must neither round as the caller does nor trap where the caller
+// has unmasked an exception.
 py::object keepingFloatingPointState(const py::function& function, const py::args& args) {
   std::fenv_t saved;
   if (std::fegetenv(&saved) != 0) throw std::runtime_error("fegetenv failed");
+  if (std::fesetenv(FE_DFL_ENV) != 0) {
+    std::fesetenv(&saved);
+    throw std::runtime_error("fesetenv failed");
+  }
   struct Restore {
     std::fenv_t* environment;
     Restore(const Restore&) = delete;
@@ -377,6 +385,7 @@ PYBIND11_MODULE(_angles, module) {
              "without the GIL; angles.compute_many checks its argument first.");
   module.def("_keeping_floating_point_state", &keepingFloatingPointState, py::arg("function"),
              "_keeping_floating_point_state(function, *args)\n--\n\n"
-             "Return function(*args), with the caller's floating-point environment\n"
-             "restored afterwards.");
+             "Return function(*args), run under the default floating-point\n"
+             "environment (round to nearest, every exception masked), with the\n"
+             "caller's restored afterwards.");
 }

@@ -9,7 +9,7 @@ namespace {
 constexpr std::uint16_t kX87ExceptionBits = 0x3F;
 constexpr std::uint32_t kMxcsrMaskBits = 0x1F80;
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#if ANGLES_FLOATING_POINT_PROBE
 
 // FNSTENV's 28-byte image (the protected-mode layout, which 64-bit mode
 // uses too); only the control and status words are touched here.
@@ -21,12 +21,10 @@ struct X87Environment {
 };
 static_assert(sizeof(X87Environment) == 28, "the x87 environment image is 28 bytes");
 
-X87Environment storeEnvironment() {
-  X87Environment environment{};
-  // FNSTENV masks every exception after storing; the FLDCW puts the stored
-  // word back, so that reading changes nothing.
-  __asm__ volatile("fnstenv %0\n\tfldcw %0" : "=m"(environment));
-  return environment;
+std::uint16_t storeControlWord() {
+  std::uint16_t word = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(word));
+  return word;
 }
 
 std::uint32_t storeMxcsr() {
@@ -44,20 +42,28 @@ bool masksEverything(const HardwareState& state) {
          (state.mxcsr & kMxcsrMaskBits) == kMxcsrMaskBits;
 }
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#if ANGLES_FLOATING_POINT_PROBE
+
+std::uint16_t readX87StatusWord() {
+  std::uint16_t status = 0;
+  __asm__ volatile("fnstsw %0" : "=m"(status));
+  return status;
+}
 
 HardwareState readHardwareState() {
-  const X87Environment environment = storeEnvironment();
-  return {static_cast<std::uint16_t>(environment.control & 0xFFFFu),
-          static_cast<std::uint16_t>(environment.status & kX87ExceptionBits), storeMxcsr()};
+  return {storeControlWord(), static_cast<std::uint16_t>(readX87StatusWord() & kX87ExceptionBits),
+          storeMxcsr()};
 }
 
 void loadHardwareState(const HardwareState& state) {
-  X87Environment environment = storeEnvironment();
+  X87Environment environment{};
+  // FNCLEX: nothing pending from before; FNSTENV also masks every exception
+  // until the FLDENV loads the new word.
+  __asm__ volatile("fnclex\n\tfnstenv %0" : "=m"(environment));
   environment.control = (environment.control & 0xFFFF0000u) | state.x87Control;
-  // With every exception masked, the flags stand alone: the summary and busy
-  // bits (7 and 15) stay clear.
-  environment.status = (environment.status & ~std::uint32_t{0x80BF}) | state.x87Flags;
+  // The flags alone: FLDENV sets the summary and busy bits (7 and 15) itself
+  // where an unmasked exception's flag is raised.
+  environment.status = (environment.status & ~std::uint32_t{kX87ExceptionBits}) | state.x87Flags;
   __asm__ volatile("fldenv %0" : : "m"(environment));
   std::uint32_t mxcsr = state.mxcsr;
   __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
@@ -66,6 +72,8 @@ void loadHardwareState(const HardwareState& state) {
 #else
 
 HardwareState readHardwareState() { return {0, 0, 0}; }
+
+std::uint16_t readX87StatusWord() { return 0; }
 
 void loadHardwareState(const HardwareState&) {}
 

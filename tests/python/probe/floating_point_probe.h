@@ -1,6 +1,6 @@
 // The calling thread's hardware floating-point state, read and set for the
-// package's tests: they check that no call of the package changes what the
-// interpreter's thread had (the x87 control word and exception flags, which
+// tests: they check that no call of the package or of the library changes
+// what the caller's thread had (the x87 control word and status word, which
 // numpy.longdouble arithmetic runs under, and the SSE unit's MXCSR, which
 // every double operation runs under). Only on x86 targets built with GCC or
 // Clang; elsewhere kProbeAvailable is false and the probe module leaves the
@@ -10,13 +10,14 @@
 
 #include <cstdint>
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define ANGLES_FLOATING_POINT_PROBE 1
+#else
+#define ANGLES_FLOATING_POINT_PROBE 0
+#endif
 namespace angles::probe {
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-inline constexpr bool kProbeAvailable = true;
-#else
-inline constexpr bool kProbeAvailable = false;
-#endif
+inline constexpr bool kProbeAvailable = ANGLES_FLOATING_POINT_PROBE != 0;
 
 struct HardwareState {
   std::uint16_t x87Control;  // the whole control word
@@ -26,12 +27,22 @@ struct HardwareState {
 
 // Whether `state` masks every exception on both units. A state that unmasks
 // one would trap in the interpreter's own arithmetic (or, for a flag already
-// raised, at the next x87 instruction), so the setter refuses it.
+// raised, at the next x87 instruction), so the module's plain setter
+// refuses it.
 bool masksEverything(const HardwareState& state);
 
+// By the instructions that do not wait, so that a flag pending under an
+// unmasked exception is read, not trapped.
 HardwareState readHardwareState();
 
-// Loads `state` into the calling thread's units; it must mask everything.
+// The x87's whole status word: the flags, the stack fault, the summary and
+// busy bits, the condition codes and the stack top.
+std::uint16_t readX87StatusWord();
+
+// Loads `state` into the calling thread's units, any state: the x87's
+// pending flags are cleared first, and its new ones loaded by FLDENV, which
+// does not wait, so that a flag raised with its exception unmasked is
+// pending after it (the next waiting x87 instruction traps), not trapped.
 void loadHardwareState(const HardwareState& state);
 
 }  // namespace angles::probe

@@ -51,6 +51,48 @@ void setHardwareState(std::uint16_t x87Control, std::uint16_t x87Flags, std::uin
   angles::probe::loadHardwareState(state);
 }
 
+// The state as a caller of the package would see it change: the whole x87
+// control word and status word and the whole MXCSR.
+struct WholeState {
+  std::uint16_t x87Control;
+  std::uint16_t x87Status;
+  std::uint32_t mxcsr;
+};
+
+WholeState readWholeState() {
+  const angles::probe::HardwareState state = angles::probe::readHardwareState();
+  return {state.x87Control, angles::probe::readX87StatusWord(), state.mxcsr};
+}
+
+py::tuple tupleOf(const WholeState& state) {
+  return py::make_tuple(state.x87Control, state.x87Status, state.mxcsr);
+}
+
+py::tuple wholeState() { return tupleOf(readWholeState()); }
+
+// function(*args) under any state, one that unmasks exceptions too: the
+// state is loaded just before the call and the interpreter's own (which
+// masks everything) again just after it, also when it raises. Returns
+// (state before, state after, result), each as whole_state gives it.
+py::tuple callInState(std::uint16_t x87Control, std::uint16_t x87Flags, std::uint32_t mxcsr,
+                      const py::function& function, const py::args& args) {
+  struct Restore {
+    angles::probe::HardwareState own = angles::probe::readHardwareState();
+    Restore() = default;
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+    Restore(Restore&&) = delete;
+    Restore& operator=(Restore&&) = delete;
+    ~Restore() { angles::probe::loadHardwareState(own); }
+  } restore;
+  angles::probe::loadHardwareState({x87Control, x87Flags, mxcsr});
+  const WholeState before = readWholeState();
+  py::object result = function(*args);
+  const WholeState after = readWholeState();
+  angles::probe::loadHardwareState(restore.own);
+  return py::make_tuple(tupleOf(before), tupleOf(after), result);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(angles_probe, module) {
@@ -69,5 +111,13 @@ PYBIND11_MODULE(angles_probe, module) {
                py::arg("x87_flags"), py::arg("mxcsr"),
                "set_hardware_state(x87_control, x87_flags, mxcsr)\n--\n\n"
                "Load a state that masks every exception.");
+    module.def("whole_state", &wholeState,
+               "whole_state()\n--\n\n"
+               "The calling thread's (x87 control word, x87 status word, MXCSR).");
+    module.def("call_in_state", &callInState, py::arg("x87_control"), py::arg("x87_flags"),
+               py::arg("mxcsr"), py::arg("function"),
+               "call_in_state(x87_control, x87_flags, mxcsr, function, *args)\n--\n\n"
+               "Call function(*args) under any state, unmasked exceptions too, and\n"
+               "return (state before, state after, result), as whole_state gives them.");
   }
 }

@@ -152,13 +152,16 @@ inline void resetEnvironment(std::uint16_t word) {
 // the x87 side has FNSTSW, this is the model's.
 inline std::uint16_t readStatusFlags() { return detail::environment().status; }
 
-// Loads `word` and makes the exception flags `flags &` the exceptions `word`
-// masks, as the x87 side does: a flag whose exception the word unmasks is not
-// brought back (on the x87 it would trap at the next waiting instruction).
-inline void restoreEnvironment(std::uint16_t word, std::uint16_t flags) {
+// The model's status word holds the flags alone.
+inline std::uint16_t readStatusWord() { return readStatusFlags(); }
+
+// Loads `word` and the flags of `status`, as the x87 side does: a flag whose
+// exception the word unmasks is raised again too (the model throws as it
+// raises a flag, not when one is loaded).
+inline void restoreEnvironment(std::uint16_t word, std::uint16_t status) {
   detail::Environment& state = detail::environment();
   state.control = static_cast<std::uint16_t>(word & 0x1F3F);
-  state.status = static_cast<std::uint16_t>(flags & word & 0x3F);
+  state.status = static_cast<std::uint16_t>(status & 0x3F);
 }
 
 }  // namespace angles::soft

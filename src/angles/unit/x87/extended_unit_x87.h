@@ -94,11 +94,19 @@ inline std::uint16_t readControlWord() {
   return word;
 }
 
-// The exception flags raised since the last reset (status word bits 0..5).
-inline std::uint16_t readStatusFlags() {
+// The whole status word: the exception flags (bits 0..5), the stack fault
+// (6), the error summary and busy bits (7 and 15), the condition codes and
+// the stack top. FNSTSW does not wait, so a flag pending under an unmasked
+// exception is read, not trapped.
+inline std::uint16_t readStatusWord() {
   std::uint16_t status;
   __asm__ __volatile__("fnstsw %0" : "=m"(status));
-  return static_cast<std::uint16_t>(status & 0x3F);
+  return status;
+}
+
+// The exception flags raised since the last reset (status word bits 0..5).
+inline std::uint16_t readStatusFlags() {
+  return static_cast<std::uint16_t>(readStatusWord() & 0x3F);
 }
 
 // One asm block, so that no other floating-point work can be scheduled while
@@ -183,35 +191,39 @@ inline void resetEnvironment(std::uint16_t word) {
       : "memory");
 }
 
-// Loads `word` and makes the exception flags `flags & ` the exceptions `word`
-// masks: a flag whose exception the word unmasks would make the next waiting
-// instruction trap, so it is not brought back. No instruction sets the flags
-// but FLDENV, which loads the whole environment: the current one is stored
-// first (FNSTENV, which also masks every exception until the FLDENV) and only
-// its control word and flags are replaced, so the register stack's tags and
-// top stay as they are. The error summary and busy bits (7 and 15) and the
-// stack fault (6) are cleared with the flags: nothing is pending.
-inline void restoreEnvironment(std::uint16_t word, std::uint16_t flags) {
+// Loads `word` and the status word `status` (as readStatusWord gave it)
+// whole but for the stack top (bits 11..13), which stays the register
+// stack's: the flags, the stack fault, the summary and busy bits and the
+// condition codes are `status`'s again. A flag whose exception `word`
+// unmasks is pending again as it was, and traps at the next waiting
+// instruction, as it would have without the library between. No
+// instruction sets the status word but FLDENV, which loads the whole
+// environment and does not wait: the current one is stored first (FNSTENV,
+// which also masks every exception until the FLDENV) and only its control
+// word and status word are replaced, so the register stack's tags and top
+// stay as they are.
+inline void restoreEnvironment(std::uint16_t word, std::uint16_t status) {
   // The 28-byte environment of 32-bit protected mode (what FNSTENV stores on
   // x86-64 too): control word at byte 0, status word at byte 4.
   struct alignas(4) Image {
     std::uint16_t halves[14];
   } image;
-  const auto kept = static_cast<std::uint16_t>(flags & word & 0x3F);
-  std::uint16_t status;
+  constexpr std::uint16_t kStackTop = 0x3800;
+  const auto kept = static_cast<std::uint16_t>(status & ~kStackTop);
+  std::uint16_t current;
   // The image is addressed through a register: an offset added to a memory
   // operand ("4+%[image]") is text the assembler must re-parse, and under
   // some frame layouts it comes out as "4+(%rsp)".
   __asm__ __volatile__(
       "fnstenv (%[image])\n\t"
       "movw %[word], (%[image])\n\t"
-      "movw 4(%[image]), %[status]\n\t"
-      "andw $0x7F00, %[status]\n\t"
-      "orw %[kept], %[status]\n\t"
-      "movw %[status], 4(%[image])\n\t"
+      "movw 4(%[image]), %[current]\n\t"
+      "andw %[top], %[current]\n\t"
+      "orw %[kept], %[current]\n\t"
+      "movw %[current], 4(%[image])\n\t"
       "fldenv (%[image])"
-      : [status] "=&r"(status)
-      : [image] "r"(&image), [word] "r"(word), [kept] "r"(kept)
+      : [current] "=&r"(current)
+      : [image] "r"(&image), [word] "r"(word), [kept] "r"(kept), [top] "i"(kStackTop)
       : "memory");
 }
 
