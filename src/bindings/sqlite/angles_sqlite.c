@@ -24,10 +24,40 @@ enum reading { READ_VALUE, READ_NULL, READ_ERROR };
 
 static const char* const coordinate_names[6] = {"x1", "y1", "z1", "x2", "y2", "z2"};
 
-/* Reads one coordinate; on READ_ERROR, message says why, naming the function
- * (who) and the argument. */
-static enum reading read_coordinate(sqlite3_value* value, const char* who, int index,
-                                    int32_t* out, char message[MESSAGE_SIZE]) {
+/* A coordinate text as a message shows it, in double quotes: printable ASCII
+ * as it is (a quote and a backslash escaped with a backslash), every other
+ * byte as \xHH, so that the message is valid UTF-8 whatever the bytes were;
+ * the first SHOWN_BYTES bytes, then "...". */
+#define SHOWN_BYTES 64
+
+static void quote_text(const unsigned char* text, int length, char out[5 * SHOWN_BYTES + 8]) {
+  static const char hex[] = "0123456789ABCDEF";
+  char* p = out;
+  *p++ = '"';
+  for (int i = 0; i < length && i < SHOWN_BYTES; ++i) {
+    const unsigned char c = text[i];
+    if (c == '"' || c == '\\') {
+      *p++ = '\\';
+      *p++ = (char)c;
+    } else if (c >= 0x20 && c < 0x7F) {
+      *p++ = (char)c;
+    } else {
+      *p++ = '\\';
+      *p++ = 'x';
+      *p++ = hex[c >> 4];
+      *p++ = hex[c & 0xF];
+    }
+  }
+  *p++ = '"';
+  if (length > SHOWN_BYTES) {
+    memcpy(p, "...", 3);
+    p += 3;
+  }
+  *p = '\0';
+}
+
+static enum reading read_coordinate(sqlite3_value* value, const char* who, int index, int32_t* out,
+                                    char message[MESSAGE_SIZE]) {
   const char* name = coordinate_names[index];
   switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
@@ -52,11 +82,10 @@ static enum reading read_coordinate(sqlite3_value* value, const char* who, int i
       }
       const int status = angles_parse_coordinate((const char*)text, (size_t)length, out);
       if (status != ANGLES_OK) {
-        /* The text as the message shows it: at most 255 bytes are a coordinate. */
-        sqlite3_snprintf(MESSAGE_SIZE, message,
-                         "%s: argument %d (%s) '%.*q' is not a coordinate: %s", who, index + 1,
-                         name, length < 64 ? length : 64, (const char*)text,
-                         angles_status_text(status));
+        char shown[5 * SHOWN_BYTES + 8];
+        quote_text(text, length, shown);
+        sqlite3_snprintf(MESSAGE_SIZE, message, "%s: argument %d (%s) %s is not a coordinate: %s",
+                         who, index + 1, name, shown, angles_status_text(status));
         return READ_ERROR;
       }
       return READ_VALUE;
@@ -292,8 +321,7 @@ static int check_current_row(check_cursor* cursor) {
   cursor->has_expected = 0;
   switch (read_move(coordinates, "angles_check", start, end, cursor->problem)) {
     case READ_VALUE: {
-      const int status =
-          angles_compute(start, end, &cursor->expected_ux, &cursor->expected_uy);
+      const int status = angles_compute(start, end, &cursor->expected_ux, &cursor->expected_uy);
       if (status == ANGLES_OK) {
         cursor->has_expected = 1;
       } else {
@@ -382,8 +410,8 @@ static int check_column_value(sqlite3_vtab_cursor* base, sqlite3_context* contex
     case CHECK_EXPECTED_UX:
     case CHECK_EXPECTED_UY:
       if (cursor->has_expected) {
-        sqlite3_result_int(context, column == CHECK_EXPECTED_UX ? cursor->expected_ux
-                                                                : cursor->expected_uy);
+        sqlite3_result_int(context,
+                           column == CHECK_EXPECTED_UX ? cursor->expected_ux : cursor->expected_uy);
       } else {
         sqlite3_result_null(context);
       }
@@ -443,7 +471,7 @@ __declspec(dllexport)
 #else
 __attribute__((visibility("default")))
 #endif
-int sqlite3_angles_init(sqlite3* db, char** error, const sqlite3_api_routines* api) {
+    int sqlite3_angles_init(sqlite3* db, char** error, const sqlite3_api_routines* api) {
   (void)error;
   SQLITE_EXTENSION_INIT2(api);
   struct {
@@ -461,9 +489,9 @@ int sqlite3_angles_init(sqlite3* db, char** error, const sqlite3_api_routines* a
       {"angles_version", 0, PURE, NULL, version_function},
   };
   for (size_t i = 0; i < sizeof functions / sizeof functions[0]; ++i) {
-    const int rc = sqlite3_create_function(db, functions[i].name, functions[i].arguments,
-                                           functions[i].flags, functions[i].data,
-                                           functions[i].function, NULL, NULL);
+    const int rc =
+        sqlite3_create_function(db, functions[i].name, functions[i].arguments, functions[i].flags,
+                                functions[i].data, functions[i].function, NULL, NULL);
     if (rc != SQLITE_OK) return rc;
   }
   return sqlite3_create_module(db, "angles_check", &check_module, NULL);
