@@ -313,11 +313,17 @@ def test_check_lists_the_rows_whose_angles_differ(db):
     ]
     # The plain query says the same where every coordinate can be read (it
     # stops at the first that cannot).
-    db.execute('DELETE FROM "run ""7""" WHERE rowid = 8')
-    same = db.execute('SELECT rowid FROM "run ""7""" WHERE'
+    db.execute('CREATE TEMP TABLE readable AS SELECT rowid AS id, * FROM "run ""7""" WHERE rowid != 8')
+    same = db.execute("SELECT id FROM readable WHERE"
                       " ux IS NOT angles_ux(x1, y1, z1, x2, y2, z2)"
                       " OR uy IS NOT angles_uy(x1, y1, z1, x2, y2, z2)").fetchall()
     assert same == [(2,), (4,), (5,), (7,)]
+    # The repair of the rows it names, in one statement (docs/sql.md).
+    db.execute('UPDATE "run ""7""" SET ux = angles_ux(x1, y1, z1, x2, y2, z2),'
+               " uy = angles_uy(x1, y1, z1, x2, y2, z2)"
+               " WHERE rowid IN (SELECT row FROM angles_check('run \"7\"') WHERE problem IS NULL)")
+    assert [row[0] for row in db.execute(
+        "SELECT row FROM angles_check('run \"7\"')")] == [8]  # 7 now has NULL angles, as its move
 
 
 @pytest.mark.parametrize("query,says", [
