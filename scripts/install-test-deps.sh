@@ -35,6 +35,10 @@ packages+=(python3-mpmath)
 packages+=(python3-venv python3-pip python3-setuptools python3-wheel python3-build python3-dev
   pybind11-dev python3-pybind11 python3-numpy python3-pandas python3-dask python3-distributed
   python3-pytest python3-hypothesis)
+# The SQL extensions (scripts/test-sql.sh): SQLite's extension header and
+# shell, and PostgreSQL 15 with PGXS and pg_regress (its tests start a
+# cluster of their own; the one the package may start is left alone).
+packages+=(libsqlite3-dev sqlite3 postgresql-15 postgresql-server-dev-15)
 # Test-time only, for the -m32 suite's oracle: the i386 MPFR.
 packages+=(libmpfr-dev:i386 libgmp-dev:i386)
 # The suites for the CPUs without an x87, run under the emulator: clang
