@@ -197,7 +197,7 @@ TEST(BatchProgress, NamesAreShownByColumnsAndCutBetweenCharacters) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.name) + " in " + std::to_string(row.columns) + " columns");
-    EXPECT_EQ(shownName(row.name, row.columns), row.shown);
+    EXPECT_EQ(fittedName(row.name, row.columns), row.shown);
   }
 }
 

@@ -123,7 +123,7 @@ std::size_t displayWidth(const std::string& text) {
   return columns;
 }
 
-std::string shownName(const std::string& name, std::size_t columns) {
+std::string fittedName(const std::string& name, std::size_t columns) {
   const std::vector<Shown> characters = shownCharacters(name);
   std::size_t width = 0;
   for (const Shown& c : characters) width += c.columns;
@@ -256,7 +256,7 @@ std::string BatchProgress::statusText(const ProgressFigures& figures, std::size_
     const std::size_t least = below == kName + 1 ? kEllipsisColumns + 1 : kShortestCutName;
     const std::size_t needed = nameWidth < least ? nameWidth : least;
     if (fixed + 1 + needed <= room) {
-      return joined(fields, below, shownName(figures.name, room - fixed - 1));
+      return joined(fields, below, fittedName(figures.name, room - fixed - 1));
     }
   }
   const std::string share = joined(fields, kName, "");

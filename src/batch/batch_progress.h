@@ -62,24 +62,26 @@ struct ProgressFigures {
   std::uint64_t elapsedMs = 0;  // since the run began
 };
 
-// The columns that `text` takes on a terminal, counted from its UTF-8 code
-// points: 2 for the wide (East Asian) ones, 0 for combining diacritics, 1
-// for any other, never fewer than a terminal gives them.
+// The columns that `text` takes on the status line, counted from its UTF-8
+// code points: 2 for the wide (East Asian) ones, 0 for combining
+// diacritics, 1 for any other and for each byte shown as '?'; never fewer
+// than the C library of a UTF-8 locale gives them.
 std::size_t displayWidth(const std::string& text);
 
 // `name` as the line shows it in at most `columns` columns: control
 // characters, the characters that would reorder the line and bytes that are
 // no UTF-8 as '?'; when it is wider, "..." and its end (which tells files
-// apart best), cut between characters.
-std::string shownName(const std::string& name, std::size_t columns);
+// apart best), cut between characters; empty when not one fits after the
+// dots.
+std::string fittedName(const std::string& name, std::size_t columns);
 
 // The status line, and standard error for everything else the run writes
 // there (messages go through it, to erase the line first).
 class BatchProgress final : public stream::ChunkWatcher, public ByteOutput {
  public:
   // `always`: also for inputs of unknown size (a pipe); else only while an
-  // input of known size is read. `terminal`: standard error's width and
-  // whether it obeys escape sequences.
+  // input of known size is read. `terminals`: standard error's width (read
+  // at every redraw) and whether it obeys escape sequences.
   BatchProgress(ByteOutput& terminal, bool always, Terminals terminals = {},
                 ProgressClock clock = &steadyMilliseconds);
 
