@@ -3,7 +3,8 @@
 # Debian 12: the MPFR oracle, the 32-bit and Windows cross toolchains, Wine,
 # clang's fuzzing runtime, the formatting/lint tools, the benchmark library,
 # the ARM64 and s390x runtimes with qemu-user, the tools that check the
-# release packages, and Chromium for the web page's test.
+# release packages, tmux for the status line's screen, and Chromium for the
+# web page's test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,9 @@ packages=(
 # The release packages' checks: manual pages, Debian's package checker, the
 # zip, and the pkg-config consumer.
 packages+=(mandoc lintian unzip pkg-config)
+# The screen of a terminal, for angles-batch's status line (tmux runs the
+# program and reads the screen back).
+packages+=(tmux)
 # The schema of angles-batch --explain, checked against its output.
 packages+=(python3-jsonschema)
 # For regenerating the arctangent's constant table (scripts/generate-arctangent-table.py).

@@ -9,6 +9,7 @@ standard output is the same bytes in every case.
 
 import os
 import pty
+import re
 import select
 import subprocess
 import sys
@@ -54,15 +55,23 @@ def run(arguments, stderr_on_terminal, stdin=subprocess.DEVNULL, stdout_on_termi
         return out.read(), err, status
 
 
+# The status line's bytes: CR, a cursor up over the rows of a line that a
+# narrowed terminal has wrapped, the line (empty to erase it), and an erase
+# to the end of the screen.
+STATUS = re.compile(rb"\r(?:\x1b\[\d+A)?([^\r\n\x1b]*)\x1b\[J")
+
+
 def shows_status(err):
     return b"\rangles-batch: " in err
 
 
 def ends_clean(err):
-    """What the terminal's last line holds at the end: nothing but blanks."""
+    """What the terminal's last line holds at the end: status lines, the
+    last of them an erasure, and nothing else."""
     last = err[err.rfind(b"\n") + 1:]
-    return last.split(b"\r")[-1] == b"" and all(
-        not part.strip(b" ") for part in last.split(b"\r")[-2:])
+    drawn = list(STATUS.finditer(last))
+    return (not last or (bool(drawn) and STATUS.sub(b"", last) == b"" and
+                         drawn[-1].group(1) == b""))
 
 
 with tempfile.TemporaryDirectory() as directory:
@@ -86,11 +95,12 @@ with tempfile.TemporaryDirectory() as directory:
         expect(ends_clean(err), f"{name}: the status line is erased at the end")
         expect(out == wanted[0], f"{name}: standard output is the same")
         expect(status == wanted[2], f"{name}: the status is the same")
-        # Without the status lines, standard error is that of a pipe: each
-        # status line (or its erasure) comes after a CR and holds no LF,
-        # and a message follows a CR that ended an erasure.
-        kept = b"".join(part for part in err.split(b"\r") if b"\n" in part)
-        expect(kept == wanted[1], f"{name}: the messages are the same")
+        # Without the status lines, standard error is that of a pipe; a
+        # message begins a row: after a line end or an erasure.
+        expect(STATUS.sub(b"", err) == wanted[1], f"{name}: the messages are the same")
+        expect(all(m.start() == 0 or err[:m.start()].endswith((b"\n", b"\r\x1b[J"))
+                   for m in re.finditer(rb"angles-batch: [^\r\n]*:\d+: ", err)),
+               f"{name}: every message begins a row")
 
     # Both on the terminal: the line would break into the result lines.
     out, both, status = run([moves], True, stdout_on_terminal=True)

@@ -227,8 +227,8 @@ int runBatchProgram(const std::vector<std::string>& arguments, const char* versi
       (command.progress == ProgressChoice::automatic && terminals.standardError &&
        !terminals.standardOutput)) {
     try {
-      progress =
-          std::make_unique<BatchProgress>(messages, command.progress == ProgressChoice::always);
+      progress = std::make_unique<BatchProgress>(
+          messages, command.progress == ProgressChoice::always, terminals);
       options.watcher = progress.get();
     } catch (const std::bad_alloc&) {
       // The run goes on without it.
