@@ -57,6 +57,7 @@ log=build/test-all.log
 #           tests listed below it as "NUMBER - NAME (Skipped)"
 #   pytest  "N passed, M skipped in ..." (-q)
 #   Node    "# pass N" and "# skipped M"
+#   pg_regress " All N tests passed. "
 read -r passed skipped < <(awk '
   /^100% tests passed, 0 tests failed out of [0-9]+$/ { ran += $NF; next }
   /^[ \t]*[0-9]+ - .* \(Skipped\)$/ { ctest_skipped++; next }
@@ -67,6 +68,7 @@ read -r passed skipped < <(awk '
   }
   /^# pass [0-9]+$/ { ran += $3; next }
   /^# skipped [0-9]+$/ { other_skipped += $3; next }
+  /^ All [0-9]+ tests passed\. *$/ { ran += $2; next }
   END { print ran - ctest_skipped, ctest_skipped + other_skipped }' "$log")
 step "all suites passed"
 echo "tests: ${passed} passed, 0 failed, ${skipped} skipped"
