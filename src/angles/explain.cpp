@@ -5,6 +5,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 
 #include "angles/extended_math.h"
 #include "angles/floating_point_scope.h"
@@ -110,6 +113,32 @@ using StepDouble = volatile double;
 using StepDouble = double;
 #endif
 
+// Where doubles are the SSE unit's, an explanation runs under its default
+// MXCSR (round to nearest, everything masked, no flush to zero), whatever
+// the caller's holds: the double formula's angle is then the same for every
+// caller, and the caller gets its MXCSR back without the inexact flags that
+// the formula and the decimal digits' estimates raise. (Elsewhere doubles
+// are the extended unit's, under the library's scope.)
+class DefaultSseEnvironment {
+ public:
+#if defined(__SSE__) || defined(_M_X64)
+  DefaultSseEnvironment() noexcept : saved_(_mm_getcsr()) { _mm_setcsr(kDefaultMxcsr); }
+  ~DefaultSseEnvironment() { _mm_setcsr(saved_); }
+#else
+  DefaultSseEnvironment() noexcept = default;
+#endif
+  DefaultSseEnvironment(const DefaultSseEnvironment&) = delete;
+  DefaultSseEnvironment& operator=(const DefaultSseEnvironment&) = delete;
+  DefaultSseEnvironment(DefaultSseEnvironment&&) = delete;
+  DefaultSseEnvironment& operator=(DefaultSseEnvironment&&) = delete;
+
+#if defined(__SSE__) || defined(_M_X64)
+ private:
+  static constexpr unsigned kDefaultMxcsr = 0x1F80;
+  unsigned saved_;
+#endif
+};
+
 std::int32_t doubleFormulaAngle(std::int64_t side, std::int64_t z) {
   if (side == 0 && z == 0) return 0;
   constexpr double kPi = 3.141592653589793;
@@ -186,6 +215,7 @@ Explanation explainMove(Point start, Point end) {
 }
 
 Explanation explainMoveInScope(Point start, Point end) {
+  const DefaultSseEnvironment sse;
   Explanation e;
   e.start = start;
   e.end = end;
