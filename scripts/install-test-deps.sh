@@ -35,6 +35,9 @@ packages+=(python3-mpmath)
 packages+=(python3-venv python3-pip python3-setuptools python3-wheel python3-build python3-dev
   pybind11-dev python3-pybind11 python3-numpy python3-pandas python3-dask python3-distributed
   python3-pytest python3-hypothesis)
+# The Rust crate and the Go module (scripts/test-rust.sh, scripts/test-go.sh):
+# Debian's toolchains, the oldest each package supports.
+packages+=(rustc cargo golang-go)
 # Test-time only, for the -m32 suite's oracle: the i386 MPFR.
 packages+=(libmpfr-dev:i386 libgmp-dev:i386)
 # The suites for the CPUs without an x87, run under the emulator: clang
