@@ -54,13 +54,21 @@ func TestEveryFunctionGivesTheCallersStateBack(t *testing.T) {
 	}
 	for _, s := range callerStates {
 		for _, c := range calls {
-			fpenv.Set(s.mxcsr, s.x87)
-			before := fpenv.Read()
-			c.call()
-			after := fpenv.Read()
-			fpenv.Reset()
-			if before.MXCSR != s.mxcsr || before.X87Flags&0x04 == 0 {
-				t.Fatalf("the state was not set: %+v", before)
+			// A call that outlasts the scheduler's patience gives its P away
+			// and may come back through the scheduler, on this thread, whose
+			// own floating-point work can raise a flag: a state that comes
+			// back changed is tried again. What the C library changes, it
+			// changes every time.
+			var before, after fpenv.State
+			for try := 0; try < 5 && (try == 0 || after != before); try++ {
+				fpenv.Set(s.mxcsr, s.x87)
+				before = fpenv.Read()
+				c.call()
+				after = fpenv.Read()
+				fpenv.Reset()
+				if before.MXCSR != s.mxcsr || before.X87Flags&0x04 == 0 {
+					t.Fatalf("the state was not set: %+v", before)
+				}
 			}
 			if after != before {
 				t.Errorf("%s: %+v came back as %+v", c.name, before, after)
