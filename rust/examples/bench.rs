@@ -1,6 +1,7 @@
 //! Moves per second of `angles::compute_many` beside the C interface's own
 //! `angles_compute_many` on the same moves, in one run (a measurement, not a
 //! test):  cargo run --release --example bench [MOVES] [ROUNDS]
+//! (and `compute_many_threads` on 4 threads).
 
 use std::time::{Duration, Instant};
 
@@ -57,6 +58,10 @@ fn main() {
         crate_result = angles::compute_many(&moves).expect("every move has angles")
     });
 
+    let threads_time = best(rounds, || {
+        angles::compute_many_threads(&moves, 4).expect("every move has angles");
+    });
+
     let mut c_result = vec![0i32; 2 * count];
     let c_time = best(rounds, || {
         let mut done = 0usize;
@@ -74,6 +79,7 @@ fn main() {
     let rate = |time: Duration| count as f64 / time.as_secs_f64();
     println!("moves: {}, best of {} rounds", count, rounds);
     println!("angles::compute_many   {:>12.0} moves/s", rate(crate_time));
+    println!("compute_many_threads 4 {:>12.0} moves/s", rate(threads_time));
     println!("C angles_compute_many  {:>12.0} moves/s", rate(c_time));
     println!(
         "ratio                  {:>12.3}",
