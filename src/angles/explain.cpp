@@ -125,7 +125,10 @@ class DefaultSseEnvironment {
   DefaultSseEnvironment() noexcept : saved_(_mm_getcsr()) { _mm_setcsr(kDefaultMxcsr); }
   ~DefaultSseEnvironment() { _mm_setcsr(saved_); }
 #else
-  DefaultSseEnvironment() noexcept = default;
+  // Nothing to set; user-provided, so that a scope of it is not an unused
+  // variable.
+  DefaultSseEnvironment() noexcept {}
+  ~DefaultSseEnvironment() {}
 #endif
   DefaultSseEnvironment(const DefaultSseEnvironment&) = delete;
   DefaultSseEnvironment& operator=(const DefaultSseEnvironment&) = delete;
