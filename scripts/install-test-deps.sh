@@ -39,6 +39,9 @@ packages+=(python3-mpmath)
 packages+=(python3-venv python3-pip python3-setuptools python3-wheel python3-build python3-dev
   pybind11-dev python3-pybind11 python3-numpy python3-pandas python3-dask python3-distributed
   python3-pytest python3-hypothesis)
+# The Rust crate and the Go module (scripts/test-rust.sh, scripts/test-go.sh):
+# Debian's toolchains, the oldest each package supports.
+packages+=(rustc cargo golang-go)
 # The SQL extensions (scripts/test-sql.sh): SQLite's extension header and
 # shell, and PostgreSQL 15 with PGXS and pg_regress (its tests start a
 # cluster of their own; the one the package may start is left alone).

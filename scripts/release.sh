@@ -11,6 +11,8 @@
 #   angles-VERSION-cp3XX-...-linux_x86_64.whl  the Python package, for Debian's python3
 #   angles-VERSION.tar.gz                        the Python package's sdist (python3-build)
 #   angles-VERSION.tgz                           the npm package, from build/wasm
+#   angles-VERSION.crate                         the Rust crate (cargo package)
+#   angles-go-VERSION.zip                        the Go module's committed files
 # The packages are reproducible: the same commit gives the same bytes from
 # any clone, at any path and time (scripts/check-reproducible.sh checks it).
 # Usage: scripts/release.sh [DIR]
@@ -55,7 +57,7 @@ mkdir -p "$out"
 # Only this version's packages, freshly made, stand beside SHA256SUMS.
 rm -f "$out"/angles[-_]*.tar.gz "$out"/angles[-_]*.deb "$out"/angles[-_]*.zip \
   "$out"/libangles-*.deb "$out"/python3-angles_*.deb \
-  "$out"/angles-*.whl "$out"/angles-*.tgz "$out"/SHA256SUMS
+  "$out"/angles-*.whl "$out"/angles-*.tgz "$out"/angles-*.crate "$out"/SHA256SUMS
 for preset in release m32 mingw; do
   rm -rf "build/$preset/packages"
   (cd "build/$preset" && cpack >/dev/null)
@@ -123,6 +125,48 @@ rm -f "build/wasm/$npm_tarball"
 (cd build/wasm/npm && npm pack --pack-destination .. --loglevel=warn >/dev/null)
 cp "build/wasm/$npm_tarball" "$out/"
 names+=("$npm_tarball")
+
+# The Rust crate: cargo packs the committed files rust/Cargo.toml includes
+# (with the times and modes of its own choosing), and builds the packed crate
+# against build/release's archive to check it. Debian's toolchain where it is
+# installed, as scripts/test-rust.sh takes it: another cargo writes another
+# Cargo.toml into the crate.
+crate_version=$(sed -n 's/^version = "\(.*\)"$/\1/p' rust/Cargo.toml | head -n 1)
+if [ "$crate_version" != "$version" ]; then
+  echo "release.sh: rust/Cargo.toml's version is $crate_version, the project's $version" >&2
+  exit 1
+fi
+cargo=cargo
+if [ -x /usr/bin/cargo ] && [ -x /usr/bin/rustc ]; then
+  cargo=/usr/bin/cargo
+  export RUSTC=/usr/bin/rustc RUSTDOC=/usr/bin/rustdoc
+fi
+crate=angles-$version.crate
+rm -rf build/rust-package
+(cd rust && CARGO_TARGET_DIR="$PWD/../build/rust-package" ANGLES_C_LIB_DIR="$PWD/../build/release" \
+  "$cargo" package --offline --quiet)
+cp "build/rust-package/package/$crate" "$out/"
+names+=("$crate")
+
+# The Go module: its committed files under angles-go-VERSION/, sorted, of
+# the commit's time and of modes 644 and 755.
+go_zip=angles-go-$version.zip
+git ls-files -z go | /usr/bin/python3 -c '
+import os, sys, time, zipfile
+out, prefix, epoch = sys.argv[1], sys.argv[2], int(sys.argv[3])
+names = sorted(n for n in sys.stdin.read().split("\0") if n)
+stamp = time.gmtime(max(epoch, 315532800))[:6]
+with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+    for name in names:
+        info = zipfile.ZipInfo(prefix + name[len("go/"):], stamp)
+        info.compress_type = zipfile.ZIP_DEFLATED
+        info.create_system = 3
+        mode = 0o755 if os.stat(name).st_mode & 0o100 else 0o644
+        info.external_attr = (0o100000 | mode) << 16
+        with open(name, "rb") as f:
+            z.writestr(info, f.read())
+' "$out/$go_zip" "angles-go-$version/" "$SOURCE_DATE_EPOCH"
+names+=("$go_zip")
 
 (cd "$out" && sha256sum "${names[@]}" >SHA256SUMS)
 

@@ -44,6 +44,8 @@ log=build/test-all.log
   # before the packages, which take the wheel and the npm package from their
   # builds.
   bash scripts/test-python.sh
+  bash scripts/test-rust.sh
+  bash scripts/test-go.sh
   bash scripts/test-sql.sh
   bash scripts/test-wasm.sh
   bash scripts/test-web.sh
@@ -55,7 +57,8 @@ log=build/test-all.log
 # from the closing lines of CTest, pytest and Node's test runner (TAP):
 #   CTest   "100% tests passed, 0 tests failed out of N", where N includes the
 #           tests listed below it as "NUMBER - NAME (Skipped)"
-#   pytest  "N passed, M skipped in ..." (-q)
+#   pytest  "N passed, M skipped in ..." (-q), and the Rust and Go scripts'
+#           "N passed, 0 failed, M skipped"
 #   Node    "# pass N" and "# skipped M"
 #   pg_regress " All N tests passed. "
 read -r passed skipped < <(awk '

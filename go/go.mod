@@ -1,0 +1,3 @@
+module angles
+
+go 1.19
