@@ -23,7 +23,7 @@
 #define ANGLES_SOFT_ARCTANGENT_H
 
 #include "angles/extended_value_soft.h"
-#include "src/angles/unit/soft/soft_rounding.h"
+#include "src/angles/unit/soft/soft_operand.h"
 
 namespace angles::soft::detail {
 
