@@ -3,10 +3,13 @@
 // The one root of the tree: the plane lengths take it, and the software
 // unit's square root takes the 128-bit one with its remainder.
 //
-// Exact by construction: an estimate is only ever the starting point of a
-// correction that stops when r^2 <= x < (r + 1)^2 holds, and that test is
-// done on exact integers. The estimate only decides how much correcting
-// there is (for a 64-bit word, normally one comparison each way).
+// Exact by construction: the 64-bit root's estimate is only ever the starting
+// point of a correction that stops when r^2 <= x < (r + 1)^2 holds, and that
+// test is done on exact integers; the estimate only decides how much
+// correcting there is (normally one comparison each way). A wider word's root
+// is the 64-bit root of its top bits and one integer Newton step, which lands
+// on the root or one above it (the proof is at squareRootWithRemainder), and
+// one exact square settles which.
 #ifndef ANGLES_INTEGER_ROOT_H
 #define ANGLES_INTEGER_ROOT_H
 
@@ -122,7 +125,6 @@ struct RootRemainder {
 // step is one 64-bit division: x - r^2 = (top - a^2) 4^k + low with
 // top - a^2 <= 2a < 2^33, so floor((x - r^2) / 2^(k+1)) = (top - a^2) 2^(k-1)
 // + floor(low / 2^(k+1)) is below 2^64, and floor(N) - r is its quotient by a.
-// The loops after the step make the root exact whatever it gave; neither runs.
 constexpr RootRemainder squareRootWithRemainder(wide::UInt128 x) {
   if (x.high == 0) {
     const std::uint64_t root = squareRootFloor(x.low);
@@ -141,22 +143,10 @@ constexpr RootRemainder squareRootWithRemainder(wide::UInt128 x) {
   // The step lands one above the root about as often as not when k is large
   // (the software unit's roots, k = 32), so the step down is taken without a
   // branch, its square from the one product: (r - 1)^2 = r^2 - r - (r - 1).
-  wide::UInt128 square = wide::multiply(root, root);
+  const wide::UInt128 square = wide::multiply(root, root);
   const wide::UInt128 lower = wide::subtract(wide::subtract(square, {0, root}), {0, root - 1});
   const bool over = x < square;
-  root -= over ? 1u : 0u;
-  square = over ? lower : square;
-  while (x < square) {
-    --root;
-    square = wide::multiply(root, root);
-  }
-  wide::UInt128 remainder = wide::subtract(x, square);
-  // (r + 1)^2 <= x is x - r^2 > 2r (never at r = 2^64 - 1, where x - r^2 <= 2r).
-  while (wide::UInt128{root >> 63, root << 1} < remainder) {
-    remainder = wide::subtract(remainder, {root >> 63, (root << 1) + 1});
-    ++root;
-  }
-  return {root, remainder};
+  return {root - (over ? 1u : 0u), wide::subtract(x, over ? lower : square)};
 }
 
 constexpr std::uint64_t squareRootFloor(wide::UInt128 x) { return squareRootWithRemainder(x).root; }

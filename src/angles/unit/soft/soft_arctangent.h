@@ -24,6 +24,7 @@
 
 #include "angles/extended_value_soft.h"
 #include "src/angles/unit/soft/soft_operand.h"
+#include "src/angles/unit/soft/soft_state.h"
 
 namespace angles::soft::detail {
 

@@ -8,18 +8,19 @@
 #include <cstdint>
 
 #include "angles/extended_value_soft.h"
+#include "src/angles/unit/extended_format.h"
 #include "src/angles/wide/compiler_support.h"
 
 namespace angles::soft::detail {
 
-inline constexpr std::int32_t kBias = 16383;
-inline constexpr std::int32_t kMaxExponent = 0x7FFF;  // the exponent field's bits, all set
-inline constexpr std::uint16_t kSignBit = 0x8000;
-inline constexpr std::uint64_t kIntegerBit = 0x8000000000000000u;
-inline constexpr std::uint64_t kQuietBit = 0x4000000000000000u;
+using format::kBias;
+using format::kIntegerBit;
+using format::kMaxExponent;
+using format::kQuietBit;
+using format::kSignBit;
 
-constexpr std::int32_t exponentField(Extended x) { return x.signExponent() & kMaxExponent; }
-constexpr bool signBit(Extended x) { return (x.signExponent() & kSignBit) != 0; }
+constexpr std::int32_t exponentField(Extended x) { return format::exponentField(x.signExponent()); }
+constexpr bool signBit(Extended x) { return format::signBit(x.signExponent()); }
 
 enum class Kind {
   kZero,
