@@ -147,7 +147,8 @@ static_assert(2 * bound::kBudget <= kBoundUnits * bound::kPerUnit, "m holds the 
 
 // The margin used: m plus the rounding of t_k, in whole units.
 inline constexpr std::uint64_t kMarginUnits = kBoundUnits + 1;
-static_assert((kMarginUnits - kBoundUnits) * bound::kPerUnit >= bound::kCosineRounding,
+static_assert(kMarginUnits * bound::kPerUnit >=
+                  kBoundUnits * bound::kPerUnit + bound::kCosineRounding,
               "the margin holds m and the rounding of t_k");
 
 // The fast path decides only below this distance (every 32-bit move is
