@@ -84,7 +84,7 @@ inline constexpr std::uint64_t kSmallArcTangent = 100;
 inline constexpr std::uint64_t kHalfPiOff = 47;
 inline constexpr std::uint64_t kSmallDifference = 200;
 inline constexpr std::uint64_t kSmallBranch = 464;
-static_assert(3 * kSmallQuotient * 3 * kSmallQuotient >= 200 * 200 * 3,
+static_assert(3 * kSmallQuotient * 3 * kSmallQuotient >= std::uint64_t{200} * 200 * 3,
               "the quotient's term is at least 8/3 sqrt(3) / 4 = 200 / sqrt(3) hundredths");
 static_assert(kSmallQuotient + kSmallArcTangent + kHalfPiOff + kSmallDifference <= kSmallBranch,
               "the small branch holds its parts");
@@ -106,9 +106,9 @@ inline constexpr std::uint64_t kWideArcTangent = 210;
 inline constexpr std::uint64_t kComplementRounding = 100;
 inline constexpr std::uint64_t kPositiveDifference = 100;
 inline constexpr std::uint64_t kPositiveBranch = 570;
-static_assert(2 * kCancelledRatio * kCancelledRatio >= 150 * 150,
+static_assert(2 * kCancelledRatio * kCancelledRatio >= std::uint64_t{150} * 150,
               "the cancelled ratio's term is at least 1.5 / sqrt(2) u");
-static_assert(3 * kWideArcTangent * 10000 >= 2 * 100 * 31416,
+static_assert(3 * kWideArcTangent * 10000 >= std::uint64_t{2} * 100 * 31416,
               "the arctangent's term is at least 2 u pi/3 (pi below 3.1416)");
 static_assert(kCancelledRatio + kRootRounding + kWideArcTangent + kComplementRounding +
                       kPositiveDifference <=

@@ -277,8 +277,9 @@ Approximation<N> evaluate(const Reduction& r) {
   }
   // u 2^F = 2^(F+63-e) / m, below one unit once e > F + 63.
   Limbs<N> u{};
-  if (r.e <= kF + 63)
+  if (r.e <= kF + 63) {
     u = divideScaled<N>(wide::UInt128{0, 1}, kF + 63 - r.e, wide::UInt128{0, r.m});
+  }
   return {subtract(halfPi, arcTangentSmall(u)), -kF};
 }
 
