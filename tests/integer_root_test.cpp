@@ -1,7 +1,11 @@
-// The integer square roots of angles/integer_root.h against the definition:
-// r = floor(sqrt(x)) exactly when r^2 <= x < (r + 1)^2, checked on exact
-// 128-bit (or, for 128-bit words, 256-bit) squares; and over a whole range
-// against a walk that counts the roots up one perfect square at a time.
+// The wide integers of src/angles/wide/, each path of each against a
+// definition: the integer square roots (r = floor(sqrt(x)) exactly when
+// r^2 <= x < (r + 1)^2, checked on exact 128-bit squares or, for 128-bit
+// words, on the square and the remainder added back; and over a whole range
+// against a walk that counts the roots up one perfect square at a time), the
+// full product against shift and add, and the 128/64 division against its
+// product added back. The products and the division are checked on both paths
+// in every build, the compiler's 128-bit type and the 32-bit limbs.
 #include "src/angles/wide/integer_root.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +14,15 @@
 #include <random>
 #include <vector>
 
+#include "src/angles/wide/wide_division.h"
 #include "src/angles/wide/wide_unsigned.h"
 
 namespace angles::integer {
 namespace {
 
 using wide::UInt128;
+
+bool operator==(UInt128 a, UInt128 b) { return a.high == b.high && a.low == b.low; }
 
 // r^2 <= x < (r + 1)^2 for a 64-bit word, on 128-bit squares.
 bool isFloorRoot(std::uint64_t x, std::uint64_t r) {
@@ -28,6 +35,15 @@ bool isFloorRoot(std::uint64_t x, std::uint64_t r) {
 bool isFloorRoot(UInt128 x, std::uint64_t r) {
   if (!(wide::multiply(r, r) <= x)) return false;
   return r == ~std::uint64_t{0} || x < wide::multiply(r + 1, r + 1);
+}
+
+// The root with its remainder: the floor root, and x - r^2 given exactly
+// (at most 2r, whatever the root, or the root could not be the floor).
+bool isFloorRootWithRemainder(UInt128 x) {
+  const RootRemainder got = squareRootWithRemainder(x);
+  return isFloorRoot(x, got.root) &&
+         wide::add(wide::multiply(got.root, got.root), got.remainder) == x &&
+         got.remainder <= UInt128{got.root >> 63, got.root << 1} && squareRootFloor(x) == got.root;
 }
 
 // Every word below 2^22, against the root counted up at each perfect square:
@@ -74,14 +90,14 @@ TEST(IntegerRoot, RandomWordsOfEveryWidth) {
     for (int k = 0; k < 500; ++k) {
       const std::uint64_t high = random() >> (64 - width);
       const UInt128 x{high, random()};
-      ASSERT_TRUE(isFloorRoot(x, squareRootFloor(x))) << x.high << ":" << x.low;
+      ASSERT_TRUE(isFloorRootWithRemainder(x)) << x.high << ":" << x.low;
     }
   }
   for (int k = 0; k < 20000; ++k) {
     const std::uint64_t side = random() >> 23;  // below 2^41
     const std::uint64_t z = random() >> 23;
     const UInt128 sum = wide::add(wide::multiply(side, side), wide::multiply(z, z));
-    ASSERT_TRUE(isFloorRoot(sum, squareRootFloor(sum))) << side << ", " << z;
+    ASSERT_TRUE(isFloorRootWithRemainder(sum)) << side << ", " << z;
   }
 }
 
@@ -101,30 +117,34 @@ TEST(IntegerRoot, WideSquaresAndNeighbours) {
   }
   const UInt128 largest{~std::uint64_t{0}, ~std::uint64_t{0}};
   EXPECT_EQ(squareRootFloor(largest), ~std::uint64_t{0});
+  EXPECT_TRUE(isFloorRootWithRemainder(largest));
 }
 
-// The one Newton step of words up to 2^94 (roots up to 2^47) and the bit
-// walk above it: squares, their neighbours r^2 - 1, r^2 + 1 and (r + 1)^2 - 1,
-// for roots of every width from 33 bits (the first words past 64 bits) to 48
-// (past the step's reach), at each width's ends and at random.
+// The one Newton step of words past 64 bits: squares, their neighbours
+// r^2 - 1, r^2 + 1 and (r + 1)^2 - 1, for roots of every width from 33 bits
+// (the first words past 64 bits) to 64 (the software unit's roots, of words
+// from 2^126 up, where the step lands above the root about as often as not),
+// at each width's ends and at random.
 TEST(IntegerRoot, SquaresAndNeighboursPastSixtyFourBits) {
   std::mt19937_64 random(94u);
   std::vector<std::uint64_t> roots;
-  for (int width = 33; width <= 48; ++width) {
+  for (int width = 33; width <= 64; ++width) {
     const std::uint64_t top = std::uint64_t{1} << (width - 1);
-    roots.insert(roots.end(), {top, top + 1, (top << 1) - 1, (top << 1) - 2});
+    roots.insert(roots.end(), {top, top + 1, top + (top - 1), top + (top - 2)});
     for (int k = 0; k < 2000; ++k) roots.push_back(top | (random() >> (65 - width)));
   }
   for (const std::uint64_t r : roots) {
     const UInt128 square = wide::multiply(r, r);
     const UInt128 one{0, 1};
-    const UInt128 neighbours[] = {square, UInt128{square.high, square.low - 1},
-                                  wide::add(square, one), wide::add(square, UInt128{0, 2 * r})};
+    const UInt128 lastBelowNext = wide::add(square, UInt128{r >> 63, r << 1});  // (r + 1)^2 - 1
+    const UInt128 neighbours[] = {square, wide::subtract(square, one), wide::add(square, one),
+                                  lastBelowNext};
     for (const UInt128& x : neighbours) {
-      ASSERT_TRUE(isFloorRoot(x, squareRootFloor(x))) << r << " " << x.high << ":" << x.low;
+      ASSERT_TRUE(isFloorRootWithRemainder(x)) << r << " " << x.high << ":" << x.low;
     }
     EXPECT_EQ(squareRootFloor(square), r) << r;
-    EXPECT_EQ(squareRootFloor(wide::add(square, UInt128{0, 2 * r})), r) << r;
+    EXPECT_EQ(squareRootFloor(wide::subtract(square, one)), r - 1) << r;
+    EXPECT_EQ(squareRootFloor(lastBelowNext), r) << r;
   }
 }
 
@@ -141,6 +161,77 @@ TEST(IntegerRoot, EstimateWithinAUnit) {
       const std::uint64_t root = detail::squareRootByBits(x);
       ASSERT_LE(estimate, root + 1) << x;
       ASSERT_GE(estimate + 1, root) << x;
+    }
+  }
+}
+
+// The 64x64 product by shift and add, one bit of b at a time: slow and
+// obviously right.
+UInt128 shiftAndAddProduct(std::uint64_t a, std::uint64_t b) {
+  UInt128 product{0, 0};
+  const UInt128 addend{0, a};
+  for (int bit = 63; bit >= 0; --bit) {
+    product = {(product.high << 1) | (product.low >> 63), product.low << 1};
+    if (((b >> bit) & 1) != 0) product = wide::add(product, addend);
+  }
+  return product;
+}
+
+// A pseudo-random word stream (a linear congruential step, its top bits
+// folded into the low ones).
+struct Operands {
+  std::uint64_t state = 0x243F6A8885A308D3u;
+  std::uint64_t next() {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state ^ (state >> 29);
+  }
+};
+
+// The 64x64 product: multiply (the compiler's 128-bit type where there is
+// one) and the 32-bit-limb path each give the words of the plain shift-and-add
+// product, for the extreme operands and for random ones.
+TEST(WideProduct, BothPathsGiveTheShiftAndAddProduct) {
+  Operands operands;
+  const std::uint64_t extremes[] = {
+      0, 1, 0xFFFFFFFFu, 0x100000000u, 0x8000000000000000u, 0xFFFFFFFFFFFFFFFFu};
+  for (int i = 0; i < 100000; ++i) {
+    std::uint64_t a = operands.next();
+    std::uint64_t b = (a << 7) | (a >> 57);
+    if (i < 36) {
+      a = extremes[i / 6];
+      b = extremes[i % 6];
+    }
+    const UInt128 want = shiftAndAddProduct(a, b);
+    ASSERT_TRUE(wide::multiply(a, b) == want) << std::hex << a << " * " << b;
+    ASSERT_TRUE(wide::multiplyPortable(a, b) == want) << std::hex << a << " * " << b;
+  }
+}
+
+// The 128/64 division of a normalised divisor: quotient and remainder are the
+// division's exactly when q d + r is the dividend and r < d. Both paths, on
+// the divisors at the ends (2^63 and 2^64 - 1; a top 32-bit digit of 2^31
+// with the largest low digit, where the limbs' digit estimates are most
+// often too large; the largest top digit over a zero one) and random ones,
+// with the high word at its ends (0, d - 1), at half of d and random below d.
+TEST(WideDivision, BothPathsGiveQuotientAndRemainder) {
+  Operands operands;
+  std::vector<std::uint64_t> divisors = {std::uint64_t{1} << 63, ~std::uint64_t{0},
+                                         0x80000000FFFFFFFFu, 0x8000000100000000u,
+                                         0xFFFFFFFF00000000u};
+  for (int i = 0; i < 20000; ++i) divisors.push_back(operands.next() | (std::uint64_t{1} << 63));
+  for (const std::uint64_t d : divisors) {
+    const std::uint64_t highs[] = {0, d - 1, operands.next() % d, d >> 1};
+    for (const std::uint64_t high : highs) {
+      for (const std::uint64_t low : {std::uint64_t{0}, ~std::uint64_t{0}, operands.next()}) {
+        const UInt128 dividend{high, low};
+        for (const wide::QuotientRemainder got :
+             {wide::divideNormalized(dividend, d), wide::divideNormalizedPortable(dividend, d)}) {
+          const UInt128 back =
+              wide::add(wide::multiply(got.quotient, d), UInt128{0, got.remainder});
+          ASSERT_TRUE(back == dividend && got.remainder < d)
+              << std::hex << high << ":" << low << " / " << d;
+        }
+      }
     }
   }
 }

@@ -114,42 +114,5 @@ TEST_F(SoftUnit, UnmaskedExceptionsThrow) {
   EXPECT_EQ(convertToNearest(fromInt64(INT64_MIN)), INT64_MIN);  // in range, unlike 2^63
 }
 
-// The 64x64 product by shift and add, one bit of b at a time: slow and
-// obviously right.
-wide::UInt128 shiftAndAddProduct(std::uint64_t a, std::uint64_t b) {
-  wide::UInt128 product{0, 0};
-  const wide::UInt128 addend{0, a};
-  for (int bit = 63; bit >= 0; --bit) {
-    product = {(product.high << 1) | (product.low >> 63), product.low << 1};
-    if (((b >> bit) & 1) != 0) product = wide::add(product, addend);
-  }
-  return product;
-}
-
-// The 64x64 product: the model's (the compiler's 128-bit type where there
-// is one) and the 32-bit-limb path each give the words of the plain
-// shift-and-add product, for the extreme operands and for random ones.
-TEST_F(SoftUnit, ProductPathsAgree) {
-  std::uint64_t state = 0x243F6A8885A308D3u;
-  const std::uint64_t extremes[] = {
-      0, 1, 0xFFFFFFFFu, 0x100000000u, 0x8000000000000000u, 0xFFFFFFFFFFFFFFFFu};
-  for (int i = 0; i < 100000; ++i) {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    std::uint64_t a = state ^ (state >> 29);
-    std::uint64_t b = (state << 7) | (state >> 57);
-    if (i < 36) {
-      a = extremes[i / 6];
-      b = extremes[i % 6];
-    }
-    const wide::UInt128 want = shiftAndAddProduct(a, b);
-    const wide::UInt128 portable = wide::multiply(a, b);
-    const wide::UInt128 model = detail::fullProduct(a, b);
-    ASSERT_EQ(portable.high, want.high) << std::hex << a << " * " << b;
-    ASSERT_EQ(portable.low, want.low) << std::hex << a << " * " << b;
-    ASSERT_EQ(model.high, want.high) << std::hex << a << " * " << b;
-    ASSERT_EQ(model.low, want.low) << std::hex << a << " * " << b;
-  }
-}
-
 }  // namespace
 }  // namespace angles::soft

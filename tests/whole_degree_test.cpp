@@ -89,8 +89,13 @@ std::int32_t exactWholeDegree(std::int64_t z, std::int64_t distance) {
   return static_cast<std::int32_t>(mpfr_get_si(q.v, MPFR_RNDZ));
 }
 
-// |cos(G pi / 180) - z / distance| / m for the sequence's degree value G,
-// m = 2^-59 the bound of whole_degree.h:
+// x / m, m the bound of whole_degree.h (kBoundUnits units of 2^-62).
+void divideByBound(mpfr_t x) {
+  mpfr_mul_2si(x, x, detail::kCosineFractionBits, MPFR_RNDN);
+  mpfr_div_ui(x, x, static_cast<unsigned long>(detail::kBoundUnits), MPFR_RNDN);
+}
+
+// |cos(G pi / 180) - z / distance| / m for the sequence's degree value G:
 // the backward error of the sequence at this quotient, in units of the bound.
 double backwardErrorInBounds(std::int64_t z, std::int64_t distance, Extended degrees) {
   Real g, pi, q;
@@ -102,7 +107,7 @@ double backwardErrorInBounds(std::int64_t z, std::int64_t distance, Extended deg
   setQuotient(q.v, z, distance);
   mpfr_sub(g.v, g.v, q.v, MPFR_RNDN);
   mpfr_abs(g.v, g.v, MPFR_RNDN);
-  mpfr_mul_2si(g.v, g.v, 59, MPFR_RNDN);
+  divideByBound(g.v);
   return mpfr_get_d(g.v, MPFR_RNDU);
 }
 
@@ -156,7 +161,7 @@ double offsetInBounds(std::int64_t z, std::int64_t distance, long k) {
   setQuotient(q.v, z, distance);
   setCosineOfDegrees(c.v, k);
   mpfr_sub(q.v, q.v, c.v, MPFR_RNDN);
-  mpfr_mul_2si(q.v, q.v, 59, MPFR_RNDN);
+  divideByBound(q.v);
   return mpfr_get_d(q.v, MPFR_RNDN);
 }
 
@@ -164,8 +169,8 @@ double offsetInBounds(std::int64_t z, std::int64_t distance, long k) {
 Pair pairAtOffset(long k, double offset) {
   Real target, shift;
   setCosineOfDegrees(target.v, k);
-  mpfr_set_d(shift.v, offset, MPFR_RNDN);
-  mpfr_mul_2si(shift.v, shift.v, -59, MPFR_RNDN);
+  mpfr_set_d(shift.v, offset * static_cast<double>(detail::kBoundUnits), MPFR_RNDN);
+  mpfr_mul_2si(shift.v, shift.v, -detail::kCosineFractionBits, MPFR_RNDN);
   mpfr_add(target.v, target.v, shift.v, MPFR_RNDN);
   return bestApproximation(target.v);
 }

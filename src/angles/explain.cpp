@@ -11,6 +11,7 @@
 #include "src/angles/double_arithmetic_scope.h"
 #include "src/angles/engine/plane_angle_table.h"
 #include "src/angles/plane_angles.h"
+#include "src/angles/unit/extended_format.h"
 #include "src/angles/unit/extended_unit.h"
 #include "src/angles/wide/wide_unsigned.h"
 
@@ -69,9 +70,8 @@ void formatWide(wide::UInt128 value, char* out) {
 // value is significand 2^q, and the distance has the same 2^q as its unit.
 void nearestDegree(Extended degrees, PlaneExplanation& plane) {
   const std::uint64_t significand = degrees.significand();
-  const int biased = degrees.signExponent() & 0x7FFF;
-  const int q = (biased == 0 ? 1 : biased) - 16383 - 63;
-  const bool negative = (degrees.signExponent() & 0x8000u) != 0;
+  const int q = format::lastPlaceExponent(degrees.signExponent());
+  const bool negative = format::signBit(degrees.signExponent());
   std::uint64_t whole = 0;
   std::uint64_t fraction = significand;
   bool up = false;

@@ -13,6 +13,7 @@
 
 #include "angles/explain.h"
 #include "src/angles/digit_pairs.h"
+#include "src/angles/unit/extended_format.h"
 #include "src/angles/wide/compiler_support.h"
 
 namespace angles {
@@ -340,10 +341,9 @@ std::size_t formatDyadicDecimal(bool negative, std::uint64_t m, int k, char* out
 
 std::size_t formatExtendedDecimal(Extended value, char* out) {
   const std::uint16_t signExponent = value.signExponent();
-  const bool negative = (signExponent & 0x8000u) != 0;
-  const int biased = signExponent & 0x7FFF;
+  const bool negative = format::signBit(signExponent);
   const std::uint64_t significand = value.significand();
-  if (biased == 0x7FFF) {
+  if (format::exponentField(signExponent) == format::kMaxExponent) {
     // The integer bit aside, a zero fraction is an infinity; anything else
     // (a NaN, or an encoding the unit refuses) is not a number.
     const char* text = (significand << 1) == 0 ? (negative ? "-inf" : "inf") : "nan";
@@ -351,14 +351,13 @@ std::size_t formatExtendedDecimal(Extended value, char* out) {
     std::memcpy(out, text, length + 1);
     return length;
   }
-  const int exponent = (biased == 0 ? 1 : biased) - 16383 - 63;
-  return formatDyadicDecimal(negative, significand, exponent, out);
+  return formatDyadicDecimal(negative, significand, format::lastPlaceExponent(signExponent), out);
 }
 
 ExtendedView viewOf(Extended value) {
   ExtendedView view;
-  view.negative = (value.signExponent() & 0x8000u) != 0;
-  view.biasedExponent = static_cast<std::uint16_t>(value.signExponent() & 0x7FFFu);
+  view.negative = format::signBit(value.signExponent());
+  view.biasedExponent = static_cast<std::uint16_t>(format::exponentField(value.signExponent()));
   view.significand = value.significand();
   formatExtendedDecimal(value, view.decimal);
   return view;

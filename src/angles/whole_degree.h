@@ -13,49 +13,20 @@
 //
 // The comparisons. With c = |z| <= distance < 2^42 and the cosines held as
 // t_k = cos(k deg) 2^62 rounded to nearest (within 2^-63, degree_thresholds.h),
-// q > cos(j deg) + m is tested as c 2^62 > distance (t_j + 9), and
-// q < cos(j deg) - m as c 2^62 < distance (t_j - 9): 9 units of 2^-62 are m
-// (8 units) plus the rounding of t_j (half a unit). Every product is below
+// q > cos(j deg) + m is tested as c 2^62 > distance (t_j + kMarginUnits),
+// and q < cos(j deg) - m as c 2^62 < distance (t_j - kMarginUnits): those 9
+// units of 2^-62 are m (kBoundUnits, 8) plus the rounding of t_j (half a
+// unit), rounded up to a whole unit. Every product is below
 // 2^104 and exact in 128 bits. A negative z is its mirror image:
 // D(-r) = 180 - D(r), so away from the integers trunc(D(-r)) = 179 - trunc(D(r)).
 //
-// The error budget (u = 2^-64, the unit roundoff of a 64-bit significand;
-// every bound is to first order, the second-order terms are below 2^-120).
-// Let x be the rounded ratio, theta the sequence's arc cosine, G = round(theta
-// K) its degree value, K = round(180 / pi_x) and pi_x the unit's pi (5.1e-20,
-// 0.94 u, above pi). Define r~ = cos(G pi / 180); then G = D(r~) exactly, and
-// |r~ - q| <= |q - x| + |x - cos(theta)| + |cos(theta) - r~|, where a change
-// of the angle by e changes its cosine by at most |e| (|e| + sin of the angle):
-//   - the ratio: |x - q| <= u |q|, at most u;
-//   - degrees: G pi / 180 = theta (1 + rho), |rho| <= 0.3 u (pi_x against pi)
-//     + u (K) + u (the product) = 2.3 u, and theta sin(theta) <= 1.82, so
-//     |cos(theta) - r~| <= 4.2 u;
-//   - |x| < 1/2: t = x / sqrt(1 - x^2) carries 8/3 u relative (product,
-//     difference with 1 (x^2 / (1 - x^2) <= 1/3), root, quotient), which moves
-//     atan by at most 8/3 u |t| / (1 + t^2) <= 1.16 u; the arctangent's own
-//     error is below one unit in its last place, u for |a| < 1; h = pi_x / 2 is
-//     0.47 u off; h - a in (1.04, 2.1) rounds by at most 2 u: theta is within
-//     4.63 u of acos(x), so |x - cos(theta)| <= 4.64 u;
-//   - 1/2 <= x <= 1: the steps give U = 1/x^2 - 1 with an absolute error of at
-//     most 2 u / x^2 (product, reciprocal) plus 2 u for the difference when
-//     1/p > 2 (below 2 it is exact); U is exactly 1/x1^2 - 1 for
-//     x1 = (1 + U)^-1/2, and |x1 - x| <= half the error of U times x^3,
-//     at most 1.07 u. This is the cancellation next to x = 1: the forward
-//     error of the angle there is large, but it is all in x1, and the root of
-//     1 - x^2 in the slope of acos takes it back. From x1 on, with
-//     s = sqrt(U): the root's rounding moves atan by u s / (1 + s^2) <= u/2,
-//     the arctangent errs by below 2 u a (one unit in its last place), m =
-//     h - a rounds by u, and h - m is exact (Sterbenz) for m >= h/2, else
-//     rounds by u; h cancels: |x - cos(theta)| <= 1.07 u + 4.6 u;
-//   - -1 <= x <= -1/2: the same, with h + m in (2.09, pi) rounding by 2 u and
-//     pi_x not cancelling (0.94 u): |x - cos(theta)| <= 1.07 u + 6.6 u, while
-//     theta sin(theta) <= 1.82 as above.
-// The largest sum is 1 + 4.2 + 7.7 = 12.9 u, below 2^-60; m = 2^-59 holds it
-// with room for a factor of two. The test whole_degree_test measures the
-// largest |r~ - q| over planes built next to every boundary with MPFR and
-// checks it against m. G is in [0, 180] (acos of x >= 0 and h + m <= pi_x),
-// so r~ is in [-1, 1], and for x <= 1 near 1 (k = 0) no upper test is needed:
-// r~ > cos(1 deg) already gives 0 <= G < 1.
+// The error budget is the bound's namespace below: each term of it a
+// constant, with the reasoning that bounds it, and their sum checked against
+// m at compile time. whole_degree_test measures the largest |r~ - q| over
+// planes built next to every boundary with MPFR and checks it against m. G is
+// in [0, 180] (acos of x >= 0 and h + m <= pi_x), so r~ is in [-1, 1], and for
+// x <= 1 near 1 (k = 0) no upper test is needed: r~ > cos(1 deg) already
+// gives 0 <= G < 1.
 //
 // Only under the program's control word: the sequence under another word
 // rounds otherwise, and then it alone decides (directionAngle's check).
@@ -69,9 +40,116 @@
 
 namespace angles::detail {
 
-// m in units of 2^-62, and the margin used: m plus the rounding of t_k.
+// The bound m and its budget. Let x be the rounded ratio, theta the
+// sequence's arc cosine, G = round(theta K) its degree value, K =
+// round(180 / pi_x) and pi_x the unit's pi (5.1e-20, 0.94 u, above pi). Define
+// r~ = cos(G pi / 180); then G = D(r~) exactly, and
+//   |r~ - q| <= |q - x| + |x - cos(theta)| + |cos(theta) - r~|,
+// where a change of an angle by e changes its cosine by at most
+// |e| (|e| + sin of the angle). Every term is in hundredths of u = 2^-64 (the
+// unit roundoff of a 64-bit significand), rounded up, and to first order:
+// the second-order terms are below 2^-120, far inside the room m keeps.
+namespace bound {
+
+inline constexpr std::uint64_t kPerU = 100;
+// A unit of t_k, 2^-62, is 4 u.
+inline constexpr std::uint64_t kPerUnit = kPerU << (64 - kCosineFractionBits);
+
+// |q - x|: the ratio rounded once, at most u |q| <= u.
+inline constexpr std::uint64_t kRatio = 100;
+
+// |cos(theta) - r~|: G pi / 180 = theta (1 + rho), with |rho| at most pi_x
+// against pi, K's rounding and the product's, and theta sin(theta) <= 1.82
+// on [0, pi] (its largest value, at theta = 2.03, is 1.8197).
+inline constexpr std::uint64_t kPiOffPi = 30;  // 5.1e-20 / pi = 0.3 u relative
+inline constexpr std::uint64_t kDegreesPerRadianRounding = 100;
+inline constexpr std::uint64_t kDegreesProductRounding = 100;
+inline constexpr std::uint64_t kAngleTimesSine = 182;  // hundredths of 1
+inline constexpr std::uint64_t kDegrees = 420;
+static_assert((kPiOffPi + kDegreesPerRadianRounding + kDegreesProductRounding) * kAngleTimesSine <=
+                  kDegrees * 100,
+              "the degrees' term holds its relative error times theta sin(theta)");
+
+// |x - cos(theta)| takes one of three branches of arcCosine.
+//
+// |x| < 1/2: t = x / sqrt(1 - x^2) carries 8/3 u relative (product,
+// difference with 1 (x^2 / (1 - x^2) <= 1/3), root, quotient), which moves
+// atan by at most 8/3 u |t| / (1 + t^2) < 8/3 u sqrt(3) / 4 = 1.155 u (|t| <
+// 1/sqrt(3)); the arctangent's own error is below one unit in its last place,
+// u for |a| < 1; h = pi_x / 2 is 0.47 u off; h - a in (1.04, 2.1) rounds by at
+// most 2 u. theta is within their sum of acos(x), so cos(theta) is within as
+// much of x (the slope of cos is at most 1).
+inline constexpr std::uint64_t kSmallQuotient = 116;
+inline constexpr std::uint64_t kSmallArcTangent = 100;
+inline constexpr std::uint64_t kHalfPiOff = 47;
+inline constexpr std::uint64_t kSmallDifference = 200;
+inline constexpr std::uint64_t kSmallBranch = 464;
+static_assert(3 * kSmallQuotient * 3 * kSmallQuotient >= std::uint64_t{200} * 200 * 3,
+              "the quotient's term is at least 8/3 sqrt(3) / 4 = 200 / sqrt(3) hundredths");
+static_assert(kSmallQuotient + kSmallArcTangent + kHalfPiOff + kSmallDifference <= kSmallBranch,
+              "the small branch holds its parts");
+
+// 1/2 <= x <= 1: the steps give U = 1/x^2 - 1 with an absolute error of at
+// most 2 u / x^2 (product, reciprocal) plus 2 u for the difference when
+// 1/p > 2 (below 2 it is exact); U is exactly 1/x1^2 - 1 for
+// x1 = (1 + U)^-1/2, and |x1 - x| <= half the error of U times x^3, which is
+// u x + u x^3 <= 1.07 u below x = 1/sqrt(2) and u x above it. This is the
+// cancellation next to x = 1: the forward error of the angle there is large,
+// but it is all in x1, and the root of 1 - x^2 in the slope of acos takes it
+// back. From x1 on, with s = sqrt(U): the root's rounding moves atan by
+// u s / (1 + s^2) <= u/2, the arctangent errs by below 2 u a (one unit in its
+// last place) with a <= atan(sqrt(3)) = pi/3, m = h - a rounds by u, and
+// h - m is exact (Sterbenz) for m >= h/2, else rounds by u; h cancels.
+inline constexpr std::uint64_t kCancelledRatio = 107;
+inline constexpr std::uint64_t kRootRounding = 50;
+inline constexpr std::uint64_t kWideArcTangent = 210;
+inline constexpr std::uint64_t kComplementRounding = 100;
+inline constexpr std::uint64_t kPositiveDifference = 100;
+inline constexpr std::uint64_t kPositiveBranch = 570;
+static_assert(2 * kCancelledRatio * kCancelledRatio >= std::uint64_t{150} * 150,
+              "the cancelled ratio's term is at least 1.5 / sqrt(2) u");
+static_assert(3 * kWideArcTangent * 10000 >= std::uint64_t{2} * 100 * 31416,
+              "the arctangent's term is at least 2 u pi/3 (pi below 3.1416)");
+static_assert(kCancelledRatio + kRootRounding + kWideArcTangent + kComplementRounding +
+                      kPositiveDifference <=
+                  kPositiveBranch,
+              "the positive branch holds its parts");
+
+// -1 <= x <= -1/2: the same, with h + m in (2.09, pi) rounding by 2 u and
+// pi_x not cancelling (twice h's 0.47 u), while theta sin(theta) <= 1.82 as
+// above.
+inline constexpr std::uint64_t kNegativeSum = 200;
+inline constexpr std::uint64_t kPiOff = 2 * kHalfPiOff;
+inline constexpr std::uint64_t kNegativeBranch = 770;
+static_assert(kCancelledRatio + kRootRounding + kWideArcTangent + kComplementRounding +
+                      kNegativeSum + kPiOff <=
+                  kNegativeBranch,
+              "the negative branch holds its parts");
+
+inline constexpr std::uint64_t kArcCosine =
+    kSmallBranch > kPositiveBranch
+        ? (kSmallBranch > kNegativeBranch ? kSmallBranch : kNegativeBranch)
+        : (kPositiveBranch > kNegativeBranch ? kPositiveBranch : kNegativeBranch);
+
+// t_k = cos(k deg) 2^62 rounded to nearest (degree_thresholds.h): within
+// half a unit of 2^-62, which the margin adds to m.
+inline constexpr std::uint64_t kCosineRounding = kPerUnit / 2;
+
+// The largest sum, 12.9 u, below 2^-60.
+inline constexpr std::uint64_t kBudget = kRatio + kDegrees + kArcCosine;
+static_assert(kBudget < 16 * kPerU, "the budget is below 2^-60");
+
+}  // namespace bound
+
+// m = 2^-59 in units of 2^-62: twice the budget, room for a factor of two.
 inline constexpr std::uint64_t kBoundUnits = 8;
+static_assert(2 * bound::kBudget <= kBoundUnits * bound::kPerUnit, "m holds the budget twice over");
+
+// The margin used: m plus the rounding of t_k, in whole units.
 inline constexpr std::uint64_t kMarginUnits = kBoundUnits + 1;
+static_assert(kMarginUnits * bound::kPerUnit >=
+                  kBoundUnits * bound::kPerUnit + bound::kCosineRounding,
+              "the margin holds m and the rounding of t_k");
 
 // The fast path decides only below this distance (every 32-bit move is
 // below 2^41), so that every product fits 128 bits.

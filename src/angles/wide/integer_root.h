@@ -1,10 +1,15 @@
 // Integer square roots, floor(sqrt(x)), of 64-bit and 128-bit words, in
 // integer arithmetic only: the same on every CPU and under any control word.
+// The one root of the tree: the plane lengths take it, and the software
+// unit's square root takes the 128-bit one with its remainder.
 //
-// Exact by construction: an estimate is only ever the starting point of a
-// correction that stops when r^2 <= x < (r + 1)^2 holds, and that test is
-// done on exact integers. The estimate only decides how much correcting
-// there is (for a 64-bit word, normally one comparison each way).
+// Exact by construction: the 64-bit root's estimate is only ever the starting
+// point of a correction that stops when r^2 <= x < (r + 1)^2 holds, and that
+// test is done on exact integers; the estimate only decides how much
+// correcting there is (normally one comparison each way). A wider word's root
+// is the 64-bit root of its top bits and one integer Newton step, which lands
+// on the root or one above it (the proof is at squareRootWithRemainder), and
+// one exact square settles which.
 #ifndef ANGLES_INTEGER_ROOT_H
 #define ANGLES_INTEGER_ROOT_H
 
@@ -103,40 +108,48 @@ constexpr std::uint64_t squareRootFloor(std::uint64_t x) {
   return r >> k;
 }
 
-// floor(sqrt(x)) of any 128-bit word. A word above 64 bits is shifted right
-// by an even 2k until it fits: a = floor(sqrt(floor(x / 4^k))) gives
-// a 2^k <= sqrt(x) < (a + 1) 2^k (since x < (floor(x / 4^k) + 1) 4^k), so the
-// root's top bits are a and its low k bits remain. The top word is at least
-// 2^62, so a >= 2^31. The root is below 2^64.
-//
-// For k <= 15 (x below 2^94: every plane length's sum, below 2^81) one
-// integer Newton step from r = a 2^k finds them: the residual x - r^2 <
-// (2a + 1) 4^k stays below 2^63, and r + floor((x - r^2) / 2r) is at least
-// floor(sqrt(x)) (the tangent step from below lands at or above the root) and
-// exceeds sqrt(x) by at most (sqrt(x) - r)^2 / 2r < 4^k / (a 2^(k+1)) < 1; one
-// exact test of its square settles which. Wider words take their low bits one
-// at a time from the top, each kept when the square stays at most x.
-constexpr std::uint64_t squareRootFloor(wide::UInt128 x) {
-  if (x.high == 0) return squareRootFloor(x.low);
+// floor(sqrt(x)) of a 128-bit word, and what is left of x.
+struct RootRemainder {
+  std::uint64_t root;       // floor(sqrt(x)), below 2^64
+  wide::UInt128 remainder;  // x - root^2, at most 2 root
+};
+
+// A word above 64 bits is split at an even 2k bits, x = top 4^k + low with
+// top = floor(x / 4^k) in [2^62, 2^64) (k = 1..32) and low < 4^k. Then
+// a = floor(sqrt(top)) >= 2^31 gives a 2^k <= sqrt(x) < (a + 1) 2^k (since
+// x < (top + 1) 4^k), and one integer Newton step from r = a 2^k finds the
+// root's low k bits: N = r + (x - r^2) / 2r is at least sqrt(x) (the tangent
+// step from below lands at or above the root) and exceeds it by
+// (sqrt(x) - r)^2 / 2r < 4^k / (a 2^(k+1)) <= 2^(k-1) / 2^31 <= 1, so floor(N)
+// is floor(sqrt(x)) or one above it, and one exact square settles which. The
+// step is one 64-bit division: x - r^2 = (top - a^2) 4^k + low with
+// top - a^2 <= 2a < 2^33, so floor((x - r^2) / 2^(k+1)) = (top - a^2) 2^(k-1)
+// + floor(low / 2^(k+1)) is below 2^64, and floor(N) - r is its quotient by a.
+constexpr RootRemainder squareRootWithRemainder(wide::UInt128 x) {
+  if (x.high == 0) {
+    const std::uint64_t root = squareRootFloor(x.low);
+    return {root, {0, x.low - root * root}};
+  }
   const int bits = 128 - compiler::leadingZeros(x.high);
-  const int k = (bits - 64 + 1) / 2;  // 1..32
-  const auto shift = static_cast<unsigned>(2 * k);
+  const auto k = static_cast<unsigned>((bits - 63) / 2);  // 1..32
+  const unsigned shift = 2 * k;
   const std::uint64_t top = shift == 64 ? x.high : (x.high << (64 - shift)) | (x.low >> shift);
-  std::uint64_t root = squareRootFloor(top) << k;
-  if (k <= 15) {
-    const wide::UInt128 square = wide::multiply(root, root);
-    // x - root^2 < 2^63: its low word is all of it.
-    const std::uint64_t residual = x.low - square.low;
-    root += residual / (2 * root);
-    if (x < wide::multiply(root, root)) --root;
-    return root;
-  }
-  for (std::uint64_t bit = std::uint64_t{1} << (k - 1); bit != 0; bit >>= 1) {
-    const std::uint64_t candidate = root + bit;
-    if (wide::multiply(candidate, candidate) <= x) root = candidate;
-  }
-  return root;
+  const std::uint64_t low = shift == 64 ? x.low : x.low & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t a = squareRootFloor(top);
+  const std::uint64_t halfResidual = ((top - a * a) << (k - 1)) | (low >> (k + 1));
+  std::uint64_t root = (a << k) + halfResidual / a;
+  // floor(N) = 2^64 wraps: the root is 2^64 - 1.
+  if (root < (a << k)) root = ~std::uint64_t{0};
+  // The step lands one above the root about as often as not when k is large
+  // (the software unit's roots, k = 32), so the step down is taken without a
+  // branch, its square from the one product: (r - 1)^2 = r^2 - r - (r - 1).
+  const wide::UInt128 square = wide::multiply(root, root);
+  const wide::UInt128 lower = wide::subtract(wide::subtract(square, {0, root}), {0, root - 1});
+  const bool over = x < square;
+  return {root - (over ? 1u : 0u), wide::subtract(x, over ? lower : square)};
 }
+
+constexpr std::uint64_t squareRootFloor(wide::UInt128 x) { return squareRootWithRemainder(x).root; }
 
 }  // namespace angles::integer
 

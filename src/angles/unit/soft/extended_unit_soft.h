@@ -30,7 +30,10 @@
 
 #include "angles/extended_value_soft.h"
 #include "src/angles/unit/soft/soft_fast_paths.h"
+#include "src/angles/unit/soft/soft_operand.h"
+#include "src/angles/unit/soft/soft_rounding.h"
 #include "src/angles/unit/soft/soft_state.h"
+#include "src/angles/wide/compiler_support.h"
 
 namespace angles::soft {
 
@@ -59,10 +62,8 @@ constexpr Extended fromInt64(std::int64_t value) {
   if (value == 0) return Extended::fromBits(0, 0);
   const std::uint64_t magnitude =
       value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  const int shift = detail::leadingZeros(magnitude);
-  const auto exponent = static_cast<std::uint16_t>(16383 + 63 - shift);
-  return Extended::fromBits(static_cast<std::uint16_t>(value < 0 ? exponent | 0x8000 : exponent),
-                            magnitude << shift);
+  const int shift = compiler::leadingZeros(magnitude);
+  return detail::pack(value < 0, detail::kBias + 63 - shift, magnitude << shift);
 }
 
 // Rounded once under the control word (precision and rounding fields).
@@ -95,7 +96,8 @@ inline Extended squareRoot(Extended x) {
 inline Extended loadPi() {
   constexpr std::uint64_t kPiHigh = 0xC90FDAA22168C234u;  // floor(pi * 2^62)
   constexpr std::uint64_t kPiLow = 0xC4C6628B80DC1CD1u;   // the next 64 bits of pi
-  return detail::roundToExtended(false, 0x4000, kPiHigh, kPiLow,
+  // pi in [2, 4): the exponent of 2^1.
+  return detail::roundToExtended(false, detail::kBias + 1, kPiHigh, kPiLow,
                                  detail::Mode{0, detail::roundingInForce()})
       .value();
 }
@@ -116,7 +118,7 @@ inline std::uint16_t readControlWord() {
 inline std::int64_t convertTowardZero(Extended x) {
   detail::Environment& state = detail::environment();
   const std::uint16_t saved = state.control;
-  state.control = static_cast<std::uint16_t>(saved | 0x0F00);
+  state.control = static_cast<std::uint16_t>(saved | detail::kResultFields);
   const std::int64_t result = detail::convert(x, detail::roundingOf(state.control));
   state.control = saved;
   return result;
@@ -137,7 +139,7 @@ inline bool magnitudeBelow(Extended x, Extended bound) {
   return detail::magnitudeBelow(x, bound);
 }
 inline bool isNegative(Extended x) {
-  if (detail::fast::isNormal(x)) return detail::fast::negative(x);
+  if (detail::fast::isNormal(x)) return detail::signBit(x);
   return detail::isNegative(x);
 }
 
@@ -145,7 +147,7 @@ inline bool isNegative(Extended x) {
 inline void resetEnvironment(std::uint16_t word) {
   detail::Environment& state = detail::environment();
   state.status = 0;
-  state.control = static_cast<std::uint16_t>(word & 0x1F3F);
+  state.control = static_cast<std::uint16_t>(word & detail::kControlFields);
 }
 
 // The exception flags raised since the last reset (status word bits 0..5);
@@ -160,8 +162,8 @@ inline std::uint16_t readStatusWord() { return readStatusFlags(); }
 // raises a flag, not when one is loaded).
 inline void restoreEnvironment(std::uint16_t word, std::uint16_t status) {
   detail::Environment& state = detail::environment();
-  state.control = static_cast<std::uint16_t>(word & 0x1F3F);
-  state.status = static_cast<std::uint16_t>(status & 0x3F);
+  state.control = static_cast<std::uint16_t>(word & detail::kControlFields);
+  state.status = static_cast<std::uint16_t>(status & detail::kFlagBits);
 }
 
 }  // namespace angles::soft

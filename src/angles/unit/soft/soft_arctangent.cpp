@@ -40,9 +40,16 @@
 #include <cstddef>
 
 #include "src/angles/unit/soft/soft_arctangent_table.h"
+#include "src/angles/unit/soft/soft_limbs.h"
+#include "src/angles/unit/soft/soft_long_division.h"
+#include "src/angles/unit/soft/soft_nan.h"
+#include "src/angles/unit/soft/soft_operand.h"
 #include "src/angles/unit/soft/soft_rounding.h"
-#include "src/angles/unit/soft/soft_wide.h"
+#include "src/angles/unit/soft/soft_state.h"
+#include "src/angles/unit/soft/soft_two_words.h"
 #include "src/angles/wide/compiler_support.h"
+#include "src/angles/wide/wide_division.h"
+#include "src/angles/wide/wide_unsigned.h"
 
 namespace angles::soft::detail {
 
@@ -57,7 +64,7 @@ static_assert(table::kSteps == 1 << kStepBits, "the table's grid");
 // ---- fixed point: value = integer * 2^-F, F = 64 N - 1, values below 2 -----
 //
 // The integer is N words of the model's multi-word arithmetic (Limbs,
-// soft_wide.h).
+// soft_limbs.h).
 
 template <int N>
 constexpr int kFraction = 64 * N - 1;
@@ -68,7 +75,7 @@ Limbs<N> multiplyFixed(const Limbs<N>& a, const Limbs<N>& b) {
   return shiftRight<N>(multiply(a, b), kFraction<N>);
 }
 
-// The same for two words, written out (soft_wide.h).
+// The same for two words, written out (soft_two_words.h).
 ANGLES_ALWAYS_INLINE Limbs<2> multiplyFixed(const Limbs<2>& a, const Limbs<2>& b) {
   return multiplyShift127(a, b);
 }
@@ -147,7 +154,7 @@ Limbs<2> seriesS(const Limbs<2>& z) {
   const uint64_t z64 = z.w[1];
   uint64_t q = narrow.c[terms - 1].w[0];
   for (int n = terms - 2; n >= kWideTerms; --n) {
-    const UInt128 p = fullProduct(z64, q);
+    const wide::UInt128 p = wide::multiply(z64, q);
     q = narrow.c[n].w[0] - ((p.high << 1) | (p.low >> 63));
   }
   Limbs<2> p{{0, q}};
@@ -182,15 +189,16 @@ struct Reduction {
   Region region;
   uint64_t m;  // |y| = m 2^(e-63)
   int e;
-  int j;        // c = j / 128
-  UInt128 num;  // |t| = num / den, both exact
-  UInt128 den;
+  int j;              // c = j / 128
+  wide::UInt128 num;  // |t| = num / den, both exact
+  wide::UInt128 den;
   bool tNegative;
 };
 
 // 2^bit as a 128-bit word, bit < 128.
-UInt128 powerOfTwo(int bit) {
-  return bit >= 64 ? UInt128{uint64_t{1} << (bit - 64), 0} : UInt128{0, uint64_t{1} << bit};
+wide::UInt128 powerOfTwo(int bit) {
+  return bit >= 64 ? wide::UInt128{uint64_t{1} << (bit - 64), 0}
+                   : wide::UInt128{0, uint64_t{1} << bit};
 }
 
 // Integers in units of W = 2^(e - 63 - 7), in which y, c, 1 and y c are all
@@ -215,20 +223,20 @@ Reduction reduce(uint64_t m, int e) {
     r.region = Region::kStep;
     r.j = static_cast<int>(j);
     r.num = {magnitude >> (64 - kStepBits), magnitude << kStepBits};
-    r.den = wide::add(powerOfTwo(s + 2 * kStepBits), fullProduct(m, j));
+    r.den = wide::add(powerOfTwo(s + 2 * kStepBits), wide::multiply(m, j));
   } else if (e < 8) {
     // j = round(128 / y) = floor((floor(2^(71-e) / m) + 1) / 2), exactly;
     // in units of W, 1 - c y = 2^(70-e) - m j and y + c = m 2^7 + j 2^(63-e).
-    const uint64_t twice = divideNormalized({uint64_t{1} << (7 - e), 0}, m).quotient;
+    const uint64_t twice = wide::divideNormalized({uint64_t{1} << (7 - e), 0}, m).quotient;
     const uint64_t j = (twice + 1) >> 1;
-    const UInt128 one = powerOfTwo(70 - e);
-    const UInt128 cy = fullProduct(m, j);
+    const wide::UInt128 one = powerOfTwo(70 - e);
+    const wide::UInt128 cy = wide::multiply(m, j);
     r.region = Region::kStepInverted;
     r.j = static_cast<int>(j);
     r.tNegative = one < cy;
-    r.num = r.tNegative ? subtract(cy, one) : subtract(one, cy);
-    r.den = wide::add(UInt128{m >> (64 - kStepBits), m << kStepBits},
-                      UInt128{j >> (e + 1), j << (63 - e)});
+    r.num = r.tNegative ? wide::subtract(cy, one) : wide::subtract(one, cy);
+    r.den = wide::add(wide::UInt128{m >> (64 - kStepBits), m << kStepBits},
+                      wide::UInt128{j >> (e + 1), j << (63 - e)});
   }
   return r;
 }
@@ -248,7 +256,7 @@ Approximation<N> evaluate(const Reduction& r) {
   switch (r.region) {
     case Region::kSmall: {
       // atan y = m S(y^2) 2^(e-63-F); y 2^F = m 2^(e-63+F) is exact (e >= -33).
-      const Limbs<N> y = placeWide<N>(UInt128{0, r.m}, r.e - 63 + kF);
+      const Limbs<N> y = placeWide<N>(wide::UInt128{0, r.m}, r.e - 63 + kF);
       const Limbs<N> s = seriesS(multiplyFixed(y, y));
       return {shiftRight<N>(multiplyByWord(s, r.m), 63), r.e - kF};
     }
@@ -269,7 +277,9 @@ Approximation<N> evaluate(const Reduction& r) {
   }
   // u 2^F = 2^(F+63-e) / m, below one unit once e > F + 63.
   Limbs<N> u{};
-  if (r.e <= kF + 63) u = divideScaled<N>(UInt128{0, 1}, kF + 63 - r.e, UInt128{0, r.m});
+  if (r.e <= kF + 63) {
+    u = divideScaled<N>(wide::UInt128{0, 1}, kF + 63 - r.e, wide::UInt128{0, r.m});
+  }
   return {subtract(halfPi, arcTangentSmall(u)), -kF};
 }
 
@@ -305,8 +315,8 @@ Limbs<2> arcTangentReduced(const Limbs<2>& t) {
   const Limbs<2> z = multiplyShift127Lean(scaled, scaled);
   const uint64_t z64 = z.w[1];
   uint64_t q = narrow.c[7].w[0];
-  for (int n = 6; n >= 4; --n) q = narrow.c[n].w[0] - (fullProduct(z64, q).high >> 15);
-  const UInt128 zq = fullProduct(z64, q);
+  for (int n = 6; n >= 4; --n) q = narrow.c[n].w[0] - (wide::multiply(z64, q).high >> 15);
+  const wide::UInt128 zq = wide::multiply(z64, q);
   Limbs<2> p = subtract(c.c[3], Limbs<2>{{(zq.low >> 15) | (zq.high << 49), zq.high >> 15}});
   for (int n = 2; n >= 0; --n) {
     p = subtract(c.c[n], shiftRightWords(multiplyShift127Lean(z, p), 16));
@@ -350,7 +360,7 @@ Result roundFixedPoint(const Limbs<L>& value, int scale, bool negative, Mode mod
   const uint64_t significand = shiftRight<1>(value, lowest).w[0];
   const bool half = ((shiftRight<1>(value, lowest - 1).w[0]) & 1u) != 0;
   const bool sticky = anyBitBelow(value, lowest - 1);
-  const uint64_t extra = (half ? kIntegerBit : 0u) | (sticky ? 1u : 0u);
+  const uint64_t extra = (half ? kHalfWay : 0u) | (sticky ? 1u : 0u);
   return roundToExtended(negative, top + scale + kBias, significand, extra, mode);
 }
 
@@ -378,7 +388,7 @@ bool decide(const Approximation<N>& a, bool negative, Mode mode, Result& out) {
 // word; the bits tested are from there to its top (directed roundings) or to
 // just below its top bit, the halfway bit (to nearest).
 bool decide(const Approximation<2>& a, bool negative, Mode mode, Result& out) {
-  const unsigned shift = static_cast<unsigned>(leadingZeros(a.value.w[1]));
+  const unsigned shift = static_cast<unsigned>(compiler::leadingZeros(a.value.w[1]));
   const uint64_t significand = (a.value.w[1] << shift) | ((a.value.w[0] >> 1) >> (63 - shift));
   const uint64_t below = a.value.w[0] << shift;
   const int top = 127 - static_cast<int>(shift);
@@ -405,13 +415,11 @@ ANGLES_NOINLINE bool decideAccurately(const Reduction& r, bool negative, Mode mo
 // normalised from unpack, with the exponent of field 1 less its shift.
 Result nearlyIdentity(const Operand& y, Mode mode) {
   // y - 1/4 unit of the spacing below y: one unit less and three quarters, a
-  // place lower at a power of two (the rounding reads the quarters as "above
-  // half", the top bit set and a bit below it).
-  constexpr uint64_t kThreeQuarters = 0xC000000000000000u;
+  // place lower at a power of two (the rounding reads the quarters as above
+  // half, the top bit set and a bit below it).
   const bool powerOfTwo = y.significand == kIntegerBit;
-  const Result r =
-      roundToExtended(y.negative, powerOfTwo ? y.exponent - 1 : y.exponent,
-                      powerOfTwo ? ~uint64_t{0} : y.significand - 1, kThreeQuarters, mode);
+  const Result r = roundToExtended(y.negative, powerOfTwo ? y.exponent - 1 : y.exponent,
+                                   powerOfTwo ? ~uint64_t{0} : y.significand - 1, kAboveHalf, mode);
   return withFlags(r, y.denormal ? kFlagDenormal : 0u);
 }
 
@@ -426,7 +434,7 @@ Result compute(Extended y, unsigned rounding, bool fast, ArctangentPath& path) {
   int e = o.exponent - kBias;
   switch (o.kind) {
     case Kind::kUnsupported:
-      return makeResult(kDefaultNaN, kFlagInvalid);
+      return invalidOperation();
     case Kind::kQuietNaN:
     case Kind::kSignalingNaN:
       return propagateNaN(y, o, y, o);

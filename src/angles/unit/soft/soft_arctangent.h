@@ -23,7 +23,8 @@
 #define ANGLES_SOFT_ARCTANGENT_H
 
 #include "angles/extended_value_soft.h"
-#include "src/angles/unit/soft/soft_rounding.h"
+#include "src/angles/unit/soft/soft_operand.h"
+#include "src/angles/unit/soft/soft_state.h"
 
 namespace angles::soft::detail {
 

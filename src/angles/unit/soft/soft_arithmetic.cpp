@@ -9,6 +9,8 @@
 #include "src/angles/unit/soft/extended_unit_soft.h"
 #include "src/angles/unit/soft/soft_arctangent.h"
 #include "src/angles/unit/soft/soft_cores.h"
+#include "src/angles/unit/soft/soft_nan.h"
+#include "src/angles/unit/soft/soft_operand.h"
 #include "src/angles/unit/soft/soft_rounding.h"
 #include "src/angles/unit/soft/soft_state.h"
 #include "src/angles/wide/compiler_support.h"
@@ -42,8 +44,6 @@ Extended deliver(Result result, std::uintptr_t address) {
 
 Mode currentMode() { return modeOf(environment().control); }
 
-constexpr Result invalid() { return makeResult(kDefaultNaN, kFlagInvalid); }
-
 constexpr unsigned denormalFlag(const Operand& a, const Operand& b) {
   return (a.denormal || b.denormal) ? kFlagDenormal : 0u;
 }
@@ -56,13 +56,13 @@ Result roundOperand(const Operand& x, Mode mode) {
 Result addSigned(Extended a, Extended b, bool negateB) {
   const Operand oa = unpack(a);
   Operand ob = unpack(b);
-  if (oa.kind == Kind::kUnsupported || ob.kind == Kind::kUnsupported) return invalid();
+  if (oa.kind == Kind::kUnsupported || ob.kind == Kind::kUnsupported) return invalidOperation();
   if (isNaN(oa) || isNaN(ob)) return propagateNaN(a, oa, b, ob);
   ob.negative = ob.negative != negateB;
   const unsigned denormal = denormalFlag(oa, ob);
   if (oa.kind == Kind::kInfinity || ob.kind == Kind::kInfinity) {
     if (oa.kind == Kind::kInfinity && ob.kind == Kind::kInfinity && oa.negative != ob.negative) {
-      return invalid();
+      return invalidOperation();
     }
     return makeResult(packInfinity(oa.kind == Kind::kInfinity ? oa.negative : ob.negative),
                       denormal);
@@ -86,12 +86,12 @@ Result addSigned(Extended a, Extended b, bool negateB) {
 Result multiplySigned(Extended a, Extended b) {
   const Operand oa = unpack(a);
   const Operand ob = unpack(b);
-  if (oa.kind == Kind::kUnsupported || ob.kind == Kind::kUnsupported) return invalid();
+  if (oa.kind == Kind::kUnsupported || ob.kind == Kind::kUnsupported) return invalidOperation();
   if (isNaN(oa) || isNaN(ob)) return propagateNaN(a, oa, b, ob);
   const bool negative = oa.negative != ob.negative;
   const bool infinite = oa.kind == Kind::kInfinity || ob.kind == Kind::kInfinity;
   const bool zero = oa.kind == Kind::kZero || ob.kind == Kind::kZero;
-  if (infinite && zero) return invalid();
+  if (infinite && zero) return invalidOperation();
   const unsigned denormal = denormalFlag(oa, ob);
   if (infinite) return makeResult(packInfinity(negative), denormal);
   if (zero) return makeResult(packZero(negative), denormal);
@@ -102,11 +102,11 @@ Result multiplySigned(Extended a, Extended b) {
 Result divideSigned(Extended a, Extended b) {
   const Operand oa = unpack(a);
   const Operand ob = unpack(b);
-  if (oa.kind == Kind::kUnsupported || ob.kind == Kind::kUnsupported) return invalid();
+  if (oa.kind == Kind::kUnsupported || ob.kind == Kind::kUnsupported) return invalidOperation();
   if (isNaN(oa) || isNaN(ob)) return propagateNaN(a, oa, b, ob);
   const bool negative = oa.negative != ob.negative;
   if (oa.kind == ob.kind && (oa.kind == Kind::kInfinity || oa.kind == Kind::kZero)) {
-    return invalid();
+    return invalidOperation();
   }
   if (ob.kind == Kind::kZero) {
     // A finite non-zero or infinite dividend: zero divide only for a finite one.
@@ -123,10 +123,10 @@ Result divideSigned(Extended a, Extended b) {
 
 Result squareRootSigned(Extended x) {
   const Operand o = unpack(x);
-  if (o.kind == Kind::kUnsupported) return invalid();
+  if (o.kind == Kind::kUnsupported) return invalidOperation();
   if (isNaN(o)) return propagateNaN(x, o, x, o);
   if (o.kind == Kind::kZero) return makeResult(x, 0);  // sqrt(-0) is -0
-  if (o.negative) return invalid();
+  if (o.negative) return invalidOperation();
   const unsigned denormal = o.denormal ? kFlagDenormal : 0u;
   if (o.kind == Kind::kInfinity) return makeResult(x, 0);
   const Result r = roundExact(squareRootFinite(o), currentMode());

@@ -9,8 +9,12 @@
 
 #include <cstdint>
 
+#include "src/angles/unit/soft/soft_operand.h"
 #include "src/angles/unit/soft/soft_rounding.h"
-#include "src/angles/unit/soft/soft_wide.h"
+#include "src/angles/unit/soft/soft_state.h"
+#include "src/angles/wide/integer_root.h"
+#include "src/angles/wide/wide_division.h"
+#include "src/angles/wide/wide_unsigned.h"
 
 namespace angles::soft::detail {
 
@@ -38,7 +42,8 @@ constexpr Exact addFinite(const Operand& a, const Operand& b) {
   const bool aAbove = magnitudeAbove(a, b);
   const Operand& big = aAbove ? a : b;
   const Operand& small = aAbove ? b : a;
-  const UInt128 aligned = shiftRightJam({small.significand, 0}, big.exponent - small.exponent);
+  const wide::UInt128 aligned =
+      wide::shiftRightJam({small.significand, 0}, big.exponent - small.exponent);
   if (a.negative == b.negative) {
     const std::uint64_t sum = big.significand + aligned.high;
     if (sum >= big.significand) return {big.negative, big.exponent, sum, aligned.low};
@@ -49,9 +54,9 @@ constexpr Exact addFinite(const Operand& a, const Operand& b) {
   if (a.exponent == b.exponent && a.significand == b.significand) {
     return {false, 0, 0, 0};  // exact zero: its sign is the rounding's (roundSum)
   }
-  const UInt128 difference = subtract({big.significand, 0}, aligned);
-  const int shift = leadingZeros(difference);
-  const UInt128 normalized = shiftLeft(difference, shift);
+  const wide::UInt128 difference = wide::subtract({big.significand, 0}, aligned);
+  const int shift = wide::leadingZeros(difference);
+  const wide::UInt128 normalized = wide::shiftLeft(difference, shift);
   return {big.negative, big.exponent - shift, normalized.high, normalized.low};
 }
 
@@ -65,7 +70,7 @@ inline Result roundSum(const Exact& sum, Mode mode) {
 // below 2^127 it moves one place left. The choice is made by arithmetic, not
 // a branch: either happens about as often, in no order a predictor learns.
 constexpr Exact multiplyFinite(const Operand& a, const Operand& b) {
-  const UInt128 product = fullProduct(a.significand, b.significand);
+  const wide::UInt128 product = wide::multiply(a.significand, b.significand);
   const bool negative = a.negative != b.negative;
   const std::uint64_t top = product.high >> 63;
   const std::uint64_t shift = top ^ 1u;
@@ -73,13 +78,6 @@ constexpr Exact multiplyFinite(const Operand& a, const Operand& b) {
   const std::int32_t exponent = a.exponent + b.exponent - kBias + static_cast<std::int32_t>(top);
   return {negative, exponent, high, product.low << shift};
 }
-
-// Below, at or above half of the divisor (or of 2 q + 1 for a root), as the
-// word under the kept bits: only its top bit and whether the rest is zero
-// count.
-inline constexpr std::uint64_t kBelowHalf = 0x4000000000000000u;
-inline constexpr std::uint64_t kHalfWay = 0x8000000000000000u;
-inline constexpr std::uint64_t kAboveHalf = 0xC000000000000000u;
 
 // q = floor(a 2^63 / b) or floor(a 2^64 / b), whichever lies in [2^63, 2^64);
 // the remainder places the rest of the quotient against one half. The word
@@ -89,8 +87,8 @@ inline constexpr std::uint64_t kAboveHalf = 0xC000000000000000u;
 // branch, as is the dividend's shift.
 constexpr Exact divideFinite(const Operand& a, const Operand& b) {
   const std::uint64_t shifted = a.significand >= b.significand ? 1u : 0u;
-  const UInt128 dividend{a.significand >> shifted, (a.significand << 63) & (0u - shifted)};
-  const QuotientRemainder q = divideNormalized(dividend, b.significand);
+  const wide::UInt128 dividend{a.significand >> shifted, (a.significand << 63) & (0u - shifted)};
+  const wide::QuotientRemainder q = wide::divideNormalized(dividend, b.significand);
   const std::uint64_t toHalf = b.significand - q.remainder;
   const std::uint64_t extra = (q.remainder != 0 ? kBelowHalf : 0u) +
                               (q.remainder >= toHalf ? kBelowHalf : 0u) +
@@ -107,8 +105,8 @@ constexpr Exact divideFinite(const Operand& a, const Operand& b) {
 constexpr Exact squareRootFinite(const Operand& x) {
   const std::int32_t unbiased = x.exponent - kBias;
   const std::uint64_t even = (static_cast<std::uint32_t>(unbiased) & 1u) ^ 1u;
-  const UInt128 square{x.significand >> even, (x.significand << 63) & (0u - even)};
-  const RootRemainder root = squareRootFloor128(square);
+  const wide::UInt128 square{x.significand >> even, (x.significand << 63) & (0u - even)};
+  const integer::RootRemainder root = integer::squareRootWithRemainder(square);
   const bool aboveHalf = root.remainder.high != 0 || root.remainder.low > root.root;
   const bool exact = (root.remainder.high | root.remainder.low) == 0;
   const std::uint64_t extra = (exact ? 0u : kBelowHalf) + (aboveHalf ? kHalfWay : 0u);

@@ -14,6 +14,7 @@
 
 #include "angles/extended_value_soft.h"
 #include "src/angles/unit/soft/soft_cores.h"
+#include "src/angles/unit/soft/soft_operand.h"
 #include "src/angles/unit/soft/soft_rounding.h"
 #include "src/angles/unit/soft/soft_state.h"
 
@@ -21,28 +22,23 @@ namespace angles::soft::detail {
 
 namespace fast {
 
-constexpr std::uint64_t kTop = 0x8000000000000000u;
-
 // Exponent field 1..0x7FFE and the integer bit set.
 constexpr bool isNormal(Extended x) {
-  const unsigned field = x.signExponent() & 0x7FFFu;
-  return field - 1u < 0x7FFEu && (x.significand() & kTop) != 0;
+  return static_cast<unsigned>(exponentField(x)) - 1u < kMaxExponent - 1u &&
+         (x.significand() & kIntegerBit) != 0;
 }
 
 constexpr bool isNormalOrZero(Extended x) {
-  return isNormal(x) || ((x.signExponent() & 0x7FFF) == 0 && x.significand() == 0);
+  return isNormal(x) || (exponentField(x) == 0 && x.significand() == 0);
 }
-
-constexpr std::int32_t field(Extended x) { return x.signExponent() & 0x7FFF; }
-constexpr bool negative(Extended x) { return (x.signExponent() & 0x8000) != 0; }
 
 // A normal operand as the cores take it, without unpack's classification.
 constexpr Operand operand(Extended x, bool negated = false) {
-  return {Kind::kFinite, negative(x) != negated, false, field(x), x.significand()};
+  return {Kind::kFinite, signBit(x) != negated, false, exponentField(x), x.significand()};
 }
 
 // Precision field 11 and rounding field 00.
-inline bool nearest64() { return (environment().control & 0x0F00u) == 0x0300u; }
+inline bool nearest64() { return (environment().control & kResultFields) == 0x0300u; }
 
 // The fast exit: the exact result rounded under kNearest64 and its inexact
 // flag raised. It declines an exponent at either end of the range (below 1,
@@ -79,14 +75,14 @@ inline bool divide(Extended a, Extended b, Extended& out) {
 }
 
 inline bool squareRoot(Extended x, Extended& out) {
-  if (!isNormal(x) || negative(x) || !nearest64()) return false;
+  if (!isNormal(x) || signBit(x) || !nearest64()) return false;
   return accept(squareRootFinite(operand(x)), out);
 }
 
 // |x| against |bound| for normal operands or zeros: no flag can arise.
 constexpr int compareMagnitudes(Extended x, Extended bound) {
-  const std::uint16_t fx = x.signExponent() & 0x7FFF;
-  const std::uint16_t fb = bound.signExponent() & 0x7FFF;
+  const std::int32_t fx = exponentField(x);
+  const std::int32_t fb = exponentField(bound);
   if (fx != fb) return fx < fb ? -1 : 1;
   if (x.significand() != bound.significand()) return x.significand() < bound.significand() ? -1 : 1;
   return 0;

@@ -2,6 +2,8 @@
 // soft_rounding.h).
 #include "src/angles/unit/soft/soft_rounding.h"
 
+#include "src/angles/wide/wide_unsigned.h"
+
 namespace angles::soft::detail {
 
 Result roundTiny(bool negative, std::int32_t exponent, std::uint64_t significand,
@@ -11,7 +13,7 @@ Result roundTiny(bool negative, std::int32_t exponent, std::uint64_t significand
   const bool tiny =
       exponent < 0 ||
       !roundSignificand(negative, significand, extra, mode.droppedBits, mode.rounding).carry;
-  const UInt128 shifted = shiftRightJam({significand, extra}, 1 - exponent);
+  const wide::UInt128 shifted = wide::shiftRightJam({significand, extra}, 1 - exponent);
   const RoundedSignificand r =
       roundSignificand(negative, shifted.high, shifted.low, mode.droppedBits, mode.rounding);
   // A result rounded up to 2^-16382 has its integer bit set: exponent field 1.

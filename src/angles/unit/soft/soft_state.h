@@ -15,6 +15,16 @@ inline constexpr unsigned kFlagInvalid = 0x01, kFlagDenormal = 0x02, kFlagZeroDi
 
 namespace detail {
 
+// Every exception flag, status bits 0..5 (and the masks, control bits 0..5).
+inline constexpr unsigned kFlagBits =
+    kFlagInvalid | kFlagDenormal | kFlagZeroDivide | kFlagOverflow | kFlagUnderflow | kFlagInexact;
+
+// The bits the control word holds: the masks, the precision field (bits 8
+// and 9), the rounding field (10 and 11) and the infinity bit (12); and the
+// two fields among them that shape a rounded result.
+inline constexpr std::uint16_t kControlFields = 0x1F3F;
+inline constexpr std::uint16_t kResultFields = 0x0F00;
+
 // The rounding-control field of the control word.
 enum Rounding : unsigned {
   kRoundNearestEven = 0,
@@ -42,7 +52,7 @@ constexpr Mode modeOf(std::uint16_t controlWord) {
 inline constexpr Mode kNearest64{0, kRoundNearestEven};
 
 struct Environment {
-  std::uint16_t control;  // the defined fields only: bits 0..5 and 8..12
+  std::uint16_t control;  // kControlFields only
   std::uint16_t status;   // the exception flags, bits 0..5
 };
 
