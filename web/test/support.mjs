@@ -125,6 +125,46 @@ export async function openPage(browser, url) {
   return page;
 }
 
+// Drops the files at `paths` on the page's drop zone as a person does: the
+// browser's own drag and drop, so that the page is given Files of the files
+// on disk.
+export async function dropFiles(page, paths) {
+  const { x, y } = await page.$eval('#drop-zone > p', (target) => {
+    target.scrollIntoView();
+    const box = target.getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  });
+  const session = await page.createCDPSession();
+  try {
+    const data = { items: [], files: paths, dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+      await session.send('Input.dispatchDragEvent', { type, x, y, data });
+    }
+  } finally {
+    await session.detach();
+  }
+}
+
+// The Blobs the browser holds, as its own page of them lists them
+// (chrome://blob-internals): the bytes each keeps in memory (a File's bytes
+// are on disk, and count for nothing here).
+export async function blobsInMemory(browser) {
+  const page = await browser.newPage();
+  try {
+    await page.goto('chrome://blob-internals');
+    const text = await page.evaluate(() => document.body.innerText);
+    return text
+      .split(/^(?=[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$)/m)
+      .filter((blob) => /^Status: /m.test(blob))
+      .map((blob) => {
+        const items = [...blob.matchAll(/^Type: data\nLength: ([\d,]+)$/gm)];
+        return items.reduce((sum, item) => sum + Number(item[1].replaceAll(',', '')), 0);
+      });
+  } finally {
+    await page.close();
+  }
+}
+
 // A small generator of 32-bit words (xorshift32), so a file of moves is
 // the same on every run.
 export function randomWords(seed) {
