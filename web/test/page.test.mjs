@@ -2,9 +2,10 @@
 // lines and field errors of the form, the arcs of the picture, the steps it
 // names, and files of moves converted to the bytes of angles-batch --csv.
 //
-// Run from web/test: node --test   (ANGLES_PROGRAM, ANGLES_BATCH_PROGRAM
-// and CHROMIUM name the programs, by default build/release/* and
-// /usr/bin/chromium; the page's package must be built: node web/build.mjs).
+// Run from web/test: node --test   (ANGLES_PROGRAM, ANGLES_BATCH_PROGRAM,
+// ANGLES_SOFT_BATCH_PROGRAM and CHROMIUM name the programs, by default
+// build/release/*, build/software/angles-batch and /usr/bin/chromium; the
+// page's package must be built: node web/build.mjs).
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
