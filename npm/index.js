@@ -1,26 +1,31 @@
 // The angles of moves between points of the integer grid, with the digits of
 // the angles program: its library, compiled to WebAssembly (angles_wasm.js,
 // from the C interface include/angles/angles.h and angles-batch's own
-// conversion), behind plain JavaScript values.
+// conversion), behind plain JavaScript values. The conversion of lines of
+// moves is converter.js, on the module and memory this file sets up.
 //
 // The module is loaded once, asynchronously (`await init()`); every call
 // after that is synchronous. Arguments are checked before anything is
 // computed, so a call either returns its whole result or throws.
 //
 // In Node this is a CommonJS module (index.mjs is its ES module entry). In a
-// page, loaded as a plain script after angles_wasm.js, it defines the global
-// `angles` from the global `createAnglesModule`.
+// page, loaded as a plain script after angles_wasm.js and converter.js, it
+// defines the global `angles` from the globals `createAnglesModule` and
+// `anglesConverter`.
 (function (root, define) {
   if (typeof module === 'object' && module.exports) {
-    module.exports = define(require('./angles_wasm.js'));
+    module.exports = define(require('./angles_wasm.js'), require('./converter.js'));
   } else {
-    root.angles = define(root.createAnglesModule);
+    root.angles = define(root.createAnglesModule, root.anglesConverter);
   }
-})(typeof globalThis === 'object' ? globalThis : this, function (createAnglesModule) {
+})(typeof globalThis === 'object' ? globalThis : this, function (createAnglesModule, defineConverter) {
   'use strict';
 
   if (typeof createAnglesModule !== 'function') {
     throw new Error('angles: no createAnglesModule: a page loads angles_wasm.js before index.js');
+  }
+  if (typeof defineConverter !== 'function') {
+    throw new Error('angles: no anglesConverter: a page loads converter.js before index.js');
   }
   // The version the module was built as (the project's, which the build
   // writes into package.json too).
@@ -58,9 +63,6 @@
   let blockIn = 0;
   let blockOut = 0;
   const statusTexts = new Map();
-  // A converter dropped without end() or close() (a page whose reading was
-  // cancelled) gives its memory in the module back once it is collected.
-  const unclosedConverters = new FinalizationRegistry((handle) => wasm._angles_batch_close(handle));
 
   function cString(address) {
     const heap = wasm.HEAPU8;
@@ -347,189 +349,13 @@
     return JSON.parse(decoder.decode(wasm.HEAPU8.subarray(explanation, explanation + length)));
   }
 
-  // The input's bytes. A detached buffer is a TypeError rather than an empty
-  // input: it holds no bytes to convert.
-  function inputBytes(bytes) {
-    if (typeof bytes === 'string') return encoder.encode(bytes);
-    if (ArrayBuffer.isView(bytes)) {
-      if (typedArrayOf(bytes, 'the input') === 'Uint8Array') return bytes;
-      return attachedBytes(() => new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength));
-    }
-    if (bytes instanceof ArrayBuffer) return attachedBytes(() => new Uint8Array(bytes));
-    throw new TypeError('the input is not a Uint8Array, an ArrayBuffer or a string');
-  }
-
-  // A DataView's accessors and the Uint8Array constructor throw a TypeError
-  // of the engine's for a detached buffer; this one says what it means here.
-  function attachedBytes(view) {
-    try {
-      return view();
-    } catch (error) {
-      if (!(error instanceof TypeError)) throw error;
-      throw new TypeError('the input is a detached ArrayBuffer, or a view of one');
-    }
-  }
-
-  function joinBytes(pieces) {
-    if (pieces.length === 1) return pieces[0];
-    let size = 0;
-    for (const piece of pieces) size += piece.length;
-    const joined = new Uint8Array(size);
-    let at = 0;
-    for (const piece of pieces) {
-      joined.set(piece, at);
-      at += piece.length;
-    }
-    return joined;
-  }
-
-  // Calls `use(address, length)` with the UTF-8 bytes of `name` in the
-  // module's memory, and returns what it returns.
-  function withName(name, use) {
-    const nameBytes = encoder.encode(name);
-    const address = allocate(nameBytes.length + 1);
-    try {
-      wasm.HEAPU8.set(nameBytes, address);
-      return use(address, nameBytes.length);
-    } finally {
-      wasm._free(address);
-    }
-  }
-
-  // One run of `angles-batch` (or `angles-batch --csv`) over one input, or
-  // several one after the other (nextInput), fed in pieces: each piece may end
-  // anywhere (in a line, in a byte-order mark), and each call returns what
-  // angles-batch has written by then, so that the output of every piece is the
-  // next part of the program's. Lines are numbered from each input's start,
-  // the CSV header comes once, and after 100 messages the rest are counted in
-  // one closing message, all as the program does it: the conversion is the
-  // program's own, in the module.
-  class BatchConverter {
-    constructor(options = {}) {
-      loaded();
-      this._handle = 0;
-      const { csv = false, name = '-' } = options;
-      if (typeof csv !== 'boolean') throw new TypeError('options.csv is not a boolean');
-      if (typeof name !== 'string') throw new TypeError('options.name is not a string');
-      this._handle = withName(name, (address, length) =>
-        wasm._angles_batch_open(csv ? 1 : 0, address, length),
-      );
-      if (this._handle === 0) throw new Error('angles: the WebAssembly module has no memory left');
-      unclosedConverters.register(this, this._handle, this);
-    }
-
-    _open() {
-      if (this._handle === 0) throw new Error('angles: this converter has ended');
-      return this._handle;
-    }
-
-    // What the module has written since the last drain.
-    _drain(outputs, messages) {
-      const handle = this._handle;
-      const outputSize = wasm._angles_batch_output_size(handle);
-      if (outputSize > 0) {
-        const at = wasm._angles_batch_output(handle);
-        outputs.push(wasm.HEAPU8.slice(at, at + outputSize));
-      }
-      const messagesSize = wasm._angles_batch_messages_size(handle);
-      if (messagesSize > 0) {
-        const at = wasm._angles_batch_messages(handle);
-        messages.push(decoder.decode(wasm.HEAPU8.subarray(at, at + messagesSize)));
-      }
-      wasm._angles_batch_drain(handle);
-    }
-
-    _fail() {
-      this.close();
-      return new Error('angles: the WebAssembly module has no memory left');
-    }
-
-    // The next bytes of the input (a Uint8Array, an ArrayBuffer or a view of
-    // one, or a string, taken as UTF-8): { output, messages }, the bytes
-    // written to standard output since the last call and the text written to
-    // standard error.
-    write(bytes) {
-      const handle = this._open();
-      const input = inputBytes(bytes);
-      const outputs = [];
-      const messages = [];
-      for (let at = 0; at < input.length; at += BLOCK_BYTES) {
-        const piece = input.subarray(at, Math.min(input.length, at + BLOCK_BYTES));
-        wasm.HEAPU8.set(piece, blockIn);
-        if (wasm._angles_batch_feed(handle, blockIn, piece.length) !== 0) throw this._fail();
-        this._drain(outputs, messages);
-      }
-      return {
-        output: joinBytes(outputs.length > 0 ? outputs : [new Uint8Array(0)]),
-        messages: messages.join(''),
-      };
-    }
-
-    // The end of the current input and the start of the next, named `name` in
-    // messages, as angles-batch goes from one file to the next: { output,
-    // messages }, what the end of the current input wrote (its unended last
-    // line).
-    nextInput(name) {
-      const handle = this._open();
-      if (typeof name !== 'string') throw new TypeError('the name is not a string');
-      const failed = withName(name, (address, length) =>
-        wasm._angles_batch_next_input(handle, address, length),
-      );
-      if (failed !== 0) throw this._fail();
-      const outputs = [];
-      const messages = [];
-      this._drain(outputs, messages);
-      return {
-        output: joinBytes(outputs.length > 0 ? outputs : [new Uint8Array(0)]),
-        messages: messages.join(''),
-      };
-    }
-
-    // The end of the input: { output, messages, status }, the rest of both
-    // streams and the exit status angles-batch ends with (0: every line gave a
-    // result, 1: some line was rejected). The converter is closed.
-    end() {
-      const handle = this._open();
-      const status = wasm._angles_batch_finish(handle);
-      if (status < 0) throw this._fail();
-      const outputs = [];
-      const messages = [];
-      this._drain(outputs, messages);
-      this.close();
-      return {
-        output: joinBytes(outputs.length > 0 ? outputs : [new Uint8Array(0)]),
-        messages: messages.join(''),
-        status,
-      };
-    }
-
-    // Frees the converter's memory without ending the input (end() does it
-    // too); nothing may be written after it.
-    close() {
-      if (this._handle !== 0) {
-        unclosedConverters.unregister(this);
-        wasm._angles_batch_close(this._handle);
-      }
-      this._handle = 0;
-    }
-  }
-
-  // All of an input at once: { output, messages, status } as BatchConverter's
-  // write() and end() give them together.
-  function convertLines(bytes, options = {}) {
-    const converter = new BatchConverter(options);
-    try {
-      const first = converter.write(bytes);
-      const last = converter.end();
-      return {
-        output: joinBytes([first.output, last.output]),
-        messages: first.messages + last.messages,
-        status: last.status,
-      };
-    } finally {
-      converter.close();
-    }
-  }
+  const { BatchConverter, convertLines } = defineConverter({
+    loaded,
+    allocate,
+    block: () => blockIn,
+    blockBytes: BLOCK_BYTES,
+    typedArrayOf,
+  });
 
   return {
     init,

@@ -321,8 +321,8 @@ step "npm: angles-$version.tgz"
 npm_tarball=$dist/angles-$version.tgz
 [ -f "$npm_tarball" ] || fail "no angles-$version.tgz in $dist"
 tar -tzf "$npm_tarball" | sort >"$scratch/npm-files"
-printf '%s\n' package/LICENSE package/README.md package/angles_wasm.js package/index.d.ts \
-  package/index.js package/index.mjs package/package.json | sort | diff - "$scratch/npm-files" ||
+printf '%s\n' package/LICENSE package/README.md package/angles_wasm.js package/converter.js \
+  package/index.d.ts package/index.js package/index.mjs package/package.json | sort | diff - "$scratch/npm-files" ||
   fail "npm: the tarball's file list"
 npm_project=$scratch/npm-project
 mkdir -p "$npm_project"

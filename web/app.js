@@ -1,5 +1,8 @@
 // The page: one move from the form, with its picture and steps, and files
-// of moves converted in a worker.
+// of moves converted in a worker, a new one for each conversion (ended when
+// the next starts, or when the conversion fails or is cancelled, so that
+// nothing of a finished conversion stays but its CSV while the link names
+// it).
 //
 // The package comes as vendor/angles-package.js (written by build.mjs from
 // the built package): a classic script defining anglesPackageFactory. The
@@ -135,10 +138,25 @@ function fieldTexts() {
   return Object.fromEntries(FIELDS.map((name) => [name, document.getElementById(name).value]));
 }
 
+// The workers' script: the package's factory and the worker's function, in
+// one blob URL for the page's whole life, from which every worker starts.
+let workerScript = null;
+
 function startWorker() {
-  const source =
-    `${anglesPackageFactory}\n(${anglesWorkerMain})(self, anglesPackageFactory);\n`;
-  return new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+  if (workerScript === null) {
+    const source = `${anglesPackageFactory}\n(${anglesWorkerMain})(self, anglesPackageFactory);\n`;
+    workerScript = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  }
+  return new Worker(workerScript);
+}
+
+// Ends a worker, and with it everything its conversion made or held (see
+// worker.js): its reads, the inputs' copies, the module's memory, the CSV
+// and its object URL.
+function endWorker(worker) {
+  worker.onmessage = null;
+  worker.onerror = null;
+  worker.terminate();
 }
 
 // A file name's stem for names made from it: without its extension (where
@@ -174,65 +192,86 @@ function batchSummary(inputs, rows, rejected, seconds) {
   return `${inputs[0].pasted ? 'The pasted lines' : named}: ${lines}, ${refused}, in ${seconds.toFixed(2)} s.`;
 }
 
-// Converts `inputs` ([{blob, name}], one after the other in one stream, as
-// angles-batch converts the files it is given) on the worker, in pieces of
-// `pieceSize` bytes; resolves to {pieces (Uint8Array[], the CSV in order),
-// messages, status, rows, writes}, all as the worker's one converter gave
-// them. The rows are counted here, while the worker converts the next part.
-function convertInputs(worker, inputs, pieceSize, onProgress) {
-  const pieces = [];
-  const messages = [];
-  let lineFeeds = 0;
-  return new Promise((resolve, reject) => {
+// What cancel() of a conversion rejects it with.
+class Cancelled extends Error {}
+
+// Converts `inputs` ([{name, file} or {name, text}], one after the other in
+// one stream, as angles-batch converts the files it is given) on `worker`,
+// in pieces of `pieceSize` bytes: {result, cancel}. The result resolves to
+// {url or blob, size, rows, messages, status, writes} as the worker's one
+// converter gave them, the CSV's object URL being the worker's (its Blob in
+// a page opened as a file, see worker.js); cancel() rejects it with
+// Cancelled. Either way the caller ends the worker once it needs nothing
+// the worker holds.
+function convertOn(worker, inputs, pieceSize, onProgress) {
+  let cancel = null;
+  const result = new Promise((resolve, reject) => {
+    const messages = [];
+    cancel = () => reject(new Cancelled());
     worker.onmessage = (event) => {
       const reply = event.data;
       if (reply.error !== undefined) {
         reject(new Error(reply.error));
         return;
       }
-      for (const output of reply.outputs) {
-        pieces.push(output);
-        lineFeeds += countLineFeeds(output);
-      }
       messages.push(reply.messages);
       if (reply.end) {
-        // Every row ends in an LF, and so does the header, which is no row.
-        const rows = lineFeeds - 1;
-        resolve({ pieces, messages: messages.join(''), status: reply.status, rows, writes: reply.pieces });
+        const { url, blob, size, rows, status } = reply;
+        resolve({ url, blob, size, rows, messages: messages.join(''), status, writes: reply.pieces });
       } else {
         onProgress(reply.done);
       }
     };
-    worker.onerror = (event) => reject(new Error(event.message));
-    worker.postMessage({ inputs: inputs.map(({ blob, name }) => ({ input: blob, name })), pieceSize });
+    // A worker that could not start (its script unread) gives an event
+    // with no message.
+    worker.onerror = (event) => {
+      event.preventDefault();
+      reject(new Error(event.message || 'the worker stopped before it could convert anything'));
+    };
+    const request = inputs.map(({ name, file, text }) => (file ? { name, input: file } : { name, text }));
+    worker.postMessage({ inputs: request, pieceSize });
   });
+  return { result, cancel };
+}
+
+function utf8Size(text) {
+  return new TextEncoder().encode(text).length;
 }
 
 function setupBatch() {
-  let worker = startWorker();
   const zone = document.getElementById('drop-zone');
   const progress = document.getElementById('progress');
   const status = document.getElementById('batch-status');
   const download = document.getElementById('download');
   const messages = document.getElementById('messages');
+  const cancelButton = document.getElementById('cancel');
+  // A worker started ahead, so that a conversion finds the module loaded;
+  // the worker whose CSV the download link names, kept until the next
+  // conversion starts; the conversion going on ({text, cancel}).
+  let spare = startWorker();
+  let shown = null;
   let running = null;
+  // The page's own object URL of the CSV, in a page opened as a file.
+  let ownUrl = null;
 
   function showStart(inputs, size) {
-    if (download.href) URL.revokeObjectURL(download.href);
     download.hidden = true;
     download.removeAttribute('href');
+    if (ownUrl) URL.revokeObjectURL(ownUrl);
+    ownUrl = null;
     messages.textContent = '';
     progress.value = 0;
     progress.max = Math.max(size, 1);
     status.textContent = `Converting ${inputsText(inputs)}\u2026`;
     status.dataset.state = 'running';
+    cancelButton.hidden = false;
   }
 
   function showResult(inputs, converted, seconds) {
-    const blob = new Blob(converted.pieces, { type: 'text/csv' });
-    download.href = URL.createObjectURL(blob);
+    if (converted.blob) ownUrl = URL.createObjectURL(converted.blob);
+    download.href = converted.url ?? ownUrl;
     download.download = csvName(inputs);
-    download.textContent = `Download ${download.download} (${blob.size.toLocaleString('en')} bytes)`;
+    download.textContent = `Download ${download.download} (${converted.size.toLocaleString('en')} bytes)`;
     download.hidden = false;
     progress.value = progress.max;
     messages.textContent = converted.messages;
@@ -244,38 +283,53 @@ function setupBatch() {
     status.dataset.state = 'done';
   }
 
-  // `inputs` is [{name, blob, pasted}], each a Blob of an input's bytes,
-  // which the worker reads; the clock starts when the person hands the
-  // inputs over.
-  async function accept(inputs) {
+  function showEnd(inputs, error) {
+    if (error instanceof Cancelled) {
+      status.textContent = `Cancelled the conversion of ${inputsText(inputs)}.`;
+      status.dataset.state = 'cancelled';
+    } else {
+      status.textContent = `Could not convert ${inputsText(inputs)}: ${error.message}`;
+      status.dataset.state = 'failed';
+    }
+  }
+
+  // `inputs` is [{name, pasted, file} or {name, pasted, text}]: a File the
+  // worker reads, or pasted text; the clock starts when the person hands
+  // the inputs over.
+  async function accept(inputs, size) {
     if (running) {
-      status.textContent = `Still converting ${running}; wait for it to finish.`;
+      status.textContent = `Still converting ${running.text}; wait for it to finish, or cancel it.`;
       return;
     }
     const startedAt = performance.now();
-    running = inputsText(inputs);
+    showStart(inputs, size);
+    // The last CSV goes with its worker: the link no longer names it.
+    if (shown) endWorker(shown);
+    shown = null;
+    const worker = spare;
+    // The next conversion's worker loads while this one converts.
+    spare = startWorker();
+    const conversion = convertOn(worker, inputs, pieceSizeOf(zone.dataset.pieceSize), (done) => {
+      progress.value = done;
+    });
+    running = { text: inputsText(inputs), cancel: conversion.cancel };
     try {
-      showStart(inputs, inputs.reduce((size, input) => size + input.blob.size, 0));
-      const pieceSize = pieceSizeOf(zone.dataset.pieceSize);
-      const converted = await convertInputs(worker, inputs, pieceSize, (done) => {
-        progress.value = done;
-      });
+      const converted = await conversion.result;
+      shown = worker;
       showResult(inputs, converted, (performance.now() - startedAt) / 1000);
     } catch (error) {
-      status.textContent = `Could not convert ${inputsText(inputs)}: ${error.message}`;
-      status.dataset.state = 'failed';
-      // A conversion still going on would answer the next input's request.
-      worker.terminate();
-      worker = startWorker();
+      endWorker(worker);
+      showEnd(inputs, error);
     } finally {
       running = null;
+      cancelButton.hidden = true;
     }
   }
 
   // Files dropped or chosen together are converted in the order given.
   function acceptFiles(files) {
-    const inputs = [...files].map((file) => ({ name: file.name, blob: file, pasted: false }));
-    if (inputs.length > 0) accept(inputs);
+    const inputs = [...files].map((file) => ({ name: file.name, file, pasted: false }));
+    if (inputs.length > 0) accept(inputs, inputs.reduce((size, input) => size + input.file.size, 0));
   }
 
   zone.addEventListener('dragover', (event) => {
@@ -293,10 +347,12 @@ function setupBatch() {
     event.target.value = '';
   });
   document.getElementById('paste-compute').addEventListener('click', () => {
-    // Pasted text is named as angles-batch names its standard input.
-    // A Blob of a string holds its UTF-8 bytes.
-    accept([{ name: '-', blob: new Blob([document.getElementById('paste').value]), pasted: true }]);
+    // Pasted text is named as angles-batch names its standard input, and
+    // read as its UTF-8 bytes.
+    const text = document.getElementById('paste').value;
+    accept([{ name: '-', text, pasted: true }], utf8Size(text));
   });
+  cancelButton.addEventListener('click', () => running?.cancel());
 }
 
 async function main() {

@@ -1,6 +1,6 @@
-// What the page and its worker share about converting a file of moves. The
-// conversion itself is angles-batch's own stream in the package (one
-// BatchConverter for the whole input, see worker.js): the numbering of the
+// What the page sets and reads of a conversion of moves. The conversion
+// itself is angles-batch's own stream in the package (one BatchConverter for
+// the whole input, in its worker: see worker.js): the numbering of the
 // lines, the CSV header, the byte-order mark, the cap on the messages and
 // the exit status all come from the program, and nothing here redoes them.
 
@@ -15,14 +15,6 @@ const PIECE_SIZE = 1 << 20;
 function pieceSizeOf(text) {
   const size = Number(text);
   return Number.isSafeInteger(size) && size >= 1 ? size : PIECE_SIZE;
-}
-
-// The number of lines that end in `bytes` (its LFs): on the converter's
-// output, one per CSV row and one for the header.
-function countLineFeeds(bytes) {
-  let count = 0;
-  for (let at = bytes.indexOf(10); at >= 0; at = bytes.indexOf(10, at + 1)) ++count;
-  return count;
 }
 
 // The number of rejected lines, read from the program's messages: one line

@@ -30,6 +30,7 @@ test('the tarball holds the package files and nothing else', () => {
     'package/LICENSE',
     'package/README.md',
     'package/angles_wasm.js',
+    'package/converter.js',
     'package/index.d.ts',
     'package/index.js',
     'package/index.mjs',

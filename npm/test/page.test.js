@@ -1,14 +1,17 @@
 'use strict';
-// The package as a page loads it: angles_wasm.js, then index.js, as plain
-// scripts in a global scope with no require, module or process (a Node vm
-// context standing in for a browser window). The global `angles` they define
-// must give what the package gives in Node.
+// The package as a page loads it: angles_wasm.js, converter.js, then
+// index.js, as plain scripts in a global scope with no require, module or
+// process (a Node vm context standing in for a browser window). The global
+// `angles` they define must give what the package gives in Node.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
 const { packageDir, loadAngles } = require('./helpers.js');
+
+// The package's scripts in the order a page loads them.
+const SCRIPTS = ['angles_wasm.js', 'converter.js', 'index.js'];
 
 function pageWithPackage() {
   const page = {
@@ -26,7 +29,7 @@ function pageWithPackage() {
   page.window = page;
   page.self = page;
   vm.createContext(page);
-  for (const script of ['angles_wasm.js', 'index.js']) {
+  for (const script of SCRIPTS) {
     const file = path.join(packageDir, script);
     vm.runInContext(fs.readFileSync(file, 'utf8'), page, { filename: file });
   }
@@ -56,14 +59,25 @@ test('as scripts of a page: the global angles, with the results of the Node pack
   }
 });
 
-test('as a script of a page without angles_wasm.js: an error that says to load it first', () => {
-  const page = { TextEncoder, TextDecoder };
-  page.window = page;
-  vm.createContext(page);
-  const file = path.join(packageDir, 'index.js');
-  assert.throws(
-    () => vm.runInContext(fs.readFileSync(file, 'utf8'), page, { filename: file }),
-    /loads angles_wasm\.js before index\.js/,
-  );
-  assert.equal(page.angles, undefined);
-});
+// index.js needs both scripts before it, and says which one a page left
+// out, defining no global angles.
+const MISSING = [
+  { script: 'angles_wasm.js', message: /loads angles_wasm\.js before index\.js/ },
+  { script: 'converter.js', message: /loads converter\.js before index\.js/ },
+];
+
+for (const { script: missing, message } of MISSING) {
+  test(`as scripts of a page without ${missing}: an error that says to load it first`, () => {
+    const page = { TextEncoder, TextDecoder, FinalizationRegistry };
+    page.window = page;
+    vm.createContext(page);
+    const before = SCRIPTS.filter((script) => script !== missing && script !== 'index.js');
+    for (const script of before) {
+      const file = path.join(packageDir, script);
+      vm.runInContext(fs.readFileSync(file, 'utf8'), page, { filename: file });
+    }
+    const file = path.join(packageDir, 'index.js');
+    assert.throws(() => vm.runInContext(fs.readFileSync(file, 'utf8'), page, { filename: file }), message);
+    assert.equal(page.angles, undefined);
+  });
+}

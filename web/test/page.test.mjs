@@ -2,16 +2,19 @@
 // lines and field errors of the form, the arcs of the picture, the steps it
 // names, and files of moves converted to the bytes of angles-batch --csv.
 //
-// Run from web/test: node --test   (ANGLES_PROGRAM, ANGLES_BATCH_PROGRAM
-// and CHROMIUM name the programs, by default build/release/* and
-// /usr/bin/chromium; the page's package must be built: node web/build.mjs).
+// Run from web/test: node --test   (ANGLES_PROGRAM, ANGLES_BATCH_PROGRAM,
+// ANGLES_SOFT_BATCH_PROGRAM and CHROMIUM name the programs, by default
+// build/release/*, build/software/angles-batch and /usr/bin/chromium; the
+// page's package must be built: node web/build.mjs).
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import {
+  blobsInMemory,
+  dropFiles,
   launchBrowser,
   movesText,
   nativeBatch,
@@ -608,6 +611,100 @@ describe('files of moves', () => {
         await own.close();
       }
     }
+  });
+
+  test('the page raised no error', () => {
+    assert.deepEqual(page.errors, []);
+  });
+});
+
+// A file of 10^6 moves dropped again and again on one page, as a person
+// drops it (the browser's own drag and drop of the file on disk). The
+// browser keeps only so many bytes of Blobs in memory (about 500 MB in
+// headless Chromium), and a page's Blobs stay until its garbage collector
+// frees them, which it may not do for many drops: every drop's CSV must be
+// given back, or a later drop fails to read its file. So after each drop
+// the browser holds in memory the CSV the link names and nothing else of
+// any size; after a failure or a cancel, nothing; and the next drop
+// converts.
+describe('many drops on one page', () => {
+  const DROPS = 20;
+  const name = 'many.txt';
+  let page;
+  let file;
+  let native;
+  let summary;
+  before(async () => {
+    file = join(scratch, name);
+    writeFileSync(file, movesText(1000000, 1222, { rejectedEvery: 50000 }));
+    native = nativeBatch(scratch, name);
+    const rejected = (native.stderr.match(/\n/g) ?? []).length;
+    summary = new RegExp(`^many\\.txt: 1,000,000 lines, ${rejected} rejected, in `);
+    page = await openPage(browser, `${server.url}/index.html`);
+  });
+  after(() => page?.close());
+
+  // The bytes in memory beside the CSV the link names: the page's own
+  // script of its workers, and no CSV of an earlier drop.
+  const SLACK = 1 << 20;
+
+  async function dropAndWait(paths, state = 'done') {
+    await dropFiles(page, paths);
+    await page.waitForSelector('#batch-status:not([data-state="running"])', { timeout: 60000 });
+    const shown = await readBatch(page);
+    assert.equal(shown.state, state, shown.status);
+    return shown;
+  }
+
+  test(`${DROPS} drops of a file of 10^6 moves each give its CSV, and the browser keeps one CSV`, async () => {
+    for (let drop = 1; drop <= DROPS; ++drop) {
+      const shown = await dropAndWait([file]);
+      assert.match(shown.status, summary, `drop ${drop}`);
+      assert.equal(shown.exitStatus, native.status, `drop ${drop}`);
+      const link = await page.$eval('#download', (download) => download.textContent);
+      assert.equal(link, `Download many-angles.csv (${native.stdout.length.toLocaleString('en')} bytes)`, `drop ${drop}`);
+      const held = await blobsInMemory(browser);
+      assert.ok(held.includes(native.stdout.length), `drop ${drop}: the CSV is among the Blobs in memory (${held})`);
+      const others = held.reduce((sum, bytes) => sum + bytes, 0) - native.stdout.length;
+      assert.ok(others < SLACK, `drop ${drop}: ${others} bytes in memory beside the CSV (${held})`);
+    }
+    const csv = await downloadCsv(page);
+    assert.ok(csv.bytes.equals(native.stdout), 'the last CSV differs from angles-batch --csv');
+  });
+
+  test('a file that cannot be read fails with its name and cause, keeps nothing, and the next drop converts', async () => {
+    const gone = join(scratch, 'gone.txt');
+    writeFileSync(gone, '0 0 0 3 4 0\n');
+    // Taken away after the drop, while the first file is converted.
+    await dropFiles(page, [file, gone]);
+    unlinkSync(gone);
+    await page.waitForSelector('#batch-status:not([data-state="running"])', { timeout: 60000 });
+    const shown = await readBatch(page);
+    assert.equal(shown.state, 'failed', shown.status);
+    assert.match(shown.status, /^Could not convert many\.txt and gone\.txt: gone\.txt could not be read at byte 0 \(NotFoundError: .+\)$/);
+    assert.equal(await page.$eval('#download', (download) => download.hidden), true);
+    assert.equal(await page.$eval('#cancel', (button) => button.hidden), true);
+    // The first file was converted whole before the failure.
+    const progress = await page.$eval('#progress', (bar) => bar.value);
+    assert.equal(progress, readFileSync(file).length);
+    const held = await blobsInMemory(browser);
+    assert.ok(held.reduce((sum, bytes) => sum + bytes, 0) < SLACK, `in memory after the failure: ${held}`);
+    assert.match((await dropAndWait([file])).status, summary);
+  });
+
+  test('a cancelled conversion keeps nothing, and the next drop converts', async () => {
+    await dropFiles(page, [file]);
+    assert.equal((await readBatch(page)).state, 'running');
+    await page.focus('#cancel');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#batch-status:not([data-state="running"])', { timeout: 60000 });
+    const shown = await readBatch(page);
+    assert.equal(shown.state, 'cancelled', shown.status);
+    assert.equal(shown.status, 'Cancelled the conversion of many.txt.');
+    assert.ok(await page.$eval('#progress', (bar) => bar.value < bar.max), 'cancelled before its end');
+    const held = await blobsInMemory(browser);
+    assert.ok(held.reduce((sum, bytes) => sum + bytes, 0) < SLACK, `in memory after the cancel: ${held}`);
+    assert.match((await dropAndWait([file])).status, summary);
   });
 
   test('the page raised no error', () => {

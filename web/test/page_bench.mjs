@@ -1,21 +1,28 @@
 // Benchmark, not a test: how long the page takes from a dropped file of
 // 10^6 moves to its CSV download being ready, in headless Chromium.
 //
-// Usage (from web/test, after scripts/test-web.sh has built the page):
-//   node page_bench.mjs [--lines N] [--rounds R]
+// Usage (from the repository root, after scripts/test-web.sh has built the
+// page and installed web/test/node_modules):
+//   ANGLES_BATCH_PROGRAM=$PWD/build/bench/angles-batch node web/test/page_bench.mjs [--lines N] [--rounds R]
+// ANGLES_BATCH_PROGRAM (default build/release/angles-batch) is the one
+// native program it runs; CHROMIUM names the browser (default
+// /usr/bin/chromium).
 //
 // Two inputs, each dropped R times in turn (A B A B ...): the mixed lines
 // of the test (random moves, a quarter of them with any 32-bit
 // coordinates, every syntax, some CR LF and blank lines) and plain decimal
-// moves inside the domain of exact 32-bit steps. The file is fetched into
-// the page first; the clock runs from the drop event to the moment the
-// download link is ready, measured in the page. The first round of each
-// input checks the CSV against angles-batch --csv.
+// moves inside the domain of exact 32-bit steps. Each file is fetched into
+// the page once, as a File dropped again in every round; the clock runs
+// from the drop event to the moment the download link is ready, measured
+// in the page. The first round of each input checks the CSV (its SHA-256,
+// taken in the page) against angles-batch --csv. A conversion that fails,
+// or an error the page raises, ends the run at once with that error.
 import { execSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launchBrowser, movesText, nativeBatch, openPage, randomWords, startServer, webDir } from './support.mjs';
+import { generator, launchBrowser, movesText, nativeBatch, openPage, startServer, webDir } from './support.mjs';
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);
@@ -28,7 +35,7 @@ const rounds = option('--rounds', 5);
 // Decimal moves whose differences keep every plane within the domain
 // (dx^2 + dz^2 and dy^2 + dz^2 at most 32767), from anywhere in it.
 function inDomainText(count, seed) {
-  const next = randomWords(seed);
+  const { next } = generator(seed);
   const lines = [];
   while (lines.length < count) {
     const [dx, dy, dz] = [0, 0, 0].map(() => (next() % 363) - 181);
@@ -39,19 +46,35 @@ function inDomainText(count, seed) {
   return `${lines.join('\n')}\n`;
 }
 
-// Drops the file at `url` (fetched beforehand) and resolves to the
-// milliseconds from the drop to the download being ready, and the bytes of
-// the CSV when `keep` is set.
-function dropAndTime(page, url, name, keep) {
+// Fetches the file at `url` into the page, as the File named `name` that
+// every round drops.
+function fetchFile(page, url, name) {
   return page.evaluate(
-    async (address, fileName, keepBytes) => {
+    async (address, fileName) => {
       const bytes = await (await fetch(address)).arrayBuffer();
-      const file = new File([bytes], fileName, { type: 'text/plain' });
+      window.benchFiles = { ...window.benchFiles, [fileName]: new File([bytes], fileName, { type: 'text/plain' }) };
+    },
+    url,
+    name,
+  );
+}
+
+// Drops the File named `name` and resolves to the milliseconds from the
+// drop to the download being ready, and the CSV's size and SHA-256 (hex)
+// when `check` is set; rejects with the page's status as soon as the
+// conversion fails (or is cancelled).
+function dropAndTime(page, name, check) {
+  return page.evaluate(
+    async (fileName, checkCsv) => {
       const status = document.getElementById('batch-status');
       const download = document.getElementById('download');
-      const ready = new Promise((done) => {
+      const ready = new Promise((done, failed) => {
         const observer = new MutationObserver(() => {
-          if (status.dataset.state === 'done' && !download.hidden && download.href) {
+          const state = status.dataset.state;
+          if (state === 'failed' || state === 'cancelled') {
+            observer.disconnect();
+            failed(new Error(`the page: ${status.textContent}`));
+          } else if (state === 'done' && !download.hidden && download.href) {
             observer.disconnect();
             done(performance.now());
           }
@@ -60,22 +83,22 @@ function dropAndTime(page, url, name, keep) {
       });
       status.dataset.state = 'waiting';
       const transfer = new DataTransfer();
-      transfer.items.add(file);
+      transfer.items.add(window.benchFiles[fileName]);
       const started = performance.now();
       document.getElementById('drop-zone').dispatchEvent(
         new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }),
       );
       const finished = await ready;
       let csv = null;
-      if (keepBytes) {
-        const blob = await (await fetch(download.href)).arrayBuffer();
-        csv = Array.from(new Uint8Array(blob), (byte) => String.fromCharCode(byte)).join('');
+      if (checkCsv) {
+        const bytes = await (await fetch(download.href)).arrayBuffer();
+        const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+        csv = { size: bytes.byteLength, sha256: Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join('') };
       }
       return { milliseconds: finished - started, csv, summary: status.textContent };
     },
-    url,
     name,
-    keep,
+    check,
   );
 }
 
@@ -97,17 +120,25 @@ const server = await startServer({ '/': webDir, '/data/': scratch });
 const browser = await launchBrowser();
 try {
   const page = await openPage(browser, `${server.url}/index.html`);
+  // An error the page raises ends the run as soon as it is raised.
+  const pageError = new Promise((_, failed) => {
+    page.on('pageerror', (error) => failed(new Error(`the page raised: ${error.message}`)));
+  });
+  pageError.catch(() => {});
+  const inPage = (work) => Promise.race([work, pageError]);
+  for (const input of inputs) await inPage(fetchFile(page, `${server.url}/data/${input.name}`, input.name));
   console.log(
-    `one worker, pieces of ${await page.evaluate(() => PIECE_SIZE)} bytes ` +
+    `a worker for each conversion, pieces of ${await page.evaluate(() => PIECE_SIZE)} bytes ` +
       `(the browser reports ${await page.evaluate(() => navigator.hardwareConcurrency)} cores)`,
   );
   const times = Object.fromEntries(inputs.map((input) => [input.name, []]));
   for (let round = 0; round < rounds; ++round) {
     for (const input of inputs) {
-      const result = await dropAndTime(page, `${server.url}/data/${input.name}`, input.name, round === 0);
+      const result = await inPage(dropAndTime(page, input.name, round === 0));
       if (round === 0) {
-        const native = nativeBatch(scratch, input.name).stdout.toString('latin1');
-        const same = result.csv === native;
+        const native = nativeBatch(scratch, input.name).stdout;
+        const same = result.csv.size === native.length &&
+          result.csv.sha256 === createHash('sha256').update(native).digest('hex');
         console.log(`${input.name}: ${result.summary} CSV ${same ? 'equals' : 'DIFFERS FROM'} angles-batch --csv`);
         if (!same) process.exitCode = 1;
       }

@@ -7,26 +7,34 @@ import { createServer } from 'node:http';
 import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+// The one seeded generator of both suites is the npm package tests'.
+import packageHelpers from '../../npm/test/helpers.js';
 
 export const webDir = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const repoDir = resolve(webDir, '..');
 
+// A native program, looked for when it is first run, so that a script
+// needs only the programs it runs.
+const programs = new Map();
 function program(variable, fallback) {
-  const path = resolve(process.env[variable] ?? join(repoDir, fallback));
-  if (!existsSync(path)) throw new Error(`${path} is missing (set ${variable}, or build it)`);
-  return path;
+  if (!programs.has(variable)) {
+    const path = resolve(process.env[variable] ?? join(repoDir, fallback));
+    if (!existsSync(path)) throw new Error(`${path} is missing (set ${variable}, or build it)`);
+    programs.set(variable, path);
+  }
+  return programs.get(variable);
 }
 
-export const anglesProgram = program('ANGLES_PROGRAM', 'build/release/angles');
-export const batchProgram = program('ANGLES_BATCH_PROGRAM', 'build/release/angles-batch');
+const anglesProgram = () => program('ANGLES_PROGRAM', 'build/release/angles');
+const batchProgram = () => program('ANGLES_BATCH_PROGRAM', 'build/release/angles-batch');
 // The software unit's angles-batch: its explanations are the package's
 // (the x87's arc cosine may differ in its last bits).
-export const softBatchProgram = program('ANGLES_SOFT_BATCH_PROGRAM', 'build/software/angles-batch');
+const softBatchProgram = () => program('ANGLES_SOFT_BATCH_PROGRAM', 'build/software/angles-batch');
 const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
 
 // What `angles` writes for six arguments: the line with its CR LF, or ''.
 export function nativeLine(args) {
-  return execFileSync(anglesProgram, args, { encoding: 'latin1' });
+  return execFileSync(anglesProgram(), args, { encoding: 'latin1' });
 }
 
 // What `angles-batch --csv NAME...` writes, run in `dir` (`name` one name or
@@ -34,7 +42,7 @@ export function nativeLine(args) {
 // lines give status 1, which is no error.
 export function nativeBatch(dir, name, input) {
   try {
-    const stdout = execFileSync(batchProgram, ['--csv', ...[name].flat()], {
+    const stdout = execFileSync(batchProgram(), ['--csv', ...[name].flat()], {
       cwd: dir,
       input,
       maxBuffer: 1 << 30,
@@ -50,7 +58,7 @@ export function nativeBatch(dir, name, input) {
 // What `angles-batch --explain` (the software unit's) writes for the lines
 // of moves: one parsed object per line.
 export function nativeExplain(lines) {
-  const output = execFileSync(softBatchProgram, ['--explain'], {
+  const output = execFileSync(softBatchProgram(), ['--explain'], {
     input: lines.map((line) => `${line}\n`).join(''),
     encoding: 'latin1',
   });
@@ -125,19 +133,49 @@ export async function openPage(browser, url) {
   return page;
 }
 
-// A small generator of 32-bit words (xorshift32), so a file of moves is
-// the same on every run.
-export function randomWords(seed) {
-  let state = seed >>> 0 || 1;
-  return () => {
-    state ^= state << 13;
-    state >>>= 0;
-    state ^= state >>> 17;
-    state ^= state << 5;
-    state >>>= 0;
-    return state;
-  };
+// Drops the files at `paths` on the page's drop zone as a person does: the
+// browser's own drag and drop, so that the page is given Files of the files
+// on disk.
+export async function dropFiles(page, paths) {
+  const { x, y } = await page.$eval('#drop-zone > p', (target) => {
+    target.scrollIntoView();
+    const box = target.getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  });
+  const session = await page.createCDPSession();
+  try {
+    const data = { items: [], files: paths, dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+      await session.send('Input.dispatchDragEvent', { type, x, y, data });
+    }
+  } finally {
+    await session.detach();
+  }
 }
+
+// The Blobs the browser holds, as its own page of them lists them
+// (chrome://blob-internals): the bytes each keeps in memory (a File's bytes
+// are on disk, and count for nothing here).
+export async function blobsInMemory(browser) {
+  const page = await browser.newPage();
+  try {
+    await page.goto('chrome://blob-internals');
+    const text = await page.evaluate(() => document.body.innerText);
+    return text
+      .split(/^(?=[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$)/m)
+      .filter((blob) => /^Status: /m.test(blob))
+      .map((blob) => {
+        const items = [...blob.matchAll(/^Type: data\nLength: ([\d,]+)$/gm)];
+        return items.reduce((sum, item) => sum + Number(item[1].replaceAll(',', '')), 0);
+      });
+  } finally {
+    await page.close();
+  }
+}
+
+// The seeded generator of the npm package's tests (xorshift32, {next,
+// between}), so that a file of moves is the same on every run.
+export const { generator } = packageHelpers;
 
 // Lines of moves for angles-batch: mostly random moves of small
 // differences (the table's box) and of any 32-bit coordinates, written in
@@ -145,7 +183,7 @@ export function randomWords(seed) {
 // lines and rejected lines among them, so that every path of the stream
 // shows in its output. `count` lines; the last has no line end.
 export function movesText(count, seed, { rejectedEvery = 0 } = {}) {
-  const next = randomWords(seed);
+  const { next } = generator(seed);
   const small = () => (next() % 401) - 200;
   const any = () => next() | 0;
   const written = (value) => {
