@@ -30,6 +30,8 @@ packages+=(mandoc lintian unzip pkg-config)
 packages+=(tmux)
 # The schema of angles-batch --explain, checked against its output.
 packages+=(python3-jsonschema)
+# The whole-degree bound's machine proofs (tests/check_proofs.sh).
+packages+=(gappa)
 # For regenerating the arctangent's constant table (scripts/generate-arctangent-table.py).
 packages+=(python3-mpmath)
 # The Python package (scripts/test-python.sh): its build (venv, pip and

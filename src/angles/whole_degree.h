@@ -49,6 +49,8 @@ namespace angles::detail {
 // |e| (|e| + sin of the angle). Every term is in hundredths of u = 2^-64 (the
 // unit roundoff of a 64-bit significand), rounded up, and to first order:
 // the second-order terms are below 2^-120, far inside the room m keeps.
+// Every term, the sums against m and the margin are also proved by machine
+// from these constants (proofs/, run by tests/check_proofs.sh).
 namespace bound {
 
 inline constexpr std::uint64_t kPerU = 100;
