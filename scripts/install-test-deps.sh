@@ -35,6 +35,15 @@ packages+=(python3-mpmath)
 packages+=(python3-venv python3-pip python3-setuptools python3-wheel python3-build python3-dev
   pybind11-dev python3-pybind11 python3-numpy python3-pandas python3-dask python3-distributed
   python3-pytest python3-hypothesis)
+# The Java package (scripts/test-java.sh): the JDK, and Maven with the
+# plugins and JUnit 5 it takes offline from Debian's repository
+# (/usr/share/maven-repo).
+packages+=(openjdk-17-jdk-headless maven junit5 libmaven-resources-plugin-java
+  libmaven-compiler-plugin-java libsurefire-java libmaven-jar-plugin-java libexec-maven-plugin-java)
+# The C# package (scripts/test-dotnet.sh): Mono's compiler and runtime,
+# nuget to pack and install it, nunit-console for its suite, and file to
+# check the package's Windows DLL.
+packages+=(mono-devel nuget nunit-console file)
 # Test-time only, for the -m32 suite's oracle: the i386 MPFR.
 packages+=(libmpfr-dev:i386 libgmp-dev:i386)
 # The suites for the CPUs without an x87, run under the emulator: clang

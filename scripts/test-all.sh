@@ -44,6 +44,8 @@ log=build/test-all.log
   # before the packages, which take the wheel and the npm package from their
   # builds.
   bash scripts/test-python.sh
+  bash scripts/test-java.sh
+  bash scripts/test-dotnet.sh
   bash scripts/test-wasm.sh
   bash scripts/test-web.sh
   bash scripts/test-packages.sh
