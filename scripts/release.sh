@@ -11,6 +11,9 @@
 #   angles-VERSION-cp3XX-...-linux_x86_64.whl  the Python package, for Debian's python3
 #   angles-VERSION.tar.gz                        the Python package's sdist (python3-build)
 #   angles-VERSION.tgz                           the npm package, from build/wasm
+#   angles-VERSION.jar                           the Java package (java/), on build/release
+#   Angles.VERSION.nupkg                         the C# package (dotnet/), on build/release
+#                                                and build/mingw
 # The packages are reproducible: the same commit gives the same bytes from
 # any clone, at any path and time (scripts/check-reproducible.sh checks it).
 # Usage: scripts/release.sh [DIR]
@@ -55,7 +58,8 @@ mkdir -p "$out"
 # Only this version's packages, freshly made, stand beside SHA256SUMS.
 rm -f "$out"/angles[-_]*.tar.gz "$out"/angles[-_]*.deb "$out"/angles[-_]*.zip \
   "$out"/libangles-*.deb "$out"/python3-angles_*.deb \
-  "$out"/angles-*.whl "$out"/angles-*.tgz "$out"/SHA256SUMS
+  "$out"/angles-*.whl "$out"/angles-*.tgz "$out"/angles-*.jar "$out"/Angles.*.nupkg \
+  "$out"/SHA256SUMS
 for preset in release m32 mingw; do
   rm -rf "build/$preset/packages"
   (cd "build/$preset" && cpack >/dev/null)
@@ -123,6 +127,21 @@ rm -f "build/wasm/$npm_tarball"
 (cd build/wasm/npm && npm pack --pack-destination .. --loglevel=warn >/dev/null)
 cp "build/wasm/$npm_tarball" "$out/"
 names+=("$npm_tarball")
+
+# The Java package: the jar of one offline Maven run without its tests
+# (scripts/test-java.sh runs them), its entries of the time SOURCE_DATE_EPOCH.
+jar=angles-$version.jar
+(cd java && mvn --batch-mode --quiet package -DskipTests -Drevision="$version" \
+  -Dangles.build="$PWD/../build/release" -Dproject.build.outputTimestamp="$SOURCE_DATE_EPOCH") 2>&1 |
+  sed 's/\x1b\[0m//g'
+cp "java/target/$jar" "$out/"
+names+=("$jar")
+
+# The C# package, from the release build's shared library and the Windows
+# DLL; dotnet/build.sh makes it the same bytes for the same files.
+nupkg=$(bash dotnet/build.sh build/dotnet-release)
+cp "$nupkg" "$out/"
+names+=("${nupkg##*/}")
 
 (cd "$out" && sha256sum "${names[@]}" >SHA256SUMS)
 
