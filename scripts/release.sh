@@ -131,10 +131,14 @@ names+=("$npm_tarball")
 # The Java package: the jar of one offline Maven run without its tests
 # (scripts/test-java.sh runs them), its entries of the time SOURCE_DATE_EPOCH.
 jar=angles-$version.jar
+rm -rf java/target
 (cd java && mvn --batch-mode --quiet package -DskipTests -Drevision="$version" \
   -Dangles.build="$PWD/../build/release" -Dproject.build.outputTimestamp="$SOURCE_DATE_EPOCH") 2>&1 |
   sed 's/\x1b\[0m//g'
 cp "java/target/$jar" "$out/"
+# Its entries' modes are those of the checkout and of the builder's umask:
+# made 644 and 755 as the wheel's (the same rewrite of a zip).
+/usr/bin/python3 scripts/repack-reproducibly.py wheel "$out/$jar"
 names+=("$jar")
 
 # The C# package, from the release build's shared library and the Windows
