@@ -48,6 +48,15 @@ packages+=(rustc cargo golang-go)
 # shell, and PostgreSQL 15 with PGXS and pg_regress (its tests start a
 # cluster of their own; the one the package may start is left alone).
 packages+=(libsqlite3-dev sqlite3 postgresql-15 postgresql-server-dev-15)
+# The Java package (scripts/test-java.sh): the JDK, and Maven with the
+# plugins and JUnit 5 it takes offline from Debian's repository
+# (/usr/share/maven-repo).
+packages+=(openjdk-17-jdk-headless maven junit5 libmaven-resources-plugin-java
+  libmaven-compiler-plugin-java libsurefire-java libmaven-jar-plugin-java libexec-maven-plugin-java)
+# The C# package (scripts/test-dotnet.sh): Mono's compiler and runtime,
+# nuget to pack and install it, nunit-console for its suite, and file to
+# check the package's Windows DLL.
+packages+=(mono-devel nuget nunit-console file)
 # Test-time only, for the -m32 suite's oracle: the i386 MPFR.
 packages+=(libmpfr-dev:i386 libgmp-dev:i386)
 # The suites for the CPUs without an x87, run under the emulator: clang

@@ -13,6 +13,9 @@
 #   angles-VERSION.tgz                           the npm package, from build/wasm
 #   angles-VERSION.crate                         the Rust crate (cargo package)
 #   angles-go-VERSION.zip                        the Go module's committed files
+#   angles-VERSION.jar                           the Java package (java/), on build/release
+#   Angles.VERSION.nupkg                         the C# package (dotnet/), on build/release
+#                                                and build/mingw
 # The packages are reproducible: the same commit gives the same bytes from
 # any clone, at any path and time (scripts/check-reproducible.sh checks it).
 # Usage: scripts/release.sh [DIR]
@@ -57,7 +60,8 @@ mkdir -p "$out"
 # Only this version's packages, freshly made, stand beside SHA256SUMS.
 rm -f "$out"/angles[-_]*.tar.gz "$out"/angles[-_]*.deb "$out"/angles[-_]*.zip \
   "$out"/libangles-*.deb "$out"/python3-angles_*.deb \
-  "$out"/angles-*.whl "$out"/angles-*.tgz "$out"/angles-*.crate "$out"/SHA256SUMS
+  "$out"/angles-*.whl "$out"/angles-*.tgz "$out"/angles-*.crate "$out"/angles-*.jar \
+  "$out"/Angles.*.nupkg "$out"/SHA256SUMS
 for preset in release m32 mingw; do
   rm -rf "build/$preset/packages"
   (cd "build/$preset" && cpack >/dev/null)
@@ -167,6 +171,25 @@ with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
             z.writestr(info, f.read())
 ' "$out/$go_zip" "angles-go-$version/" "$SOURCE_DATE_EPOCH"
 names+=("$go_zip")
+
+# The Java package: the jar of one offline Maven run without its tests
+# (scripts/test-java.sh runs them), its entries of the time SOURCE_DATE_EPOCH.
+jar=angles-$version.jar
+rm -rf java/target
+(cd java && mvn --batch-mode --quiet package -DskipTests -Drevision="$version" \
+  -Dangles.build="$PWD/../build/release" -Dproject.build.outputTimestamp="$SOURCE_DATE_EPOCH") 2>&1 |
+  sed 's/\x1b\[0m//g'
+cp "java/target/$jar" "$out/"
+# Its entries' modes are those of the checkout and of the builder's umask:
+# made 644 and 755 as the wheel's (the same rewrite of a zip).
+/usr/bin/python3 scripts/repack-reproducibly.py wheel "$out/$jar"
+names+=("$jar")
+
+# The C# package, from the release build's shared library and the Windows
+# DLL; dotnet/build.sh makes it the same bytes for the same files.
+nupkg=$(bash dotnet/build.sh build/dotnet-release)
+cp "$nupkg" "$out/"
+names+=("${nupkg##*/}")
 
 (cd "$out" && sha256sum "${names[@]}" >SHA256SUMS)
 

@@ -47,6 +47,8 @@ log=build/test-all.log
   bash scripts/test-rust.sh
   bash scripts/test-go.sh
   bash scripts/test-sql.sh
+  bash scripts/test-java.sh
+  bash scripts/test-dotnet.sh
   bash scripts/test-wasm.sh
   bash scripts/test-web.sh
   bash scripts/test-packages.sh
