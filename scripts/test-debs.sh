@@ -275,13 +275,12 @@ grep -v '^#' "$moves" | grep . | while IFS= read -r move; do
   printf '%s|%s\n' "$n" "$(set -f && /usr/bin/angles $move | od -An -v -tx1 | tr -d ' \n')"
 done >expected.hex
 sql_moves() {
-  local n=0 move
+  local n=0 texts
   echo "CREATE TABLE moves(n integer PRIMARY KEY, a text, b text, c text, d text, e text, f text);"
-  grep -v '^#' "$moves" | grep . | while IFS= read -r move; do
+  grep -v '^#' "$moves" | grep . | while read -ra texts; do
     n=$((n + 1))
-    # shellcheck disable=SC2086
-    printf "INSERT INTO moves VALUES (%d, '%s', '%s', '%s', '%s', '%s', '%s');\n" "$n" \
-      $(set -f && printf '%s\n' $move | sed "s/'/''/g")
+    texts=("${texts[@]//\'/\'\'}")
+    printf "INSERT INTO moves VALUES (%d, '%s', '%s', '%s', '%s', '%s', '%s');\n" "$n" "${texts[@]}"
   done
 }
 sql_moves >moves.sql
@@ -314,8 +313,8 @@ run_doc_examples() {
     local command expected actual
     command=$(cat "$i")
     expected=$(cat "${i%.command}.expected")
-    actual=$(bash -c "$command" 2>&1) || fail "$label: '$command' failed: $actual"
-    actual=$(sed 's/[[:blank:]]*$//' <<<"$actual")
+    actual=$(bash -c "$command" 2>&1 | sed 's/[[:blank:]]*$//') ||
+      fail "$label: '$command' failed: $actual"
     [ "$actual" = "$expected" ] ||
       fail "$label: '$command' printed"$'\n'"$actual"$'\n'"where docs/sql.md shows"$'\n'"$expected"
     count=$((count + 1))
