@@ -30,6 +30,8 @@ endforeach()
 # (EXCLUDE_FROM_ALL), so cmake --install keeps its own layout:
 #   package_programs  the programs and their compressed manual pages (Linux)
 #   package_archive   README.md, LICENSE and CHANGELOG.md at the top (tar.gz)
+#   package_sqlite    the SQLite extension, lib/angles.so (tar.gz; the .deb of
+#                     it is libsqlite3-mod-angles, scripts/make-debs.sh)
 #   package_deb       copyright, changelog and lintian overrides (.deb)
 #   package_windows   the programs, angles_c.dll and CR LF text files at the
 #                     top, the C interface's import library and headers (zip)
@@ -108,6 +110,10 @@ else()
 
   install(FILES README.md LICENSE CHANGELOG.md DESTINATION . COMPONENT package_archive
           EXCLUDE_FROM_ALL)
+  if(TARGET angles_sqlite)
+    install(TARGETS angles_sqlite LIBRARY DESTINATION lib COMPONENT package_sqlite
+            EXCLUDE_FROM_ALL)
+  endif()
   install(FILES LICENSE DESTINATION share/doc/${PROJECT_NAME} RENAME copyright
           COMPONENT package_deb EXCLUDE_FROM_ALL)
   install(FILES ${ANGLES_PACKAGE_FILES}/changelog.gz DESTINATION share/doc/${PROJECT_NAME}
@@ -127,6 +133,9 @@ else()
   endif()
   # The per-generator choice of components is in the project config file.
   set(CPACK_COMPONENTS_ALL package_programs package_archive package_deb)
+  if(TARGET angles_sqlite)
+    list(APPEND CPACK_COMPONENTS_ALL package_sqlite)
+  endif()
   if(NOT ANGLES_STATIC_PROGRAM OR ANGLES_SANITIZE OR ANGLES_THREAD_SANITIZE)
     message(STATUS "angles: this build's programs are not static; "
                    "release packages come from the release, m32 and mingw presets")

@@ -7,11 +7,21 @@
 #                                     the pkg-config files and the CMake package
 #   python3-angles_VERSION_amd64.deb  the module of the Python wheel, for
 #                                     Debian's python3, in dist-packages
+#   libsqlite3-mod-angles_VERSION_amd64.deb
+#                                     the SQLite extension angles.so, in the
+#                                     multiarch library directory, where
+#                                     SQLite's .load finds it by name
+#   postgresql-15-angles_VERSION_amd64.deb
+#                                     the PostgreSQL 15 extension: angles.so
+#                                     in the server's pkglibdir, its control
+#                                     file and SQL script in its extension
+#                                     folder
 # for amd64 and (the libraries) i386, into DIR, and prints their file names,
 # one a line. The libraries come from build/deb-ARCH, configured afresh here
 # for the prefix /usr with Debian's multiarch library directory, without
 # tests (i386 with the m32 preset's toolchain file); the module is the release
-# wheel's, unpacked.
+# wheel's, unpacked; the SQL extensions are built on build/deb-amd64's C
+# interface (PostgreSQL's with PGXS, in build/deb-amd64/postgresql).
 #
 # The packages are the same bytes from any clone at any path: every mtime is
 # SOURCE_DATE_EPOCH (default: the last commit's time), the files are owned by
@@ -46,8 +56,10 @@ names=()
 # toolchain file's own flags (-m32). (Debian's _FORTIFY_SOURCE and
 # -fstack-protector-strong are left out: with them this tree does not build
 # without warnings, ftruncate's result in the programs' output and an x87
-# operand written as 4+(%rsp).)
-build_flags=(CXXFLAGS="-ffile-prefix-map=$PWD=." LDFLAGS="-Wl,-z,relro -Wl,-z,now")
+# operand written as 4+(%rsp).) The one C source, the SQLite extension's,
+# takes Debian's -D_FORTIFY_SOURCE=2 as PGXS gives it to the PostgreSQL one.
+build_flags=(CXXFLAGS="-ffile-prefix-map=$PWD=." CFLAGS="-ffile-prefix-map=$PWD=. -D_FORTIFY_SOURCE=2"
+  LDFLAGS="-Wl,-z,relro -Wl,-z,now")
 
 # build_tree ARCH CMAKE-ARGUMENT... : build/deb-ARCH, configured afresh (no cache
 # of an earlier run's flags) and built; sets version, maintainer.
@@ -220,7 +232,66 @@ python_module() {
   pack python3-angles "$arch" "$depends" "python3 (>= $abi~), python3 (<< ${abi%%.*}.$((${abi#*.} + 1)))"
 }
 
-libraries amd64
+# sqlite_module : libsqlite3-mod-angles for amd64, the extension of
+# build/deb-amd64; after the amd64 libraries. SQLite's .load NAME opens
+# NAME.so through the loader's search path and calls sqlite3_NAME_init: the
+# file is angles.so in the multiarch directory, which the loader searches.
+# (Named as Debian names SQLite's loadable modules, libsqlite3-mod-*.)
+sqlite_module() {
+  local arch=amd64 extension=build/deb-amd64/angles.so
+  [ -f "$extension" ] || fail "build/deb-amd64 made no SQLite extension angles.so"
+  work=build/deb-$arch/debs
+  local root=$work/libsqlite3-mod-angles lib=usr/lib/$multiarch
+  mkdir -p "$root/$lib"
+  cp "$extension" "$root/$lib/angles.so"
+  strip --remove-section=.comment --remove-section=.note --strip-unneeded "$root/$lib/angles.so"
+  local depends
+  depends=$(shlibs_depends "$arch" "$root/$lib/angles.so")
+  [ -n "$depends" ] || fail "dpkg-shlibdeps found no dependency of the SQLite extension"
+  pack libsqlite3-mod-angles "$arch" "$depends"
+}
+
+# postgresql_module : postgresql-15-angles for amd64, built with PGXS on
+# build/deb-amd64's archive libangles_c.a and installed where the server of
+# /usr/lib/postgresql/15 looks (its pg_config's pkglibdir and
+# sharedir/extension). COPT is PGXS's way in for flags of one's own: the
+# tree's path mapped to ".", since the server's error macros name their
+# source file. Debian's server flags give the object the rest (-g goes with
+# the strip).
+postgresql_module() {
+  local arch=amd64 pg_config=/usr/lib/postgresql/15/bin/pg_config
+  [ -x "$pg_config" ] || fail "no $pg_config (Debian's postgresql-server-dev-15)"
+  work=build/deb-$arch/debs
+  local build=build/deb-$arch/postgresql stage=$PWD/$work/postgresql-stage
+  local root=$work/postgresql-15-angles
+  rm -rf "$build" "$stage"
+  mkdir -p "$build"
+  local pgxs=(make -s -C "$build" -f "$PWD/src/bindings/postgresql/Makefile"
+    PG_CONFIG="$pg_config" ANGLES_BUILD="$PWD/build/deb-$arch" COPT="-ffile-prefix-map=$PWD=.")
+  "${pgxs[@]}" >/dev/null
+  "${pgxs[@]}" install DESTDIR="$stage" >/dev/null
+  local pkglib share
+  pkglib=$("$pg_config" --pkglibdir)
+  share=$("$pg_config" --sharedir)/extension
+  local path
+  for path in "$pkglib/angles.so" "$share/angles.control" "$share/angles--$version.sql"; do
+    [ -f "$stage$path" ] || fail "PGXS installed no $path"
+    mkdir -p "$root$(dirname "$path")"
+    mv "$stage$path" "$root$path"
+  done
+  local left
+  left=$(find "$stage" ! -type d | sed "s|^$stage||")
+  [ -z "$left" ] || fail "PGXS installed files no package holds: $left"
+  strip --remove-section=.comment --remove-section=.note --strip-unneeded "$root$pkglib/angles.so"
+  local depends
+  depends=$(shlibs_depends "$arch" "$root$pkglib/angles.so")
+  [ -n "$depends" ] || fail "dpkg-shlibdeps found no dependency of the PostgreSQL extension"
+  pack postgresql-15-angles "$arch" "$depends"
+}
+
+libraries amd64 -DANGLES_BUILD_SQLITE=ON
 python_module "$wheel"
+sqlite_module
+postgresql_module
 libraries i386 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-linux-i686.cmake"
 printf '%s\n' "${names[@]}"

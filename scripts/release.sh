@@ -3,9 +3,13 @@
 # project() line of CMakeLists.txt) with CPack, from the builds the tests use,
 # into a directory (default dist/), with a SHA256SUMS file:
 #   angles-VERSION-Linux-x86_64.tar.gz, angles_VERSION_amd64.deb  from build/release
+#     (the tar.gz with the SQLite extension too, lib/angles.so)
 #   angles_VERSION_i386.deb                                        from build/m32
 #   libangles-c1_, libangles-dev_VERSION_{amd64,i386}.deb,
-#   python3-angles_VERSION_amd64.deb                     from scripts/make-debs.sh
+#   python3-angles_VERSION_amd64.deb,
+#   libsqlite3-mod-angles_VERSION_amd64.deb (the SQLite extension),
+#   postgresql-15-angles_VERSION_amd64.deb (the PostgreSQL 15 extension, PGXS)
+#                                                        from scripts/make-debs.sh
 #   angles-VERSION-win32.zip                                       from build/mingw
 #     (the programs, and the C interface: angles_c.dll, its import library, angles.h)
 #   angles-VERSION-cp3XX-...-linux_x86_64.whl  the Python package, for Debian's python3
@@ -60,6 +64,7 @@ mkdir -p "$out"
 # Only this version's packages, freshly made, stand beside SHA256SUMS.
 rm -f "$out"/angles[-_]*.tar.gz "$out"/angles[-_]*.deb "$out"/angles[-_]*.zip \
   "$out"/libangles-*.deb "$out"/python3-angles_*.deb \
+  "$out"/libsqlite3-mod-angles_*.deb "$out"/postgresql-*-angles_*.deb \
   "$out"/angles-*.whl "$out"/angles-*.tgz "$out"/angles-*.crate "$out"/angles-*.jar \
   "$out"/Angles.*.nupkg "$out"/SHA256SUMS
 for preset in release m32 mingw; do
@@ -95,7 +100,8 @@ fi
 /usr/bin/python3 scripts/repack-reproducibly.py wheel "${wheels[0]}"
 names+=("${wheels[0]##*/}")
 
-# The library packages and the wheel's module as a Debian package.
+# The library packages, the wheel's module and the SQL extensions as Debian
+# packages.
 debs=$(bash scripts/make-debs.sh "$out" "${wheels[0]}")
 mapfile -t debs <<<"$debs"
 names+=("${debs[@]}")

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# The four amd64 .debs installed on this machine as a Debian user installs
+# The six amd64 .debs installed on this machine as a Debian user installs
 # them, used, and removed again:
-#   angles, libangles-c1, libangles-dev, python3-angles from DIST
-# lintian (warnings and errors fail), one apt-get install of the four (no new
+#   angles, libangles-c1, libangles-dev, python3-angles,
+#   libsqlite3-mod-angles, postgresql-15-angles from DIST
+# lintian (warnings and errors fail), one apt-get install of the six (no new
 # package may be needed beyond what apt-get pulls in as their dependencies,
 # and nothing may be upgraded), then from the installed files alone: a C
 # program built through pkg-config against the shared library (and one
-# against the archive), the C++ consumer project through find_package, and
-# Debian's /usr/bin/python3 importing the module; each must give, move by
-# move, the bytes of the installed /usr/bin/angles. Then apt-get remove
+# against the archive), the C++ consumer project through find_package,
+# Debian's /usr/bin/python3 importing the module, the sqlite3 shell with
+# .load angles, and CREATE EXTENSION angles on a scratch cluster of the
+# system's PostgreSQL 15 server (tests/sql/postgresql/scratch-cluster.sh: its
+# own socket folder, run as the user postgres, stopped on exit); each must
+# give, move by move, the bytes of the installed /usr/bin/angles, and the
+# examples of docs/sql.md (its "$ COMMAND" lines) their output. Then apt-get remove
 # --purge, and no file, link or directory they installed may be left (byte
 # code compiled at installation or by an import included), nor the library
 # in the loader's cache. Then the same for the i386 libangles-c1 and
@@ -27,7 +32,7 @@ dist=$(cd "$1" && pwd)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
 [ -n "$version" ] || fail "no project version in build/release/CMakeCache.txt"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-packages=(angles libangles-c1 libangles-dev python3-angles)
+packages=(angles libangles-c1 libangles-dev python3-angles libsqlite3-mod-angles postgresql-15-angles)
 debs=()
 for p in "${packages[@]}"; do
   deb=$dist/${p}_${version}_amd64.deb
@@ -36,6 +41,7 @@ for p in "${packages[@]}"; do
 done
 
 scratch=$(mktemp -d /tmp/angles-debs.XXXXXX)
+. tests/sql/postgresql/scratch-cluster.sh
 installed_here=()
 apt_options=(-y -q -o DPkg::Lock::Timeout=300)
 # dpkg's state of a package: installed, config-files, ..., or not-installed
@@ -47,6 +53,7 @@ state() {
 }
 cleanup() {
   local status=$? present=() p
+  pg_scratch_stop
   for p in "${installed_here[@]}"; do
     [ "$(state "$p")" = not-installed ] || present+=("$p")
   done
@@ -72,11 +79,13 @@ cleanup() {
 trap cleanup EXIT
 
 # lintian on each .deb given: every tag shown, information and overridden
-# ones too; an error or a warning fails.
+# ones too (shown only: lintian counts an overridden error it shows as a
+# failure); an error or a warning that is not overridden fails.
 lint_debs() {
   local deb
   for deb in "$@"; do
-    lintian --display-info --show-overrides "$deb" 2>&1 | { grep -v '^running with root' || true; }
+    lintian --display-info --show-overrides --fail-on none "$deb" 2>&1 |
+      { grep -v '^running with root' || true; }
     lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian: $(basename "$deb")"
   done
 }
@@ -101,6 +110,14 @@ for needed in "python3 (>= $python_abi~)" "python3 (<< ${python_abi%.*}.$((${pyt
   [[ ", $python_depends, " == *", $needed"* ]] || fail "python3-angles: no '$needed' in '$python_depends'"
 done
 [[ "$(dpkg-deb -f "${debs[1]}" Depends)" == libc6* ]] || fail "libangles-c1 does not depend on libc6"
+# The SQL extensions need the C library and, PostgreSQL's, its server; the
+# SQLite one installs beside another architecture's, as SQLite itself does.
+[[ "$(dpkg-deb -f "${debs[4]}" Depends)" == libc6* ]] || fail "libsqlite3-mod-angles does not depend on libc6"
+[ "$(dpkg-deb -f "${debs[4]}" Multi-Arch)" = same ] || fail "libsqlite3-mod-angles is not Multi-Arch: same"
+pg_depends=$(dpkg-deb -f "${debs[5]}" Depends)
+for needed in libc6 postgresql-15; do
+  [[ ", $pg_depends, " == *", $needed"[\ ,]* ]] || fail "postgresql-15-angles: no '$needed' in '$pg_depends'"
+done
 # The symbols file lists exactly the functions angles.h declares.
 dpkg-deb --ctrl-tarfile "${debs[1]}" | tar -xO ./symbols >"$scratch/symbols"
 sed -n 's/^ \(angles_[a-z_]*\)@Base .*/\1/p' "$scratch/symbols" | sort >"$scratch/listed"
@@ -166,7 +183,7 @@ remove_debs() {
 
 # Each one alone (libangles-dev with the library it depends on, at its
 # version, which no archive has): apt-get finds everything else it needs.
-for set in 0 1 "2 1" 3; do
+for set in 0 1 "2 1" 3 4 5; do
   one=()
   for i in $set; do one+=("${debs[i]}"); done
   apt-get install -s "${apt_options[@]}" --no-install-recommends "${one[@]}" >"$scratch/plan" 2>&1 ||
@@ -245,6 +262,130 @@ assert lines >= 20, lines
 print(f"python3: angles {version} from {angles.__file__}: {lines} moves give angles' lines, "
       f"{refused} refused as angles refuses them")
 EOF_PY
+
+# The moves of the table once more, as a table of six texts for the SQL
+# extensions, and the bytes angles prints for each in hex (none when it
+# refuses the move). A query reads the table, so that no planner folds a
+# literal: each row's line from the six texts, or '' when one of them is no
+# coordinate (angles_parse gives NULL), which is when angles prints nothing.
+n=0
+grep -v '^#' "$moves" | grep . | while IFS= read -r move; do
+  n=$((n + 1))
+  # shellcheck disable=SC2086 # the six texts are separate words
+  printf '%s|%s\n' "$n" "$(set -f && /usr/bin/angles $move | od -An -v -tx1 | tr -d ' \n')"
+done >expected.hex
+sql_moves() {
+  local n=0 texts
+  echo "CREATE TABLE moves(n integer PRIMARY KEY, a text, b text, c text, d text, e text, f text);"
+  grep -v '^#' "$moves" | grep . | while read -ra texts; do
+    n=$((n + 1))
+    texts=("${texts[@]//\'/\'\'}")
+    printf "INSERT INTO moves VALUES (%d, '%s', '%s', '%s', '%s', '%s', '%s');\n" "$n" "${texts[@]}"
+  done
+}
+sql_moves >moves.sql
+refused_case="angles_parse(a) IS NULL OR angles_parse(b) IS NULL OR angles_parse(c) IS NULL OR
+  angles_parse(d) IS NULL OR angles_parse(e) IS NULL OR angles_parse(f) IS NULL"
+move_count=$(wc -l <expected.hex)
+refused_count=$(grep -c '|$' expected.hex || true)
+
+# run_doc_examples LABEL PATTERN : each "$ COMMAND" line of docs/sql.md's
+# fenced blocks that matches PATTERN, run by bash in the current folder; its
+# standard output and error must be the lines below it, up to the next
+# command or the end of the block (blanks at the ends of lines and trailing
+# empty lines aside: psql pads its header line).
+run_doc_examples() {
+  local label=$1 pattern=$2 count=0 i
+  rm -rf doc-examples && mkdir doc-examples
+  awk -v dir=doc-examples -v pattern="$pattern" '
+    /^```/ { inside = !inside; file = ""; next }
+    inside && /^\$ / {
+      file = ""
+      if (substr($0, 3) ~ pattern) {
+        n++; file = dir "/" n
+        print substr($0, 3) >(file ".command"); printf "" >(file ".expected")
+      }
+      next
+    }
+    inside && file != "" { print >(file ".expected") }' "$repo/docs/sql.md"
+  for i in doc-examples/*.command; do
+    [ -f "$i" ] || break
+    local command expected actual
+    command=$(cat "$i")
+    expected=$(cat "${i%.command}.expected")
+    actual=$(bash -c "$command" 2>&1 | sed 's/[[:blank:]]*$//') ||
+      fail "$label: '$command' failed: $actual"
+    [ "$actual" = "$expected" ] ||
+      fail "$label: '$command' printed"$'\n'"$actual"$'\n'"where docs/sql.md shows"$'\n'"$expected"
+    count=$((count + 1))
+  done
+  [ "$count" -gt 0 ] || fail "$label: no example in docs/sql.md matches '$pattern'"
+  echo "$label: the $count example(s) of docs/sql.md give the output it shows"
+}
+
+echo "-- SQLite: .load angles in the sqlite3 shell"
+sqlite_file=/usr/lib/$multiarch/angles.so
+[ "$(dpkg -S "$sqlite_file" 2>/dev/null | cut -d: -f1)" = libsqlite3-mod-angles ] ||
+  fail "$sqlite_file is not libsqlite3-mod-angles'"
+run_doc_examples "sqlite3" "^sqlite3 "
+# The name alone, from a folder that has no angles.so: the loader's search.
+said=$(sqlite3 :memory: '.load angles' 'SELECT angles_version();') || fail ".load angles: $said"
+[ "$said" = "$version" ] || fail "angles_version() in SQLite is '$said', not $version"
+{
+  cat moves.sql
+  echo "SELECT n || '|' || CASE WHEN $refused_case THEN ''"
+  echo "  ELSE lower(hex(angles_line(a, b, c, d, e, f))) END FROM moves ORDER BY n;"
+} >sqlite.sql
+sqlite3 -bail -batch :memory: '.load angles' '.read sqlite.sql' >sqlite.hex 2>&1 ||
+  { cat sqlite.hex; fail "the SQLite extension on the moves"; }
+diff expected.hex sqlite.hex || fail "SQLite's lines differ from /usr/bin/angles' (above)"
+# Python's sqlite3 module loads it by the same name.
+/usr/bin/python3 - "$version" <<'EOF_PY' || fail "load_extension('angles') from Python"
+import sqlite3, sys
+db = sqlite3.connect(":memory:")
+db.enable_load_extension(True)
+db.load_extension("angles")
+assert db.execute("SELECT angles_version()").fetchone()[0] == sys.argv[1]
+EOF_PY
+echo "SQLite: $sqlite_file by name, angles $version: $((move_count - refused_count)) moves give" \
+  "angles' bytes, $refused_count refused as angles refuses them; Python's load_extension too"
+
+echo "-- PostgreSQL: CREATE EXTENSION angles on a scratch cluster of the system's server"
+pg_config=/usr/lib/postgresql/15/bin/pg_config
+pg_lib=$("$pg_config" --pkglibdir)
+pg_share=$("$pg_config" --sharedir)/extension
+for f in "$pg_lib/angles.so" "$pg_share/angles.control" "$pg_share/angles--$version.sql"; do
+  [ "$(dpkg -S "$f" 2>/dev/null | cut -d: -f1)" = postgresql-15-angles ] ||
+    fail "$f is not postgresql-15-angles'"
+done
+# The server's user must reach the cluster's folder.
+chmod 755 "$scratch"
+mkdir postgresql
+pg_scratch_start "$scratch/postgresql" system
+psql_as() { psql -X -q -v ON_ERROR_STOP=1 -At "$@"; }
+# The extension is trusted: an owner of a database without superuser rights
+# creates it, and the examples run as that owner.
+psql_as -d postgres -c "CREATE ROLE mover LOGIN NOSUPERUSER" -c "CREATE DATABASE moves OWNER mover" ||
+  fail "a role and a database for the examples"
+export PGUSER=mover PGDATABASE=moves
+run_doc_examples "psql" "^psql "
+said=$(psql_as -c "SELECT extversion || ' ' || angles_version() FROM pg_extension WHERE extname = 'angles'")
+[ "$said" = "$version $version" ] || fail "the extension's version and angles_version(): '$said'"
+said=$(psql_as -c "SELECT string_agg(DISTINCT provolatile::text || proparallel::text || proisstrict::text, ',')
+  FROM pg_proc WHERE proname LIKE 'angles%'")
+[ "$said" = "istrue" ] || fail "the functions are not all IMMUTABLE PARALLEL SAFE STRICT: '$said'"
+{
+  cat moves.sql
+  echo "SELECT n || '|' || CASE WHEN $refused_case THEN ''"
+  echo "  ELSE encode(convert_to(angles_line(a, b, c, d, e, f), 'UTF8'), 'hex') END FROM moves ORDER BY n;"
+} >postgresql.sql
+psql_as -f postgresql.sql >postgresql.hex 2>&1 || { cat postgresql.hex; fail "the PostgreSQL extension on the moves"; }
+diff expected.hex postgresql.hex || fail "PostgreSQL's lines differ from /usr/bin/angles' (above)"
+psql_as -c "DROP EXTENSION angles" || fail "DROP EXTENSION angles"
+unset PGUSER PGDATABASE
+pg_scratch_stop
+echo "PostgreSQL: $pg_lib/angles.so and $pg_share, created by a database owner:" \
+  "$((move_count - refused_count)) moves give angles' bytes, $refused_count refused"
 cd "$repo"
 
 remove_debs "$multiarch"

@@ -6,8 +6,9 @@
 # of angles(1), comparing the exact output bytes; the Windows programs run
 # under Wine. The .debs must pass lintian without errors, and the manual pages
 # mandoc -T lint without warnings. angles-batch is checked where it is built.
-# The amd64 library and Python packages are installed with the program's
-# (scripts/test-debs.sh, as root). The zip's C interface is used as a Windows
+# The tar.gz's SQLite extension is loaded by its path into the sqlite3 shell.
+# The amd64 library, Python and SQL packages are installed with the
+# program's (scripts/test-debs.sh, as root). The zip's C interface is used as a Windows
 # C programmer uses it: a C program
 # built against its header and import library alone runs under Wine with its
 # angles_c.dll. Last, a release in a fresh clone elsewhere must make the same
@@ -120,6 +121,7 @@ name=angles-$version-Linux-x86_64
 {
   for f in README.md LICENSE CHANGELOG.md; do echo "$name/$f"; done
   for p in "${programs[@]}"; do echo "$name/bin/$p" && echo "$name/share/man/man1/$p.1.gz"; done
+  echo "$name/lib/angles.so"
 } >"$scratch/expected.list"
 tar -tzf "$dist/$name.tar.gz" | grep -v '/$' >"$scratch/actual.list"
 same_list "tar.gz" "$scratch/expected.list" "$scratch/actual.list"
@@ -131,6 +133,24 @@ for p in "${programs[@]}"; do check_static "$root/bin/$p"; done
 check_pages "tar.gz" "$root/share/man/man1"
 run_examples "tar.gz angles" "$root/bin/angles"
 if [ -e "$root/bin/angles-batch" ]; then run_batch "tar.gz angles-batch" "$root/bin/angles-batch"; fi
+# The SQLite extension, by the path docs/sql.md gives (from the folder the
+# archive was unpacked in): each example's move through angles_line, whose
+# bytes (CR LF included, in hex) must be the line the example shows.
+sqlite_examples=0
+while IFS=$'\t' read -r command expected; do
+  mapfile -d '' arguments < <(printf '%s\n' "$command" | xargs printf '%s\0')
+  [ "${#arguments[@]}" -eq 6 ] || continue
+  quoted=()
+  for a in "${arguments[@]}"; do quoted+=("'${a//\'/\'\'}'"); done
+  query="SELECT lower(hex(angles_line($(IFS=,; echo "${quoted[*]}"))));"
+  said=$(cd "$scratch/tgz" && sqlite3 -bail :memory: ".load $name/lib/angles" "$query" 2>&1) ||
+    fail "tar.gz lib/angles.so: $query: $said"
+  [ "$said" = "$(printf '%s\r\n' "$expected" | od -An -v -tx1 | tr -d ' \n')" ] ||
+    fail "tar.gz lib/angles.so: angles $command: got $said"
+  sqlite_examples=$((sqlite_examples + 1))
+done <"$examples"
+[ "$sqlite_examples" -ge 4 ] || fail "tar.gz lib/angles.so: only $sqlite_examples examples of six coordinates"
+echo "tar.gz lib/angles.so: .load $name/lib/angles, $sqlite_examples examples through angles_line, exact bytes"
 
 for arch in amd64 i386; do
   deb=$dist/angles_${version}_$arch.deb
@@ -166,8 +186,9 @@ for arch in amd64 i386; do
     "$(grep -v '^#' "$root/usr/share/lintian/overrides/angles" | paste -sd ';'))"
 done
 
-step ".debs installed: angles, libangles-c1, libangles-dev, python3-angles (amd64)"
-# Installed with apt-get, used from C, C++ and Python, removed without a trace.
+step ".debs installed: angles, libangles-c1, libangles-dev, python3-angles, libsqlite3-mod-angles, postgresql-15-angles (amd64)"
+# Installed with apt-get, used from C, C++, Python, SQLite and PostgreSQL,
+# removed without a trace.
 if [ "$(id -u)" -eq 0 ]; then bash scripts/test-debs.sh "$dist"; else sudo bash scripts/test-debs.sh "$dist"; fi
 
 step "zip: angles-$version-win32.zip"

@@ -1,9 +1,13 @@
 # shellcheck shell=bash
-# A PostgreSQL 15 cluster of the tests' own, sourced by scripts/test-sql.sh:
+# A PostgreSQL 15 cluster of the tests' own, sourced by scripts/test-sql.sh
+# and scripts/test-debs.sh:
 #   pg_scratch_start DIR   a server installation in DIR/usr that sees the
 #                          extension installed there (make install DESTDIR=DIR)
 #                          besides the system's, a cluster in DIR/data, and its
 #                          server running on a Unix socket in DIR alone (no TCP)
+#   pg_scratch_start DIR system
+#                          the same cluster and socket, of the system's own
+#                          server, which sees what packages installed
 #   pg_scratch_stop        stops it (also from a trap on EXIT)
 #
 # The server is the system's, copied: it finds its share and lib folders
@@ -20,6 +24,7 @@
 pg_version=15
 pg_system_bin=/usr/lib/postgresql/$pg_version/bin
 pg_scratch_dir=
+pg_scratch_bin=
 
 as_pg_user() {
   if [ "$(id -u)" -eq 0 ]; then
@@ -45,8 +50,13 @@ pg_scratch_install() {
 pg_scratch_start() {
   pg_scratch_dir=$1
   chmod 755 "$pg_scratch_dir"
-  local bin=$pg_scratch_dir$pg_system_bin
-  [ -x "$bin/postgres" ] || pg_scratch_install "$pg_scratch_dir"
+  if [ "${2:-}" = system ]; then
+    pg_scratch_bin=$pg_system_bin
+  else
+    pg_scratch_bin=$pg_scratch_dir$pg_system_bin
+    [ -x "$pg_scratch_bin/postgres" ] || pg_scratch_install "$pg_scratch_dir"
+  fi
+  local bin=$pg_scratch_bin
   mkdir -p "$pg_scratch_dir/data"
   [ "$(id -u)" -ne 0 ] || chown "$ANGLES_PG_USER" "$pg_scratch_dir" "$pg_scratch_dir/data"
   as_pg_user "$bin/initdb" --pgdata="$pg_scratch_dir/data" --username=postgres --auth=trust \
@@ -61,6 +71,6 @@ pg_scratch_start() {
 
 pg_scratch_stop() {
   [ -n "$pg_scratch_dir" ] && [ -f "$pg_scratch_dir/data/postmaster.pid" ] || return 0
-  as_pg_user "$pg_scratch_dir$pg_system_bin/pg_ctl" --pgdata="$pg_scratch_dir/data" \
+  as_pg_user "$pg_scratch_bin/pg_ctl" --pgdata="$pg_scratch_dir/data" \
     --mode=immediate --wait --silent stop || true
 }
