@@ -61,19 +61,13 @@ class ChunkConverter {
     if (ended && !text.empty() && text.back() == '\r') text.remove_suffix(1);
     if (text.size() > kMaxLineLength) return overlongLine();
     Move& move = moves_[moveCount_];
-    // The quick reader takes the plain lines (and says where the texts of
-    // their fields lie, for copying); the full one says what the others
-    // are, and why one is rejected.
-    if (readMoveText(text, move.startPoint, move.endPoint, texts_[moveCount_])) {
+    // One reading of the line: its points (and where the texts of its
+    // fields lie, for copying), or what it is and why it was rejected.
+    if (readMoveText(text, move.startPoint, move.endPoint, texts_[moveCount_], read_[count_])) {
       kinds_[count_] = LineKind::move;
       ++moveCount_;
     } else {
-      const MoveLine& read = read_[count_] = readMoveLine(text);
-      kinds_[count_] = read.kind;
-      if (read.kind == LineKind::move) {
-        move = {read.startPoint, read.endPoint};
-        ++moveCount_;
-      }
+      kinds_[count_] = read_[count_].kind;
     }
     return ++count_ < kGroupLines || writeGroup();
   }
@@ -200,7 +194,7 @@ class ChunkConverter {
   std::size_t count_ = 0;
   std::size_t moveCount_ = 0;
   LineKind kinds_[kGroupLines];
-  MoveLine read_[kGroupLines];  // for the lines the quick reader leaves
+  MoveLine read_[kGroupLines];  // what each line that is no move is
   Move moves_[kGroupLines];
   MoveText texts_[kGroupLines];  // of each move, as readMoveText gives them
   Angles angles_[kGroupLines];
