@@ -13,6 +13,7 @@
 #include "angles/floating_point_scope.h"
 #include "angles/stream/batch_stream.h"
 #include "byte_order_mark.h"
+#include "chunk_lines.h"
 
 namespace angles::stream {
 
@@ -56,10 +57,9 @@ class ChunkConverter {
         result_(result) {}
 
   // False once a failure has ended the chunk.
-  bool line(std::string_view text, bool ended) {
-    // Only the CR right before the LF is part of the line end.
-    if (ended && !text.empty() && text.back() == '\r') text.remove_suffix(1);
-    if (text.size() > kMaxLineLength) return overlongLine();
+  bool line(const ChunkLine& line) {
+    if (line.overlong) return overlongLine();
+    const std::string_view text = line.text;
     Move& move = moves_[moveCount_];
     // One reading of the line: its points (and where the texts of its
     // fields lie, for copying), or what it is and why it was rejected.
@@ -211,20 +211,11 @@ void convertChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, Chu
   if (chunk.withCsvHeader) result.output.append(kCsvHeader.data(), kCsvHeader.size());
 
   ChunkConverter converter(form, engine, result);
-  const char* at = chunk.bytes;
-  const char* const end = chunk.bytes + chunk.size;
-  while (at != end) {
-    const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-    if (found == nullptr) {
-      // Only the unended last line of an input gets here.
-      if (!converter.line({at, static_cast<std::size_t>(end - at)}, false)) return;
-      break;
-    }
-    const char* lineEnd = static_cast<const char*>(found);
-    if (!converter.line({at, static_cast<std::size_t>(lineEnd - at)}, true)) return;
-    at = lineEnd + 1;
+  ChunkLines lines(chunk);
+  ChunkLine line;
+  while (lines.next(line)) {
+    if (!converter.line(line)) return;
   }
-  if (chunk.trailingOverlong && !converter.overlongLine()) return;
   converter.writeGroup();
 }
 

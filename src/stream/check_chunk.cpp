@@ -12,6 +12,7 @@
 #include "angles/stream/batch_chunk.h"
 #include "angles/stream/batch_stream.h"
 #include "check_report.h"
+#include "chunk_lines.h"
 #include "src/angles/wide/compiler_support.h"
 #include "src/app/decimal_text.h"
 
@@ -226,10 +227,10 @@ class ChunkChecker {
   bool failed() const { return failed_; }
 
   // False once a failure has ended the chunk.
-  bool line(std::string_view text, bool ended) {
-    if (ended && !text.empty() && text.back() == '\r') text.remove_suffix(1);
+  bool line(const ChunkLine& line) {
     ++lines_;
-    if (text.size() > kMaxLineLength) return unread("the line is longer than 4096 bytes");
+    if (line.overlong) return unread("the line is longer than 4096 bytes");
+    const std::string_view text = line.text;
     ReadAngles& read = read_[count_];
     if (readAngles(text, read)) return accept(read);
     if (carriesNothing(text)) return true;
@@ -240,11 +241,6 @@ class ChunkChecker {
     moves_[count_] = read.move;
     lineOf_[count_] = lines_;
     return ++count_ < kGroupLines || checkGroup();
-  }
-
-  bool overlongLine() {
-    ++lines_;
-    return unread("the line is longer than 4096 bytes");
   }
 
   // Compares the group's angles with the engine's; false if it failed.
@@ -331,24 +327,19 @@ void checkChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, Chunk
   result.failed = false;
 
   ChunkChecker checker(engine, result);
-  const char* at = chunk.bytes;
-  const char* const end = chunk.bytes + chunk.size;
-  while (at != end) {
-    if (const char* next = checker.quickLine(at, end)) {
-      if (checker.failed()) return;
-      at = next;
-      continue;
+  ChunkLines lines(chunk);
+  ChunkLine line;
+  for (;;) {
+    if (lines.at() != lines.end()) {
+      if (const char* next = checker.quickLine(lines.at(), lines.end())) {
+        if (checker.failed()) return;
+        lines.took(next);
+        continue;
+      }
     }
-    const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-    if (found == nullptr) {
-      if (!checker.line({at, static_cast<std::size_t>(end - at)}, false)) return;
-      break;
-    }
-    const char* lineEnd = static_cast<const char*>(found);
-    if (!checker.line({at, static_cast<std::size_t>(lineEnd - at)}, true)) return;
-    at = lineEnd + 1;
+    if (!lines.next(line)) break;
+    if (!checker.line(line)) return;
   }
-  if (chunk.trailingOverlong && !checker.overlongLine()) return;
   if (!checker.checkGroup()) return;
   checker.finish();
 }

@@ -37,6 +37,9 @@ struct ChunkInput {
   std::size_t size;
   bool trailingOverlong;
   bool withCsvHeader;  // the chunk's output begins with the CSV header
+  // The chunk's first line is its input's first line (where a CSV header
+  // may stand).
+  bool startsInput = false;
 };
 
 struct ChunkMessage {
