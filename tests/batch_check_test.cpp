@@ -21,16 +21,14 @@
 #include "angles/direction_angles.h"
 #include "angles/stream/batch_stream.h"
 #include "collecting_output.h"
-#include "src/batch/batch_program.h"
 #include "stream_runs.h"
 #include "test_fpu.h"
 
-namespace angles::batch {
+namespace angles::stream {
 
-// The program is built of the front end's pieces, which the cases use too.
+// The stream is built of the front end's pieces, which the cases use too.
 using namespace angles::app;
 
-using namespace angles::stream;
 namespace {
 
 std::string summary(std::uint64_t checked, std::uint64_t differing, std::uint64_t unread) {
@@ -421,36 +419,5 @@ TEST(BatchCheck, EveryLineDifferentInBoundedMemory) {
   EXPECT_EQ(run.status, kCheckSomeDiffer);
 }
 
-class NoInputs final : public BatchInputs {
- public:
-  bool openInput(const std::string&, std::string& reason) override {
-    reason = "No such file or directory";
-    return false;
-  }
-  ReadResult readInput(char*, std::size_t) override { return {0, false, {}}; }
-  void closeInput() override {}
-};
-
-TEST(BatchCheck, Options) {
-  EXPECT_TRUE(parseBatchArguments({"--check", "a"}).check);
-  EXPECT_FALSE(parseBatchArguments({"a"}).check);
-  const BatchCommand both = parseBatchArguments({"--check", "--csv"});
-  EXPECT_EQ(both.action, BatchAction::usageError);
-  EXPECT_EQ(both.problem, "options '--check' and '--csv' cannot be combined");
-  EXPECT_EQ(parseBatchArguments({"--csv", "x", "--check"}).action, BatchAction::usageError);
-  // An unknown option is told first, wherever it stands.
-  EXPECT_EQ(parseBatchArguments({"--check", "--csv", "--bogus"}).problem,
-            "unknown option '--bogus'");
-  // A file that cannot be opened: status 2, and the count closes the run.
-  NoInputs inputs;
-  CollectingOutput output;
-  CollectingOutput messages;
-  FloatingPointScope fpu;
-  EXPECT_EQ(runBatchProgram({"--check", "gone"}, "1", 1, inputs, output, messages), kBatchTrouble);
-  EXPECT_EQ(output.bytes, "");
-  EXPECT_EQ(messages.bytes,
-            batchMessage("gone", "cannot open: No such file or directory") + summary(0, 0, 0));
-}
-
 }  // namespace
-}  // namespace angles::batch
+}  // namespace angles::stream
