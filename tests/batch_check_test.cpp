@@ -302,6 +302,12 @@ TEST(BatchCheck, WhatEachLineIsAndTheStatus) {
        summary(2, 0, 0), kCheckAllAgree},
       {"x1,y1,z1,x2,y2,z2,uX,uY\n0,0,0,3,4,0,45,90\n,,,,,,,\n10,-3,7,7,1,4,36,225\n", "",
        summary(2, 0, 0), kCheckAllAgree},
+      // a file of moves' header, first: neither checked nor unread; elsewhere
+      // it is no line of the programs'
+      {"x1,y1,z1,x2,y2,z2\r\n0,0,0,3,4,0,45,90\n", "", summary(1, 0, 0), kCheckAllAgree},
+      {"\xEF\xBB\xBFx1,y1,z1,x2,y2,z2", "", summary(0, 0, 0), kCheckAllAgree},
+      {"0,0,0,3,4,0,45,90\nx1,y1,z1,x2,y2,z2\n", "",
+       batchMessage("in:2", kUnreadReason) + summary(1, 0, 1), kCheckSomeUnread},
       // the output of a run with rejected lines: empty lines carry nothing
       {"\r\n[0,0,0] => [3,4,0]: uX=45 uY=90\r\n\r\n", "", summary(1, 0, 0), kCheckAllAgree},
       {"", "", summary(0, 0, 0), kCheckAllAgree},

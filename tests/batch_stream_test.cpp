@@ -178,13 +178,95 @@ TEST(BatchStream, Csv) {
       {"0,0,0,3,4,0\r\n", header + "0,0,0,3,4,0,45,90\n"},
       {"+1 0x2 $3 -1 %10 &7", header + "1,2,3,-1,2,7,0,334\n"},
       {"-2147483648 0 0 $80000000 0 0\n", header + "-2147483648,0,0,-2147483648,0,0,0,0\n"},
-      {"x1,y1,z1,x2,y2,z2\n1,2,3,1,2,3\n\n", header + ",,,,,,,\n1,2,3,1,2,3,0,0\n,,,,,,,\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.input);
     BatchOptions options;
     options.csv = true;
     EXPECT_EQ(runStream(options, {{"-", row.input}}, false, 4, kChunkSize).output, row.output);
+  }
+}
+
+// A CSV file of moves that starts with its header (the coordinates' names,
+// with the angles' or not, any line end): that first line of each input is
+// no move and no fault. It gives the line of a line without a move, but for
+// the first line of a CSV output, whose own header stands for it; anywhere
+// else, or written another way, it is a rejected line like any other.
+TEST(BatchStream, ACsvHeaderFirstInAnInput) {
+  enum Form { plain, csv, explain };
+  struct Row {
+    Form form;
+    std::vector<std::pair<std::string, std::string>> inputs;
+    std::string output;
+    std::string messages;
+    int status;
+  };
+  const std::string six = "x1,y1,z1,x2,y2,z2";
+  const std::string eight = "x1,y1,z1,x2,y2,z2,uX,uY";
+  const std::string move = "0 0 0 3 4 0\n";
+  const std::string line123 = resultLine({1, 2, 3}, {1, 2, 3});
+  const std::string header = "x1,y1,z1,x2,y2,z2,uX,uY\n";
+  const std::string row345 = "0,0,0,3,4,0,45,90\n";
+  const std::string json = "{\"kind\":\"header\"}\n";
+  const Row rows[] = {
+      {plain, {{"a", six + "\n" + move}}, "\r\n" + kLine345, "", 0},
+      {plain, {{"a", eight + "\r\n" + move}}, "\r\n" + kLine345, "", 0},
+      {plain, {{"a", six}}, "\r\n", "", 0},
+      {plain, {{"a", "\xEF\xBB\xBF" + eight + "\n"}}, "\r\n", "", 0},
+      {plain, {{"a", six + "\n"}, {"b", six + "\n1 2 3 1 2 3"}}, "\r\n\r\n" + line123, "", 0},
+      // Not first, or not exactly the header: rejected.
+      {plain,
+       {{"a", move + six + "\n"}},
+       kLine345 + "\r\n",
+       batchMessage("a:2", "field 2 \"y1\" is not a coordinate"),
+       1},
+      {plain,
+       {{"a", " " + six + "\n"}},
+       "\r\n",
+       batchMessage("a:1", "field 2 \"y1\" is not a coordinate"),
+       1},
+      {plain,
+       {{"a", six + ",uX\n"}},
+       "\r\n",
+       batchMessage("a:1", "7 fields where 6 are expected"),
+       1},
+      {plain,
+       {{"a", six + "\r"}},
+       "\r\n",
+       batchMessage("a:1", "byte 0x0D at column 18 is neither printable ASCII nor a tab"),
+       1},
+      {plain,
+       {{"a", "X1,Y1,Z1,X2,Y2,Z2\n"}},  // X1 is 1, as 0x1 is
+       "\r\n",
+       batchMessage("a:1", "field 2 \"Y1\" is not a coordinate"),
+       1},
+      // The output's own header stands for the first input's; a later one
+      // gives the empty row.
+      {csv, {{"a", six + "\n" + move}}, header + row345, "", 0},
+      {csv,
+       {{"a", eight + "\r\n" + move}, {"b", six + "\n" + move}},
+       header + row345 + ",,,,,,,\n" + row345,
+       "",
+       0},
+      {csv, {{"a", move}, {"b", six + "\n" + move}}, header + row345 + ",,,,,,,\n" + row345, "", 0},
+      {csv, {{"a", ""}, {"b", "\xEF\xBB\xBF" + six}}, header, "", 0},
+      {explain, {{"a", six + "\n"}, {"b", eight}}, json + json, "", 0},
+  };
+  for (const Row& row : rows) {
+    for (const bool atOffsets : {false, true}) {
+      for (const std::size_t jobs : kJobCounts) {
+        SCOPED_TRACE(testing::PrintToString(row.inputs) + ", form " + std::to_string(row.form) +
+                     ", jobs " + std::to_string(jobs) + (atOffsets ? ", at offsets" : ""));
+        BatchOptions options;
+        options.jobs = jobs;
+        options.csv = row.form == csv;
+        options.explain = row.form == explain;
+        const StreamRun run = runStream(options, row.inputs, atOffsets, 5, 7);
+        EXPECT_EQ(run.output, row.output);
+        EXPECT_EQ(run.messages, row.messages);
+        EXPECT_EQ(run.status, row.status);
+      }
+    }
   }
 }
 

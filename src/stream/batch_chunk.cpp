@@ -50,8 +50,12 @@ namespace {
 
 class ChunkConverter {
  public:
-  ChunkConverter(LineForm form, MoveEngine engine, ChunkResult& result)
+  // What a line is, for its output.
+  enum class Kind : std::uint8_t { move, blank, header, rejected };
+
+  ChunkConverter(LineForm form, bool headerWritten, MoveEngine engine, ChunkResult& result)
       : csv_(form == LineForm::csvRow),
+        headerWritten_(headerWritten),
         explain_(form == LineForm::explanation),
         engine_(engine),
         result_(result) {}
@@ -64,10 +68,15 @@ class ChunkConverter {
     // One reading of the line: its points (and where the texts of its
     // fields lie, for copying), or what it is and why it was rejected.
     if (readMoveText(text, move.startPoint, move.endPoint, texts_[moveCount_], read_[count_])) {
-      kinds_[count_] = LineKind::move;
+      kinds_[count_] = Kind::move;
       ++moveCount_;
+    } else if (read_[count_].kind == LineKind::blank) {
+      kinds_[count_] = Kind::blank;
+    } else if (line.first && isCsvHeader(text)) {
+      // A CSV file of moves that starts with its header: no move, no fault.
+      kinds_[count_] = Kind::header;
     } else {
-      kinds_[count_] = read_[count_].kind;
+      kinds_[count_] = Kind::rejected;
     }
     return ++count_ < kGroupLines || writeGroup();
   }
@@ -75,7 +84,7 @@ class ChunkConverter {
   bool overlongLine() {
     read_[count_] = MoveLine{};
     read_[count_].kind = LineKind::tooLong;
-    kinds_[count_] = LineKind::tooLong;
+    kinds_[count_] = Kind::rejected;
     return ++count_ < kGroupLines || writeGroup();
   }
 
@@ -102,7 +111,7 @@ class ChunkConverter {
     for (std::size_t i = 0; i < count_; ++i) {
       ++result_.lines;
       switch (kinds_[i]) {
-        case LineKind::move:
+        case Kind::move:
           if (move == converted) return fail();
           if (explain_) {
             if (!writeExplanation(moves_[move])) return fail();
@@ -111,10 +120,13 @@ class ChunkConverter {
           }
           ++move;
           break;
-        case LineKind::blank:
+        case Kind::blank:
           writeEmptyLine();
           break;
-        default:
+        case Kind::header:
+          writeHeaderLine();
+          break;
+        case Kind::rejected:
           reject(read_[i]);
           break;
       }
@@ -172,6 +184,17 @@ class ChunkConverter {
     }
   }
 
+  // The header of a CSV file of moves: where the output's own CSV header
+  // has just been written for it (the first line of the output), nothing
+  // more; else the line of a line that gives no move.
+  void writeHeaderLine() {
+    if (explain_) {
+      result_.output.append(kHeaderLineJson.data(), kHeaderLineJson.size());
+    } else if (!(csv_ && result_.lines == 1 && headerWritten_)) {
+      writeEmptyLine();
+    }
+  }
+
   void reject(const MoveLine& read) {
     ++result_.rejected;
     if (result_.messages.size() < kShownMessages) {
@@ -187,13 +210,14 @@ class ChunkConverter {
   }
 
   bool csv_;
+  bool headerWritten_;  // the chunk's output starts with the CSV header
   bool explain_;
   MoveEngine engine_;
   ChunkResult& result_;
   NumericFailure failure_{};
   std::size_t count_ = 0;
   std::size_t moveCount_ = 0;
-  LineKind kinds_[kGroupLines];
+  Kind kinds_[kGroupLines];
   MoveLine read_[kGroupLines];  // what each line that is no move is
   Move moves_[kGroupLines];
   MoveText texts_[kGroupLines];  // of each move, as readMoveText gives them
@@ -210,7 +234,7 @@ void convertChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, Chu
   result.failed = false;
   if (chunk.withCsvHeader) result.output.append(kCsvHeader.data(), kCsvHeader.size());
 
-  ChunkConverter converter(form, engine, result);
+  ChunkConverter converter(form, chunk.withCsvHeader, engine, result);
   ChunkLines lines(chunk);
   ChunkLine line;
   while (lines.next(line)) {
@@ -262,7 +286,7 @@ bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, LineForm
   // it longer than the longest line. The last of them is the line that holds
   // the range's last byte, so only its LF is looked for (convertChunk finds
   // the others as it reads them): the first LF from that byte on.
-  ChunkInput input{first, 0, false, withCsvHeader};
+  ChunkInput input{first, 0, false, withCsvHeader, chunk.begin == chunk.inputStart};
   const char* at = first;
   if (first < rangeEnd) {
     const char* lineEnd = findLineEnd(rangeEnd - 1, bufferEnd);

@@ -186,10 +186,12 @@ bool isBlank(std::string_view line) {
 }
 
 // What angles-batch writes for a line that gives no move, and the CSV
-// header: lines that carry no angles and are not faults either.
-bool carriesNothing(std::string_view line) {
-  return isBlank(line) || line == kCsvEmptyRow.substr(0, kCsvEmptyRow.size() - 1) ||
-         line == kCsvHeader.substr(0, kCsvHeader.size() - 1);
+// header (anywhere, so that joined outputs are read; the header of a file of
+// moves only first): lines that carry no angles and are not faults either.
+bool carriesNothing(const ChunkLine& line) {
+  const std::string_view text = line.text;
+  return isBlank(text) || text == kCsvEmptyRow.substr(0, kCsvEmptyRow.size() - 1) ||
+         text == kCsvHeaderNames || (line.first && isCsvHeader(text));
 }
 
 class ChunkChecker {
@@ -233,7 +235,7 @@ class ChunkChecker {
     const std::string_view text = line.text;
     ReadAngles& read = read_[count_];
     if (readAngles(text, read)) return accept(read);
-    if (carriesNothing(text)) return true;
+    if (carriesNothing(line)) return true;
     return unread("neither a result line nor a CSV row of angles-batch");
   }
 

@@ -23,7 +23,8 @@ void convert(ChunkSlot& slot, LineForm form, MoveEngine engine, ChunkConvert lin
                                   slot.result, slot.readFailure, lines);
       return;
     }
-    const ChunkInput input{slot.bytes.get(), slot.size, slot.trailingOverlong, slot.withCsvHeader};
+    const ChunkInput input{slot.bytes.get(), slot.size, slot.trailingOverlong, slot.withCsvHeader,
+                           slot.startsInput};
     lines(input, form, engine, slot.result);
   } catch (const std::bad_alloc&) {
     slot.outOfMemory = true;
