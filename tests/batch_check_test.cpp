@@ -247,8 +247,8 @@ TEST(BatchCheck, PlantedLinesInEveryFormInPiecesAndOnSeveralJobs) {
     ASSERT_GT(expected.unread, kShownMessages);  // the closing count of messages is seen too
     std::string wantedMessages = expected.messages;
     wantedMessages += "angles-batch: " + std::to_string(expected.unread - kShownMessages) +
-                      " more rejected lines not shown (" + std::to_string(expected.unread) +
-                      " rejected in all)\n";
+                      " more lines not read, not shown (" + std::to_string(expected.unread) +
+                      " not read in all)\n";
     wantedMessages += summary(expected.checked, expected.differing, expected.unread);
     for (const bool atOffsets : {false, true}) {
       for (const std::size_t jobs :
@@ -347,6 +347,14 @@ TEST(BatchCheck, WhatEachLineIsAndTheStatus) {
     EXPECT_EQ(run.messages, summary(0, 0, 0));
     EXPECT_EQ(run.status, kCheckAllAgree);
   }
+}
+
+// A name with control bytes in the report: each of them as '?', so that
+// each report line is one line, as the messages' names are.
+TEST(BatchCheck, NamesInReportsHoldNoControlByte) {
+  const StreamRun run = check({{"a\nb\x1B[1m\r", "0,0,0,3,4,0,45,91\nbad\n"}}, 1, false, 1);
+  EXPECT_EQ(run.output, report("a?b?[1m?", 1, {45, 91}, {45, 90}));
+  EXPECT_EQ(run.messages, batchMessage("a?b?[1m?:2", kUnreadReason) + summary(1, 1, 1));
 }
 
 // A line longer than any the programs write is one line not read, in the

@@ -270,6 +270,38 @@ TEST(BatchStream, ACsvHeaderFirstInAnInput) {
   }
 }
 
+// Names as messages show them: each byte a terminal obeys (a line feed, a
+// carriage return, an escape, a tab, DEL) as '?', every other byte as it is,
+// so that each message is one line and no control byte reaches the terminal.
+TEST(BatchStream, NamesInMessagesHoldNoControlByte) {
+  struct Row {
+    std::string name;
+    std::string shown;
+  };
+  const Row rows[] = {
+      {"moves.txt", "moves.txt"},
+      {"two\nlines", "two?lines"},
+      {"\x1B[2J\x1B]0;title\x07", "?[2J?]0;title?"},
+      {"back\rspace\b", "back?space?"},
+      {"tab\there", "tab?here"},
+      {std::string("nul\0", 4) + "\x7F", "nul??"},
+      {"caf\xC3\xA9 \xFF", "caf\xC3\xA9 \xFF"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.name));
+    const StreamRun run = runStream({}, {{row.name, "0 0 0 3 4 x\n"}}, false, 6, kChunkSize);
+    EXPECT_EQ(run.messages, batchMessage(row.shown + ":1", "field 6 \"x\" is not a coordinate"));
+    CollectingOutput output;
+    CollectingOutput messages;
+    {
+      BatchStream stream({}, output, messages);
+      stream.inputFailed(row.name, "cannot open: No such file or directory");
+      EXPECT_EQ(stream.finish(), 2);
+    }
+    EXPECT_EQ(messages.bytes, batchMessage(row.shown, "cannot open: No such file or directory"));
+  }
+}
+
 // The failure the computation raises for a move to x = 13 in
 // NumericFailureIsReportedAsAnglesReportsIt.
 const FailureClass* gRaised = nullptr;

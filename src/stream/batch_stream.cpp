@@ -6,6 +6,7 @@
 
 #include "angles/app/csv_row.h"
 #include "angles/app/failure_report.h"
+#include "angles/app/shown_name.h"
 #include "byte_order_mark.h"
 #include "check_report.h"
 #include "chunk_pipeline.h"
@@ -58,7 +59,7 @@ bool BatchStream::halted() {
 }
 
 void BatchStream::beginInput(std::string_view name) {
-  inputName_.assign(name);
+  inputName_ = shownName(name);
   inputStarts_ = true;
   ++inputSerial_;
   markMatched_ = 0;
@@ -224,7 +225,7 @@ void BatchStream::inputFailed(std::string_view name, std::string_view reason) {
   if (!stopped_) submitChunk();
   writeAllSubmitted();
   trouble_ = true;
-  message(name, reason);
+  message(shownName(name), reason);
 }
 
 int BatchStream::finish() {
@@ -236,8 +237,12 @@ int BatchStream::finish() {
   if (rejectedLines_ > kShownMessages && !interruptedNow()) {
     const std::string total = std::to_string(rejectedLines_);
     const std::string unshown = std::to_string(rejectedLines_ - kShownMessages);
-    writeMessage(messages_, "angles-batch: " + unshown + " more rejected lines not shown (" +
-                                total + " rejected in all)\n");
+    // A check's words for its lines are those of its closing count.
+    writeMessage(messages_, check_
+                                ? "angles-batch: " + unshown + " more lines not read, not shown (" +
+                                      total + " not read in all)\n"
+                                : "angles-batch: " + unshown + " more rejected lines not shown (" +
+                                      total + " rejected in all)\n");
   }
   if (check_ && !interruptedNow()) {
     writeMessage(messages_, checkSummary(checkedLines_, differingLines_, rejectedLines_));

@@ -26,7 +26,8 @@
 //     with the last block written, at a line end, and no more is read;
 //   - every rejected line gets a message "angles-batch: NAME:LINE: reason" on
 //     standard error, the first kShownMessages of them; the rest are counted
-//     in one closing line;
+//     in one closing line; NAME is the input's name as app::shownName shows
+//     it (no control byte), in every message and report line;
 //   - a numeric failure of the computation (none is possible for 32-bit
 //     coordinates, but the library may raise angles::Exception) is not lost:
 //     the lines before it are written, then the report that angles would
