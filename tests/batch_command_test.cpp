@@ -30,8 +30,13 @@ namespace {
 // `positional` the inputs are read at offsets instead, as regular files are.
 class MemorySystem final : public BatchInputs, public PositionalInput {
  public:
-  std::map<std::string, std::string> inputs;         // "-" is standard input
-  std::map<std::string, std::size_t> failReadAfter;  // bytes given before the read fails
+  std::map<std::string, std::string> inputs;  // "-" is standard input
+  // A read fails once this many bytes of the input have been given (those
+  // before are given first, as a disk gives the blocks before a bad one).
+  std::map<std::string, std::size_t> failReadAfter;
+  // The input's size says all of its bytes, but reads see only this many:
+  // the file was cut short once it had been opened.
+  std::map<std::string, std::size_t> shrinkTo;
   // A read (in turn or at an offset) that reaches past this many bytes runs
   // out of memory: std::bad_alloc, as an allocation there would throw.
   std::size_t memoryRunsOutAt = static_cast<std::size_t>(-1);
@@ -51,16 +56,22 @@ class MemorySystem final : public BatchInputs, public PositionalInput {
     current_ = found->second;
     const auto limit = failReadAfter.find(name);
     failAt_ = limit == failReadAfter.end() ? static_cast<std::size_t>(-1) : limit->second;
+    const auto shrunk = shrinkTo.find(name);
+    seen_ = shrunk == shrinkTo.end() ? current_.size() : shrunk->second;
     given_ = 0;
     return true;
   }
   ReadResult readInput(char* buffer, std::size_t capacity) override {
     if (given_ >= failAt_) return {0, true, "Input/output error"};
-    std::size_t n = std::min({capacity, chunk, current_.size() - given_, failAt_ - given_});
+    std::size_t n = std::min({capacity, chunk, seen_ - given_, failAt_ - given_});
     if (given_ + n > memoryRunsOutAt) throw std::bad_alloc();
     current_.copy(buffer, n, given_);
     given_ += n;
     return {n, false, {}};
+  }
+  bool sizeInTurn(std::uint64_t& size) override {
+    size = current_.size();
+    return true;
   }
   PositionalInput* positionalInput(std::uint64_t& start, std::uint64_t& size) override {
     if (!positional) return nullptr;
@@ -68,18 +79,18 @@ class MemorySystem final : public BatchInputs, public PositionalInput {
     size = current_.size();
     return this;
   }
-  // Fails for a read that reaches past `failReadAfter` bytes. Only reads
-  // the input, so any number of threads may call it at once.
+  // Only reads the input, so any number of threads may call it at once.
   bool readAt(std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got,
               std::string& reason) override {
-    if (offset + capacity > failAt_) {
+    if (offset >= failAt_) {
       reason = "Input/output error";
       return false;
     }
     if (offset + capacity > memoryRunsOutAt) throw std::bad_alloc();
-    got = offset >= current_.size()
-              ? 0
-              : current_.copy(buffer, capacity, static_cast<std::size_t>(offset));
+    const std::size_t end = std::min(seen_, failAt_);
+    got = offset >= end ? 0
+                        : current_.copy(buffer, std::min<std::size_t>(capacity, end - offset),
+                                        static_cast<std::size_t>(offset));
     return true;
   }
   void closeInput() override { current_.clear(); }
@@ -88,6 +99,7 @@ class MemorySystem final : public BatchInputs, public PositionalInput {
   std::string current_;
   std::size_t given_ = 0;
   std::size_t failAt_ = 0;
+  std::size_t seen_ = 0;
 };
 
 // One core available, unless the arguments ask for jobs.
@@ -385,7 +397,7 @@ TEST(BatchProgram, InputsReadAtOffsetsGiveTheBytesOfInputsReadInTurn) {
   }
 }
 
-// A read at an offset that fails: the chunks before it are written, then
+// A read at an offset that fails: the lines before it are written, then
 // the message, and that input ends there; the next input is read.
 TEST(BatchProgram, AReadAtAnOffsetThatFails) {
   std::string lines;
@@ -398,13 +410,65 @@ TEST(BatchProgram, AReadAtAnOffsetThatFails) {
     system.inputs["b"] = "1 2 3 1 2 3\n";
     system.failReadAfter["a"] = 150000;  // inside the third chunk
     EXPECT_EQ(runWith(system, withJobs(jobs, {"a", "b"})), 2);
-    // The first two chunks' lines, whole, then b's line.
+    // The 12500 lines before the failing byte, whole, then b's line.
     const std::size_t written = system.out.bytes.size() - resultLine({1, 2, 3}, {1, 2, 3}).size();
-    EXPECT_EQ(written % kLine345.size(), 0u);
-    EXPECT_GE(written / kLine345.size(), 2 * kChunkSize / 12 - 1);
-    EXPECT_LT(written / kLine345.size(), 150000u / 12);
+    expectCopiesOf(system.out.bytes.substr(0, written), kLine345, 12500, 12501);
     EXPECT_EQ(system.out.bytes.substr(written), resultLine({1, 2, 3}, {1, 2, 3}));
     EXPECT_EQ(system.err.bytes, batchMessage("a", "cannot read: Input/output error"));
+  }
+}
+
+// An input whose read fails, or that is cut short after it was opened (it
+// ends before its size), read in turn or at offsets, converted or checked,
+// on one job or several: the whole lines before the cut are written as a
+// run of those lines alone writes them, the line it cut is dropped, then the
+// message names the input, the next input is read, and the status is 2.
+TEST(BatchProgram, AnInputCutShortOrWhoseReadFailsEndsAfterItsWholeLines) {
+  for (const bool check : {false, true}) {
+    std::string a;
+    for (int i = 0; i < 30000; ++i) {
+      const bool odd = i % 5 == 0;
+      a += check ? (odd ? "0,0,0,3,4,0,45,91\n" : "0,0,0,3,4,0,45,90\n")
+                 : (odd ? "1 2 3 1 2 3\n" : "0 0 0 3 4 0\n");
+    }
+    const std::string b = check ? "1,2,3,1,2,3,0,1\n" : "1 2 3 1 2 3\n";
+    std::vector<std::string> arguments = {"a", "b"};
+    if (check) arguments.insert(arguments.begin(), "--check");
+    // At the start, inside a line and right after one, around chunk
+    // boundaries, and in the bytes past a chunk that its last line reaches.
+    for (const std::size_t cut :
+         {std::size_t{0}, std::size_t{5}, std::size_t{1800}, std::size_t{1805}, kChunkSize - 1,
+          kChunkSize, kChunkSize + 1, std::size_t{150007}, 3 * kChunkSize + 9}) {
+      // Each run against a run of the whole lines before the cut.
+      MemorySystem whole;
+      whole.inputs["a"] = a.substr(0, cut == 0 ? 0 : a.rfind('\n', cut - 1) + 1);
+      whole.inputs["b"] = b;
+      runWith(whole, arguments);
+      for (const bool shrinks : {false, true}) {
+        for (const bool positional : {false, true}) {
+          for (const char* jobs : kJobCounts) {
+            SCOPED_TRACE(std::string(check ? "check" : "convert") + ", cut at " +
+                         std::to_string(cut) + (shrinks ? ", shrunk" : ", failed") +
+                         (positional ? ", at offsets" : ", in turn") + ", jobs " + jobs);
+            MemorySystem system;
+            system.inputs = whole.inputs;
+            system.inputs["a"] = a;
+            system.positional = positional;
+            (shrinks ? system.shrinkTo : system.failReadAfter)["a"] = cut;
+            EXPECT_EQ(runWith(system, withJobs(jobs, arguments)), 2);
+            EXPECT_TRUE(system.out.bytes == whole.out.bytes)
+                << "not the whole lines before the cut";
+            const std::string failure = batchMessage(
+                "a", std::string("cannot read: ") +
+                         (shrinks ? std::string(kInputBecameShorter) : "Input/output error"));
+            // The messages of those lines (a check's closing count), the
+            // failure's after them.
+            EXPECT_EQ(system.err.bytes, failure + whole.err.bytes);
+            EXPECT_EQ(system.opened, (std::vector<std::string>{"a", "b"}));
+          }
+        }
+      }
+    }
   }
 }
 

@@ -261,13 +261,21 @@ bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, LineForm
   if (to > chunk.inputEnd) to = chunk.inputEnd;
   std::size_t size = 0;
   const auto wanted = static_cast<std::size_t>(to - from);
+  bool whole = true;
   while (size < wanted) {
     std::size_t got = 0;
-    if (!chunk.input->readAt(from + size, buffer + size, wanted - size, got, reason)) return false;
-    if (got == 0) break;  // the input is shorter than it was: its end is here
+    if (!chunk.input->readAt(from + size, buffer + size, wanted - size, got, reason)) {
+      whole = false;
+      break;
+    }
+    if (got == 0) {  // before the size it had: it became shorter as it was read
+      reason.assign(kInputBecameShorter);
+      whole = false;
+      break;
+    }
     size += got;
   }
-  const bool inputEndsHere = from + size == chunk.inputEnd || size < wanted;
+  const bool inputEndsHere = whole && from + size == chunk.inputEnd;
   const char* const bufferEnd = buffer + size;
   const char* const rangeEnd = buffer + (chunk.end - from < size ? chunk.end - from : size);
 
@@ -294,6 +302,11 @@ bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, LineForm
       at = lineEnd + 1;
     } else if (inputEndsHere) {
       at = bufferEnd;  // the unended last line of the input
+    } else if (!whole) {
+      // The line that the failed read cut short is dropped, as a pipe's
+      // unfinished line is: the whole lines before it are converted.
+      at = rangeEnd;
+      while (at > first && at[-1] != '\n') --at;
     } else {
       // The chunk ends before that line, which starts after the last LF
       // before the range's last byte (or is the first line).
@@ -304,7 +317,7 @@ bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, LineForm
   }
   input.size = static_cast<std::size_t>(at - first);
   convert(input, form, engine, result);
-  return true;
+  return whole;
 }
 
 }  // namespace angles::stream

@@ -287,15 +287,6 @@ void BatchStream::writeChunk(const ChunkSlot& chunk) {
     writing_ = false;
     return;
   }
-  if (chunk.readFailed) {
-    // As for a failed read of a stream: the lines before it are written,
-    // the message follows them, and the input ends there.
-    failedSerial_ = chunk.inputSerial;
-    trouble_ = true;
-    message(writtenName_, "cannot read: " + chunk.readFailure);
-    writing_ = false;
-    return;
-  }
   const ChunkResult& result = chunk.result;
   for (const ChunkMessage& rejection : result.messages) {
     if (shownMessages_ == kShownMessages) break;
@@ -322,6 +313,17 @@ void BatchStream::writeChunk(const ChunkSlot& chunk) {
   }
   if (result.failed) writeFailure(result.failure);
   linesWritten_ += result.lines;
+  if (chunk.readFailed && !stopped_) {
+    // As for a failed read of a stream: the whole lines before it are
+    // written, the message follows them, and the input ends there.
+    // Its lines are written: should the message's memory run out, the
+    // chunk is dropped rather than written again.
+    writing_ = true;
+    failedSerial_ = chunk.inputSerial;
+    trouble_ = true;
+    message(writtenName_, "cannot read: " + chunk.readFailure);
+    writing_ = false;
+  }
   if (watcher_ != nullptr) {
     watcher_->chunkWritten(chunk.positional ? chunk.source.end - chunk.source.begin : chunk.size,
                            result.lines);

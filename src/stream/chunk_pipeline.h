@@ -27,7 +27,8 @@ struct ChunkSlot {
   std::unique_ptr<char[]> bytes;
   std::size_t size = 0;
   // A chunk of a positional input is read by the thread that converts it;
-  // if that read fails, `readFailure` says why and the chunk has no lines.
+  // if that read fails (or the input ends before its size), `readFailure`
+  // says why and the chunk holds the whole lines read before it.
   bool positional = false;
   PositionalChunk source{};
   bool readFailed = false;

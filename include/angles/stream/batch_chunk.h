@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "angles/app/move_line.h"
@@ -108,6 +109,10 @@ void checkChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, Chunk
 using ChunkConvert = void (*)(const ChunkInput& chunk, LineForm form, MoveEngine engine,
                               ChunkResult& result);
 
+// Why an input (a regular file) could not be read to the size it had when
+// it was opened: its end came before it.
+inline constexpr std::string_view kInputBecameShorter = "the file became shorter while it was read";
+
 // An input that can be read at any offset, from any thread at once (a
 // regular file): its chunks are then read by the threads that convert them.
 class PositionalInput {
@@ -136,7 +141,10 @@ inline constexpr std::size_t kPositionalExtra = 1 + app::kMaxLineLength + 3;
 
 // Reads `chunk` into `buffer` (end - begin + kPositionalExtra bytes) and
 // converts its lines, as convertChunk converts the same lines handed over
-// in order. False if the input could not be read: `reason` says why.
+// in order. False if the input could not be read to the chunk's end (a read
+// failed, or the input ended before `inputEnd`: kInputBecameShorter):
+// `reason` says why, and the whole lines read before it are converted, the
+// line it cut short dropped.
 bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, LineForm form,
                             bool withCsvHeader, MoveEngine engine, ChunkResult& result,
                             std::string& reason, ChunkConvert convert = &convertChunk);
