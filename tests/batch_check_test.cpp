@@ -429,7 +429,7 @@ TEST(BatchCheck, EveryLineDifferentInBoundedMemory) {
   EXPECT_LT(run.after > run.afterWarmUp ? run.after - run.afterWarmUp : 0, std::size_t{64} * 1024);
   // Four slots per job, each a chunk of input and its report, besides the
   // threads themselves.
-  EXPECT_LT(run.afterWarmUp - run.before, kJobs * 4 * (kChunkSize + 6 * kChunkSize) + (1u << 20));
+  EXPECT_LT(run.afterWarmUp - run.before, kJobs * kWorkerHeap);
   EXPECT_EQ(run.status, kCheckSomeDiffer);
 }
 

@@ -133,10 +133,47 @@ TEST(BatchStream, ManyChunksOnSeveralJobsInBoundedMemory) {
   options.csv = true;
   const HeapOverLongRun run = heapOverLongRun(options, block);
   EXPECT_EQ(run.after, run.afterWarmUp);
-  // Four slots per job: a chunk of input, and its output (here a little
-  // over twice the input), besides the threads themselves.
-  EXPECT_LT(run.afterWarmUp - run.before, kJobs * 4 * (kChunkSize + 4 * kChunkSize) + (1u << 20));
+  // Four slots per job, each a chunk of input and room for the most its
+  // lines can give, besides the threads themselves.
+  EXPECT_LT(run.afterWarmUp - run.before, kJobs * kWorkerHeap);
   EXPECT_EQ(run.status, 0);
+}
+
+// The largest output for an input: CSV rows of blank lines (8 bytes for
+// 1), explanations of the shortest moves (some 1240 bytes for 12). However
+// long the input, the heap stays what the workers' slots were given: no
+// slot grows, and no worker takes memory of its own.
+TEST(BatchStream, TheLargestOutputsInBoundedMemory) {
+  if (const HeapMeasure heap = heapInUse(); !heap.measured) GTEST_SKIP() << heap.whyNot;
+  struct Row {
+    bool csv;
+    bool explain;
+    std::string line;
+    std::size_t blockSize;
+    int blocks;
+    std::size_t perWorker;
+  };
+  const Row rows[] = {
+      {true, false, "\n", std::size_t{1} << 20, 16, kWorkerHeap},
+      {false, false, "0 0 0 1 1 1\n", std::size_t{1} << 20, 16, kWorkerHeap},
+      {false, true, "0 0 0 1 1 1\n", std::size_t{1} << 17, 16, kExplainingWorkerHeap},
+      {false, true, "x\n", std::size_t{1} << 17, 16, kExplainingWorkerHeap},
+  };
+  for (const Row& row : rows) {
+    for (const std::size_t jobs : {std::size_t{1}, std::size_t{4}}) {
+      SCOPED_TRACE(testing::PrintToString(row.line) + (row.csv ? ", csv" : "") +
+                   (row.explain ? ", explain" : "") + ", jobs " + std::to_string(jobs));
+      std::string block;
+      while (block.size() < row.blockSize) block += row.line;
+      BatchOptions options;
+      options.jobs = jobs;
+      options.csv = row.csv;
+      options.explain = row.explain;
+      const HeapOverLongRun run = heapOverLongRun(options, block, row.blocks);
+      EXPECT_EQ(run.after, run.afterWarmUp);
+      EXPECT_LT(run.afterWarmUp - run.before, jobs * row.perWorker);
+    }
+  }
 }
 
 TEST(BatchStream, MessagesAfterTheHundredthAreCounted) {

@@ -16,17 +16,41 @@ namespace {
 
 constexpr std::size_t kShownFieldLength = 40;
 
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  if (text.size() > kShownFieldLength) {
-    out.append(text.substr(0, kShownFieldLength));
-    out += "...";
-  } else {
-    out.append(text);
+// Text put together in a buffer of kRejectionReasonRoom bytes.
+class ReasonText {
+ public:
+  explicit ReasonText(char* out) : out_(out) {}
+  ReasonText& operator<<(std::string_view text) {
+    std::memcpy(out_ + size_, text.data(), text.size());
+    size_ += text.size();
+    return *this;
   }
-  out += '"';
-  return out;
-}
+  ReasonText& operator<<(std::size_t number) {
+    char digits[20];
+    std::size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + number % 10);
+      number /= 10;
+    } while (number != 0);
+    while (count > 0) out_[size_++] = digits[--count];
+    return *this;
+  }
+  // A field in quotes, up to kShownFieldLength bytes of it, then "...".
+  ReasonText& quoted(std::string_view field) {
+    *this << "\"";
+    if (field.size() > kShownFieldLength) {
+      *this << field.substr(0, kShownFieldLength) << "...";
+    } else {
+      *this << field;
+    }
+    return *this << "\"";
+  }
+  std::size_t size() const { return size_; }
+
+ private:
+  char* out_;
+  std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -69,33 +93,46 @@ bool readMove(std::string_view line, Point& startPoint, Point& endPoint) {
   return readMoveText(line, startPoint, endPoint, text);
 }
 
-std::string rejectionReason(const MoveLine& line) {
-  const std::string position = std::to_string(line.position);
+std::size_t writeRejectionReason(const MoveLine& line, char* out) {
+  ReasonText text(out);
   switch (line.kind) {
     case LineKind::tooLong:
-      return "the line is longer than " + std::to_string(kMaxLineLength) + " bytes";
+      text << "the line is longer than " << kMaxLineLength << " bytes";
+      break;
     case LineKind::oddByte: {
       static const char kHex[] = "0123456789ABCDEF";
-      const std::string hex = {kHex[line.byte >> 4], kHex[line.byte & 0xFu]};
-      return "byte 0x" + hex + " at column " + position + " is neither printable ASCII nor a tab";
+      const char hex[] = {kHex[line.byte >> 4], kHex[line.byte & 0xFu]};
+      text << "byte 0x" << std::string_view(hex, 2) << " at column " << line.position
+           << " is neither printable ASCII nor a tab";
+      break;
     }
     case LineKind::fieldCount:
-      return position + (line.position == 1 ? " field" : " fields") + " where 6 are expected";
+      text << line.position << (line.position == 1 ? " field" : " fields") << " where "
+           << kMoveFieldCount << " are expected";
+      break;
     case LineKind::badField:
-      if (line.field.empty()) return "field " + position + " is empty";
-      if (line.parse == ParseOutcome::tooLong) {
-        return "field " + position + " is longer than " + std::to_string(kMaxCoordinateLength) +
-               " bytes";
+      text << "field " << line.position;
+      if (line.field.empty()) {
+        text << " is empty";
+      } else if (line.parse == ParseOutcome::tooLong) {
+        text << " is longer than " << kMaxCoordinateLength << " bytes";
+      } else {
+        text << " ";
+        text.quoted(line.field);
+        text << (line.parse == ParseOutcome::outOfRange ? " is out of range"
+                                                        : " is not a coordinate");
       }
-      if (line.parse == ParseOutcome::outOfRange) {
-        return "field " + position + " " + quoted(line.field) + " is out of range";
-      }
-      return "field " + position + " " + quoted(line.field) + " is not a coordinate";
+      break;
     case LineKind::move:
     case LineKind::blank:
       break;
   }
-  return {};
+  return text.size();
+}
+
+std::string rejectionReason(const MoveLine& line) {
+  char reason[kRejectionReasonRoom];
+  return std::string(reason, writeRejectionReason(line, reason));
 }
 
 }  // namespace angles::app

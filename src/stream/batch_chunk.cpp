@@ -30,6 +30,33 @@ constexpr std::size_t kGroupLines = 256;
 
 }  // namespace
 
+void OutputBytes::provide(std::size_t capacity) {
+  size_ = 0;
+  if (capacity <= capacity_) return;
+  bytes_.reset();  // the old buffer is given back before the new one is taken
+  capacity_ = 0;
+  bytes_.reset(new char[capacity]);
+  capacity_ = capacity;
+}
+
+std::size_t chunkOutputBound(LineForm form, bool check, std::size_t chunkSize) {
+  constexpr std::size_t kReportLineRoom = 4 * 11 + 24;
+  std::size_t perByte = 4;
+  std::size_t lineRoom = kResultLineRoom;
+  if (check) {
+    lineRoom = kReportLineRoom;
+  } else if (form == LineForm::csvRow) {
+    perByte = 8;
+    lineRoom = kCsvRowRoom;
+  } else if (form == LineForm::explanation) {
+    perByte = 125;
+    lineRoom = kExplanationJsonRoom;
+  }
+  return perByte * chunkSize + 2 * lineRoom + kCsvHeader.size();
+}
+
+std::size_t chunkDifferenceBound(std::size_t chunkSize) { return chunkSize / 16 + 2; }
+
 char* OutputBytes::reserve(std::size_t room) {
   if (room > capacity_ - size_) {
     const std::size_t capacity = std::max(2 * capacity_, size_ + room + kChunkSize);
@@ -195,14 +222,22 @@ class ChunkConverter {
     }
   }
 
+  // The reason is written where the message keeps it, or (past the shown
+  // messages) in a buffer of its own: no memory is taken for it.
   void reject(const MoveLine& read) {
     ++result_.rejected;
+    char unshown[kRejectionReasonRoom];
+    std::string_view reason;
     if (result_.messages.size() < kShownMessages) {
-      result_.messages.push_back({result_.lines, rejectionReason(read)});
+      ChunkMessage& message = result_.messages.emplace_back();
+      message.line = result_.lines;
+      message.size = writeRejectionReason(read, message.reason);
+      reason = message.text();
+    } else if (explain_) {
+      reason = {unshown, writeRejectionReason(read, unshown)};
     }
     if (explain_) {
       OutputBytes& out = result_.output;
-      const std::string reason = rejectionReason(read);
       out.grown(appendRejectedLineJson(reason, out.reserve(kExplanationJsonRoom)));
       return;
     }

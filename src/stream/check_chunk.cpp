@@ -276,9 +276,13 @@ class ChunkChecker {
   void finish() { result_.lines = lines_; }
 
  private:
-  bool unread(const char* reason) {
+  bool unread(std::string_view reason) {
     ++result_.rejected;
-    if (result_.messages.size() < kShownMessages) result_.messages.push_back({lines_, reason});
+    if (result_.messages.size() < kShownMessages) {
+      ChunkMessage& message = result_.messages.emplace_back();
+      message.line = lines_;
+      message.size = reason.copy(message.reason, sizeof message.reason);
+    }
     return true;
   }
 
@@ -350,19 +354,19 @@ void checkChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, Chunk
 
 namespace angles::stream {
 
-std::string checkReport(std::string_view name, std::uint64_t linesBefore,
-                        const ChunkResult& result) {
-  std::string report;
-  std::size_t start = 0;
-  for (const ChunkDifference& difference : result.differences) {
-    report.append(name);
-    report += ':';
-    report += std::to_string(linesBefore + difference.line);
-    report += ": ";
-    report.append(result.output.data() + start, difference.end - start);
-    start = difference.end;
-  }
-  return report;
+void appendCheckReport(std::string& report, std::string_view name, std::uint64_t line,
+                       std::string_view difference) {
+  report.append(name);
+  report += ':';
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + line % 10);
+    line /= 10;
+  } while (line != 0);
+  while (count > 0) report += digits[--count];
+  report += ": ";
+  report.append(difference);
 }
 
 std::string checkSummary(std::uint64_t checked, std::uint64_t differing, std::uint64_t unread) {

@@ -87,6 +87,15 @@ bool readMoveText(std::string_view line, Point& startPoint, Point& endPoint, Mov
 // rejected kinds; a quoted field is shown up to 40 bytes, then "...".
 std::string rejectionReason(const MoveLine& line);
 
+// Room for every reason: the longest quotes 40 bytes of a field and "...",
+// some 80 bytes in all.
+inline constexpr std::size_t kRejectionReasonRoom = 96;
+
+// rejectionReason written into out[0 .. kRejectionReasonRoom), taking no
+// memory (a worker thread converts with the memory it was given): its size
+// is returned.
+std::size_t writeRejectionReason(const MoveLine& line, char* out);
+
 }  // namespace angles::app
 
 #endif  // ANGLES_APP_MOVE_LINE_H

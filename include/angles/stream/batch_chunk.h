@@ -43,9 +43,13 @@ struct ChunkInput {
   bool startsInput = false;
 };
 
+// A rejected line and why. The reason is held in the message itself, so
+// that a worker thread takes no memory for it.
 struct ChunkMessage {
   std::uint64_t line;  // 1-based, counted from the chunk's first line
-  std::string reason;
+  std::size_t size;    // of the reason
+  char reason[app::kRejectionReasonRoom];
+  std::string_view text() const { return {reason, size}; }
 };
 
 // The failure the computation raised, and on which line.
@@ -62,8 +66,13 @@ class OutputBytes {
   const char* data() const { return bytes_.get(); }
   std::size_t size() const { return size_; }
   void clear() { size_ = 0; }
+  // A buffer of at least `capacity` bytes from now on (the contents are
+  // dropped), so that writes within it take no memory.
+  void provide(std::size_t capacity);
+  std::size_t capacity() const { return capacity_; }
   // Room for `room` bytes at the end; the caller writes some of them and
-  // passes the end of what it wrote to `grown`.
+  // passes the end of what it wrote to `grown`. It grows only when the
+  // buffer is short of the room.
   char* reserve(std::size_t room);
   void grown(const char* end) { size_ = static_cast<std::size_t>(end - bytes_.get()); }
   void append(const char* bytes, std::size_t size);
@@ -91,6 +100,23 @@ struct ChunkResult {
   bool failed = false;                       // then `failure` says where; the lines
   ChunkFailure failure{};                    // after it were not converted
 };
+
+// The most output bytes the lines of a chunk of `chunkSize` bytes of input
+// give in `form` (with `check`, the report of checkChunk), with the room
+// the writers need past the last of them: an output buffer of that size
+// never grows. Each line gives at most a fixed number of bytes per byte of
+// it: a result line up to 4 (a move of L bytes writes at most L + 36, and
+// has 11 at least; an empty line 2 per byte), a CSV row up to 8 (",,,,,,,"
+// for a blank line of one byte), an explanation up to 125 (below 1500
+// bytes for a move of 12 bytes or more), a report line up to 4 (below 54
+// bytes for a row of 16 bytes or more). The last line of a chunk may lack
+// its LF, and a chunk may end with a line whose bytes were not kept: room
+// for two more lines, and the CSV header.
+std::size_t chunkOutputBound(LineForm form, bool check, std::size_t chunkSize);
+
+// The most lines of a chunk that a check can find differing: rows of 16
+// bytes, LF included, and one unended.
+std::size_t chunkDifferenceBound(std::size_t chunkSize);
 
 // Replaces `result` (its buffers are reused) with the conversion of `chunk`.
 void convertChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, ChunkResult& result);
