@@ -545,6 +545,53 @@ TEST_F(BatchProgram, AddressSpaceLimits) {
   std::remove(large.c_str());
 }
 
+// Under any limit of address space at which one job converts the whole
+// input, more jobs do too, with the same bytes, every time: a worker whose
+// slots or stack cannot be had is done without, and one that starts takes
+// no memory after it, so no run depends on when its threads ran. The
+// limits climb past those at which each further worker's stack fits; the
+// shortest moves give the most output, plain and explained.
+TEST_F(BatchProgram, AnyAddressSpaceThatOneJobFitsIsEnoughForMore) {
+  if (gWindows) GTEST_SKIP() << "the address-space limit is a POSIX one";
+  if (gCommand.size() > 1) GTEST_SKIP() << "under a runner the limit would be the runner's";
+  if (kSanitized != nullptr) GTEST_SKIP() << kSanitized;
+  struct Mode {
+    const char* option;
+    int lines;
+  };
+  const Mode modes[] = {{"--csv", 60000}, {"--explain", 6000}};
+  for (const Mode& mode : modes) {
+    std::string lines;
+    for (int i = 0; i < mode.lines; ++i) lines += "0 0 0 1 1 1\n";
+    writeFile("shortest.txt", lines);
+    const std::string input = path("shortest.txt");
+    std::vector<rlim_t> megabytes;
+    for (rlim_t mb = 3; mb <= 60; mb += 3) megabytes.push_back(mb);
+    megabytes.insert(megabytes.end(), {100, 400});
+    std::size_t compared = 0;
+    for (const rlim_t mb : megabytes) {
+      const auto limited = [mb] {
+        const rlimit limit{mb << 20, mb << 20};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+      };
+      const ChildRun one = runInChild({mode.option, "--jobs", "1", input}, 0, limited);
+      if (!one.exited || one.status != 0) continue;  // not even one job fits
+      ++compared;
+      for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(std::string(mode.option) + ", " + std::to_string(mb) + " MB, run " +
+                     std::to_string(run));
+        const ChildRun more = runInChild({mode.option, "--jobs", "8", input}, 0, limited);
+        ASSERT_TRUE(more.exited) << "signal " << more.signal;
+        EXPECT_EQ(more.status, 0) << more.errors.substr(0, 200);
+        EXPECT_TRUE(more.output == one.output) << "not the bytes of one job";
+      }
+    }
+    // One job fits in most of them.
+    EXPECT_GT(compared, megabytes.size() / 2) << mode.option;
+  }
+  std::remove(path("shortest.txt").c_str());
+}
+
 // A write that takes only part of a block (here the file size limit, as a
 // full disk would) is reported, and the file keeps only whole lines.
 TEST_F(BatchProgram, AWriteCutShortLeavesWholeLines) {
