@@ -7,6 +7,9 @@
 //     it);
 //   - a line longer than kMaxLineLength bytes is rejected without being held:
 //     at most kMaxLineLength + 1 bytes of a line are ever kept;
+//   - an input's first line that is a CSV header (app::isCsvHeader) is no
+//     move and no fault: it gives what a blank line gives, but for the first
+//     line of a CSV output, whose own header stands for it;
 //   - output: the result line of angles for a move (CR LF included), an empty
 //     line (CR LF) for a rejected or blank line; with `csv`, the header
 //     "x1,y1,z1,x2,y2,z2,uX,uY", then a row of the eight numbers or of eight
