@@ -88,9 +88,12 @@ class MemorySystem final : public BatchInputs, public PositionalInput {
     }
     if (offset + capacity > memoryRunsOutAt) throw std::bad_alloc();
     const std::size_t end = std::min(seen_, failAt_);
-    got = offset >= end ? 0
-                        : current_.copy(buffer, std::min<std::size_t>(capacity, end - offset),
-                                        static_cast<std::size_t>(offset));
+    if (offset >= end) {
+      got = 0;
+      return true;
+    }
+    const auto at = static_cast<std::size_t>(offset);
+    got = current_.copy(buffer, std::min(capacity, end - at), at);
     return true;
   }
   void closeInput() override { current_.clear(); }

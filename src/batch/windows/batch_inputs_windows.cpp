@@ -35,7 +35,7 @@ class WindowsBatchInputs final : public BatchInputs {
     input_ = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (!usable(input_)) {
-      reason = errorText(GetLastError());
+      reason = platform::errorText(GetLastError());
       return false;
     }
     return true;
@@ -44,16 +44,16 @@ class WindowsBatchInputs final : public BatchInputs {
   ReadResult readInput(char* buffer, std::size_t capacity) override {
     DWORD got = 0;
     if (platform::consoleBreakCame()) return {0, false, {}, true};
-    beginWaitingRead();
+    platform::beginWaitingRead();
     const BOOL read = ReadFile(input_, buffer, chunkOf(capacity), &got, nullptr);
-    endWaitingRead();
+    platform::endWaitingRead();
     if (platform::consoleBreakCame()) return {0, false, {}, true};
     lastReadShort_ = got < chunkOf(capacity);
     if (read == 0) {
       const DWORD error = GetLastError();
       // The writing end of a pipe has closed: that is its end.
       if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, false, {}};
-      return {0, true, errorText(error)};
+      return {0, true, platform::errorText(error)};
     }
     return {got, false, {}};
   }
