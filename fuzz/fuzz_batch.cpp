@@ -5,7 +5,8 @@
 //  - there is one output line (one row after the CSV header) per input line,
 //    as a plain reading of the input cuts it into lines;
 //  - each is the result line of that line's six fields (or their CSV row) if
-//    the plain reading finds six coordinates there, and empty otherwise;
+//    the plain reading finds six coordinates there, and empty otherwise (a
+//    CSV header as the first line gives no row of its own);
 //  - readMove finds a move in exactly those lines, with the same six, and
 //    readMoveText too, giving the texts of exactly the lines that are their
 //    six numbers as the result line writes them, joined by single spaces
@@ -63,6 +64,9 @@ angles::stream::BatchOptions optionsFor(Mode mode, std::size_t jobs) {
 // Built from the standard library's digits, not from the formatter the
 // stream uses.
 std::string expectedLine(const reference::Line& line, bool csv, angles::Angles a) {
+  // The input's first line is the output's first: with CSV, the output's
+  // own header stands for a header there.
+  if (line.kind == reference::LineKind::header && csv) return "";
   if (line.kind != reference::LineKind::move) return csv ? ",,,,,,,\n" : "\r\n";
   const auto& c = line.coordinates;
   const auto n = [](std::int32_t v) { return std::to_string(v); };
@@ -175,6 +179,9 @@ void checkExplained(const std::vector<reference::Line>& lines, std::string_view 
     switch (lines[i].kind) {
       case reference::LineKind::blank:
         if (object != "{\"kind\":\"blank\"}") std::abort();
+        break;
+      case reference::LineKind::header:
+        if (object != "{\"kind\":\"header\"}") std::abort();
         break;
       case reference::LineKind::rejected:
         if (!startsWith(object, "{\"kind\":\"rejected\",\"reason\":\"") ||
@@ -296,7 +303,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     angles::FloatingPointScope fpu;
     for (const std::string& line : reference::linesOf(input)) {
-      const reference::Line want = reference::readLine(line);
+      const reference::Line want =
+          lines.empty() ? reference::readFirstLine(line) : reference::readLine(line);
       lines.push_back(want);
       checkReadMove(line, want);
       if (want.kind == reference::LineKind::rejected) ++rejected;
