@@ -64,9 +64,6 @@ angles::stream::BatchOptions optionsFor(Mode mode, std::size_t jobs) {
 // Built from the standard library's digits, not from the formatter the
 // stream uses.
 std::string expectedLine(const reference::Line& line, bool csv, angles::Angles a) {
-  // The input's first line is the output's first: with CSV, the output's
-  // own header stands for a header there.
-  if (line.kind == reference::LineKind::header && csv) return "";
   if (line.kind != reference::LineKind::move) return csv ? ",,,,,,,\n" : "\r\n";
   const auto& c = line.coordinates;
   const auto n = [](std::int32_t v) { return std::to_string(v); };
@@ -171,17 +168,19 @@ bool endsWith(std::string_view s, std::string_view end) {
 // The explanation of each line: its kind's object; a move's names its
 // points first and the library's angles last (in the standard library's
 // digits), and is the object explainMove gives for it.
-void checkExplained(const std::vector<reference::Line>& lines, std::string_view output) {
+void checkExplained(const std::vector<reference::Line>& lines, bool header,
+                    std::string_view output) {
   const std::vector<std::string_view> objects = outputLines(output);
   if (objects.size() != lines.size()) std::abort();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view object = objects[i];
+    if (i == 0 && header) {
+      if (object != "{\"kind\":\"header\"}") std::abort();
+      continue;
+    }
     switch (lines[i].kind) {
       case reference::LineKind::blank:
         if (object != "{\"kind\":\"blank\"}") std::abort();
-        break;
-      case reference::LineKind::header:
-        if (object != "{\"kind\":\"header\"}") std::abort();
         break;
       case reference::LineKind::rejected:
         if (!startsWith(object, "{\"kind\":\"rejected\",\"reason\":\"") ||
@@ -300,13 +299,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string expected = csv ? "x1,y1,z1,x2,y2,z2,uX,uY\n" : "";
   std::size_t rejected = 0;
   std::size_t moves = 0;
+  bool header = false;
   {
     angles::FloatingPointScope fpu;
     for (const std::string& line : reference::linesOf(input)) {
-      const reference::Line want =
-          lines.empty() ? reference::readFirstLine(line) : reference::readLine(line);
+      const reference::Line want = reference::readLine(line);
       lines.push_back(want);
       checkReadMove(line, want);
+      // The first line may be a CSV header: no fault, and with CSV the
+      // output's own header stands for it.
+      if (lines.size() == 1 && reference::isCsvHeader(line)) {
+        header = true;
+        if (!csv) expected += "\r\n";
+        continue;
+      }
       if (want.kind == reference::LineKind::rejected) ++rejected;
       angles::Angles a{};
       if (want.kind == reference::LineKind::move) {
@@ -336,7 +342,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (mode == Mode::explain) {
-    checkExplained(lines, one.output.bytes);
+    checkExplained(lines, header, one.output.bytes);
   } else {
     if (one.output.bytes != expected) std::abort();
     checkOwnOutput(one.output.bytes, block, moves);

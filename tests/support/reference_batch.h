@@ -53,7 +53,7 @@ inline std::vector<std::string> fieldsOf(std::string_view line) {
   return fields;
 }
 
-enum class LineKind { move, blank, rejected, header };
+enum class LineKind { move, blank, rejected };
 
 struct Line {
   LineKind kind = LineKind::rejected;
@@ -83,16 +83,11 @@ inline Line readLine(std::string_view line) {
   return result;
 }
 
-// An input's first line: the header of a CSV file of moves (the names of
-// the six coordinates, with those of the two angles or not) is a header;
-// any other is read as every line is.
-inline Line readFirstLine(std::string_view line) {
-  if (line == "x1,y1,z1,x2,y2,z2" || line == "x1,y1,z1,x2,y2,z2,uX,uY") {
-    Line header;
-    header.kind = LineKind::header;
-    return header;
-  }
-  return readLine(line);
+// Whether an input's first line is the header of a CSV file of moves (the
+// names of the six coordinates, with those of the two angles or not): no
+// move and no fault.
+inline bool isCsvHeader(std::string_view line) {
+  return line == "x1,y1,z1,x2,y2,z2" || line == "x1,y1,z1,x2,y2,z2,uX,uY";
 }
 
 // Whether a move's line is its six numbers as std::to_string writes them,
