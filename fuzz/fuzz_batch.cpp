@@ -5,7 +5,8 @@
 //  - there is one output line (one row after the CSV header) per input line,
 //    as a plain reading of the input cuts it into lines;
 //  - each is the result line of that line's six fields (or their CSV row) if
-//    the plain reading finds six coordinates there, and empty otherwise;
+//    the plain reading finds six coordinates there, and empty otherwise (a
+//    CSV header as the first line gives no row of its own);
 //  - readMove finds a move in exactly those lines, with the same six, and
 //    readMoveText too, giving the texts of exactly the lines that are their
 //    six numbers as the result line writes them, joined by single spaces
@@ -167,11 +168,16 @@ bool endsWith(std::string_view s, std::string_view end) {
 // The explanation of each line: its kind's object; a move's names its
 // points first and the library's angles last (in the standard library's
 // digits), and is the object explainMove gives for it.
-void checkExplained(const std::vector<reference::Line>& lines, std::string_view output) {
+void checkExplained(const std::vector<reference::Line>& lines, bool header,
+                    std::string_view output) {
   const std::vector<std::string_view> objects = outputLines(output);
   if (objects.size() != lines.size()) std::abort();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view object = objects[i];
+    if (i == 0 && header) {
+      if (object != "{\"kind\":\"header\"}") std::abort();
+      continue;
+    }
     switch (lines[i].kind) {
       case reference::LineKind::blank:
         if (object != "{\"kind\":\"blank\"}") std::abort();
@@ -293,12 +299,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string expected = csv ? "x1,y1,z1,x2,y2,z2,uX,uY\n" : "";
   std::size_t rejected = 0;
   std::size_t moves = 0;
+  bool header = false;
   {
     angles::FloatingPointScope fpu;
     for (const std::string& line : reference::linesOf(input)) {
       const reference::Line want = reference::readLine(line);
       lines.push_back(want);
       checkReadMove(line, want);
+      // The first line may be a CSV header: no fault, and with CSV the
+      // output's own header stands for it.
+      if (lines.size() == 1 && reference::isCsvHeader(line)) {
+        header = true;
+        if (!csv) expected += "\r\n";
+        continue;
+      }
       if (want.kind == reference::LineKind::rejected) ++rejected;
       angles::Angles a{};
       if (want.kind == reference::LineKind::move) {
@@ -328,7 +342,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (mode == Mode::explain) {
-    checkExplained(lines, one.output.bytes);
+    checkExplained(lines, header, one.output.bytes);
   } else {
     if (one.output.bytes != expected) std::abort();
     checkOwnOutput(one.output.bytes, block, moves);

@@ -21,16 +21,14 @@
 #include "angles/direction_angles.h"
 #include "angles/stream/batch_stream.h"
 #include "collecting_output.h"
-#include "src/batch/batch_program.h"
 #include "stream_runs.h"
 #include "test_fpu.h"
 
-namespace angles::batch {
+namespace angles::stream {
 
-// The program is built of the front end's pieces, which the cases use too.
+// The stream is built of the front end's pieces, which the cases use too.
 using namespace angles::app;
 
-using namespace angles::stream;
 namespace {
 
 std::string summary(std::uint64_t checked, std::uint64_t differing, std::uint64_t unread) {
@@ -249,8 +247,8 @@ TEST(BatchCheck, PlantedLinesInEveryFormInPiecesAndOnSeveralJobs) {
     ASSERT_GT(expected.unread, kShownMessages);  // the closing count of messages is seen too
     std::string wantedMessages = expected.messages;
     wantedMessages += "angles-batch: " + std::to_string(expected.unread - kShownMessages) +
-                      " more rejected lines not shown (" + std::to_string(expected.unread) +
-                      " rejected in all)\n";
+                      " more lines not read, not shown (" + std::to_string(expected.unread) +
+                      " not read in all)\n";
     wantedMessages += summary(expected.checked, expected.differing, expected.unread);
     for (const bool atOffsets : {false, true}) {
       for (const std::size_t jobs :
@@ -304,6 +302,12 @@ TEST(BatchCheck, WhatEachLineIsAndTheStatus) {
        summary(2, 0, 0), kCheckAllAgree},
       {"x1,y1,z1,x2,y2,z2,uX,uY\n0,0,0,3,4,0,45,90\n,,,,,,,\n10,-3,7,7,1,4,36,225\n", "",
        summary(2, 0, 0), kCheckAllAgree},
+      // a file of moves' header, first: neither checked nor unread; elsewhere
+      // it is no line of the programs'
+      {"x1,y1,z1,x2,y2,z2\r\n0,0,0,3,4,0,45,90\n", "", summary(1, 0, 0), kCheckAllAgree},
+      {"\xEF\xBB\xBFx1,y1,z1,x2,y2,z2", "", summary(0, 0, 0), kCheckAllAgree},
+      {"0,0,0,3,4,0,45,90\nx1,y1,z1,x2,y2,z2\n", "",
+       batchMessage("in:2", kUnreadReason) + summary(1, 0, 1), kCheckSomeUnread},
       // the output of a run with rejected lines: empty lines carry nothing
       {"\r\n[0,0,0] => [3,4,0]: uX=45 uY=90\r\n\r\n", "", summary(1, 0, 0), kCheckAllAgree},
       {"", "", summary(0, 0, 0), kCheckAllAgree},
@@ -343,6 +347,14 @@ TEST(BatchCheck, WhatEachLineIsAndTheStatus) {
     EXPECT_EQ(run.messages, summary(0, 0, 0));
     EXPECT_EQ(run.status, kCheckAllAgree);
   }
+}
+
+// A name with control bytes in the report: each of them as '?', so that
+// each report line is one line, as the messages' names are.
+TEST(BatchCheck, NamesInReportsHoldNoControlByte) {
+  const StreamRun run = check({{"a\nb\x1B[1m\r", "0,0,0,3,4,0,45,91\nbad\n"}}, 1, false, 1);
+  EXPECT_EQ(run.output, report("a?b?[1m?", 1, {45, 91}, {45, 90}));
+  EXPECT_EQ(run.messages, batchMessage("a?b?[1m?:2", kUnreadReason) + summary(1, 1, 1));
 }
 
 // A line longer than any the programs write is one line not read, in the
@@ -417,40 +429,9 @@ TEST(BatchCheck, EveryLineDifferentInBoundedMemory) {
   EXPECT_LT(run.after > run.afterWarmUp ? run.after - run.afterWarmUp : 0, std::size_t{64} * 1024);
   // Four slots per job, each a chunk of input and its report, besides the
   // threads themselves.
-  EXPECT_LT(run.afterWarmUp - run.before, kJobs * 4 * (kChunkSize + 6 * kChunkSize) + (1u << 20));
+  EXPECT_LT(run.afterWarmUp - run.before, kJobs * kWorkerHeap);
   EXPECT_EQ(run.status, kCheckSomeDiffer);
 }
 
-class NoInputs final : public BatchInputs {
- public:
-  bool openInput(const std::string&, std::string& reason) override {
-    reason = "No such file or directory";
-    return false;
-  }
-  ReadResult readInput(char*, std::size_t) override { return {0, false, {}}; }
-  void closeInput() override {}
-};
-
-TEST(BatchCheck, Options) {
-  EXPECT_TRUE(parseBatchArguments({"--check", "a"}).check);
-  EXPECT_FALSE(parseBatchArguments({"a"}).check);
-  const BatchCommand both = parseBatchArguments({"--check", "--csv"});
-  EXPECT_EQ(both.action, BatchAction::usageError);
-  EXPECT_EQ(both.problem, "options '--check' and '--csv' cannot be combined");
-  EXPECT_EQ(parseBatchArguments({"--csv", "x", "--check"}).action, BatchAction::usageError);
-  // An unknown option is told first, wherever it stands.
-  EXPECT_EQ(parseBatchArguments({"--check", "--csv", "--bogus"}).problem,
-            "unknown option '--bogus'");
-  // A file that cannot be opened: status 2, and the count closes the run.
-  NoInputs inputs;
-  CollectingOutput output;
-  CollectingOutput messages;
-  FloatingPointScope fpu;
-  EXPECT_EQ(runBatchProgram({"--check", "gone"}, "1", 1, inputs, output, messages), kBatchTrouble);
-  EXPECT_EQ(output.bytes, "");
-  EXPECT_EQ(messages.bytes,
-            batchMessage("gone", "cannot open: No such file or directory") + summary(0, 0, 0));
-}
-
 }  // namespace
-}  // namespace angles::batch
+}  // namespace angles::stream

@@ -546,6 +546,53 @@ TEST_F(BatchProgram, AddressSpaceLimits) {
   std::remove(large.c_str());
 }
 
+// Under any limit of address space at which one job converts the whole
+// input, more jobs do too, with the same bytes, every time: a worker whose
+// slots or stack cannot be had is done without, and one that starts takes
+// no memory after it, so no run depends on when its threads ran. The
+// limits climb past those at which each further worker's stack fits; the
+// shortest moves give the most output, plain and explained.
+TEST_F(BatchProgram, AnyAddressSpaceThatOneJobFitsIsEnoughForMore) {
+  if (gWindows) GTEST_SKIP() << "the address-space limit is a POSIX one";
+  if (gCommand.size() > 1) GTEST_SKIP() << "under a runner the limit would be the runner's";
+  if (kSanitized != nullptr) GTEST_SKIP() << kSanitized;
+  struct Mode {
+    const char* option;
+    int lines;
+  };
+  const Mode modes[] = {{"--csv", 60000}, {"--explain", 6000}};
+  for (const Mode& mode : modes) {
+    std::string lines;
+    for (int i = 0; i < mode.lines; ++i) lines += "0 0 0 1 1 1\n";
+    writeFile("shortest.txt", lines);
+    const std::string input = path("shortest.txt");
+    std::vector<rlim_t> megabytes;
+    for (rlim_t mb = 3; mb <= 60; mb += 3) megabytes.push_back(mb);
+    megabytes.insert(megabytes.end(), {100, 400});
+    std::size_t compared = 0;
+    for (const rlim_t mb : megabytes) {
+      const auto limited = [mb] {
+        const rlimit limit{mb << 20, mb << 20};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+      };
+      const ChildRun one = runInChild({mode.option, "--jobs", "1", input}, 0, limited);
+      if (!one.exited || one.status != 0) continue;  // not even one job fits
+      ++compared;
+      for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(std::string(mode.option) + ", " + std::to_string(mb) + " MB, run " +
+                     std::to_string(run));
+        const ChildRun more = runInChild({mode.option, "--jobs", "8", input}, 0, limited);
+        ASSERT_TRUE(more.exited) << "signal " << more.signal;
+        EXPECT_EQ(more.status, 0) << more.errors.substr(0, 200);
+        EXPECT_TRUE(more.output == one.output) << "not the bytes of one job";
+      }
+    }
+    // One job fits in most of them.
+    EXPECT_GT(compared, megabytes.size() / 2) << mode.option;
+  }
+  std::remove(path("shortest.txt").c_str());
+}
+
 // A write that takes only part of a block (here the file size limit, as a
 // full disk would) is reported, and the file keeps only whole lines.
 TEST_F(BatchProgram, AWriteCutShortLeavesWholeLines) {
@@ -587,6 +634,79 @@ TEST_F(BatchProgram, AWriteCutShortLeavesWholeLines) {
   // the limit after it).
   EXPECT_EQ(message.substr(0, message.find('\n') + 1),
             "angles-batch: cannot write standard output: File too large\n");
+}
+
+// A regular file cut short while the program reads it, converted and
+// checked, on one job and several. The program reads the file's first chunk,
+// then writes its answer into a pipe too small to hold it and waits there;
+// only then is the file cut (within its second chunk), and the pipe read
+// on. So the chunks after the first are read after the cut, every time: the
+// whole lines before the cut are answered, then the message names the file,
+// and the status is 2.
+TEST_F(BatchProgram, AFileCutShortWhileItIsRead) {
+  if (gWindows) GTEST_SKIP() << "the pipe's size is set with a Linux fcntl";
+  const std::string name = path("cut.txt");
+  const std::size_t cut = 100005;
+  for (const bool check : {false, true}) {
+    // Lines of 12 bytes, or result lines of 32 whose angles all differ.
+    const std::string line = check ? "[0,0,0] => [3,4,0]: uX=45 uY=91\n" : "0 0 0 3 4 0\n";
+    std::string lines;
+    for (int i = 0; i < 30000; ++i) lines += line;
+    const std::size_t whole = cut / line.size();
+    std::string want;
+    for (std::size_t i = 1; i <= whole; ++i) {
+      want += check ? name + ":" + std::to_string(i) + ": uX=45 uY=91 expected uX=45 uY=90\n"
+                    : kLine345;
+    }
+    const std::string failure =
+        message(name, "cannot read: the file became shorter while it was read");
+    const std::string wantErrors =
+        check ? failure + checkCount(static_cast<int>(whole), static_cast<int>(whole), 0) : failure;
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(std::string(check ? "--check" : "converted") + ", jobs " + jobs);
+      writeFile("cut.txt", lines);
+      int out[2];
+      ASSERT_EQ(pipe(out), 0);
+      ASSERT_GE(fcntl(out[1], F_SETPIPE_SZ, 4096), 0);
+      const std::string errors = path("cut.err");
+      std::vector<std::string> words = gCommand;
+      words.insert(words.end(), {"--jobs", jobs});
+      if (check) words.push_back("--check");
+      words.push_back(name);
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        dup2(out[1], 1);
+        dup2(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        close(out[0]);
+        execvp(argv[0], argv.data());
+        _exit(127);
+      }
+      close(out[1]);
+      // The first byte of the answer: the first chunk has been read, and
+      // the rest of its answer cannot be written until the pipe is read.
+      std::string got(1, '\0');
+      ASSERT_EQ(read(out[0], got.data(), 1), 1);
+      ASSERT_EQ(truncate(name.c_str(), static_cast<off_t>(cut)), 0);
+      char block[65536];
+      for (ssize_t n; (n = read(out[0], block, sizeof block)) > 0;) {
+        got.append(block, static_cast<std::size_t>(n));
+      }
+      close(out[0]);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 2);
+      EXPECT_TRUE(got == want) << "not the answers to the whole lines before the cut: "
+                               << got.size() << " bytes, not " << want.size();
+      EXPECT_EQ(readWhole(errors), wantErrors);
+      std::remove(errors.c_str());
+    }
+  }
+  std::remove(name.c_str());
 }
 
 // Four kinds of line, whose answers are known, in an order that is not

@@ -45,6 +45,21 @@ def sessions(path):
     return found
 
 
+# The commands a session may use to be run here: the programs of this build
+# and what feeds them. A session that needs more (an installed package, a
+# server) is run where that is set up: docs/sql.md's by scripts/test-debs.sh.
+OURS = {"angles", "angles-batch", "cat", "echo", "printf"}
+
+
+def runnable(steps):
+    for command, _ in steps:
+        for segment in re.split(r"\|\||&&|[|;]", command):
+            words = segment.split()
+            if words and words[0] not in OURS:
+                return False
+    return True
+
+
 def pattern(shown):
     return re.compile(".*".join(re.escape(part) for part in shown.split("...")) + r"\Z")
 
@@ -76,6 +91,8 @@ def main():
     failures = count = 0
     for path in files:
         for line, steps in sessions(path):
+            if not runnable(steps):
+                continue
             count += 1
             for problem in run(steps, programs):
                 print(f"{path}:{line}: {problem}", file=sys.stderr)

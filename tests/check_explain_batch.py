@@ -4,15 +4,17 @@
     check_explain_batch.py [--schema SCHEMA] PROGRAM [EMULATOR...]
 
 Writes an input of every kind of line (moves in and beyond the small domain,
-the special cases, blank and rejected lines, CR LF ends, a byte-order mark),
+the special cases, blank and rejected lines, a CSV header first, CR LF ends, a
+byte-order mark),
 long enough for many chunks, and checks that --explain
 
   - gives the same bytes read from a file or a pipe, with one job or several;
   - writes one JSON object per input line, and exactly the messages and the
     status of the plain mode;
   - has a move object, with the plain line's points and angles, where the
-    plain mode has a result line, and a blank or rejected object where it has
-    an empty line (a rejected one's reason is its message's text);
+    plain mode has a result line, and a blank, rejected or (first) header
+    object where it has an empty line (a rejected one's reason is its
+    message's text);
   - keeps its keys in their stated order;
   - with --schema: every line is valid under docs/explain.schema.json
     (python3-jsonschema; the test is skipped, status 77, without it).
@@ -37,7 +39,7 @@ FOLD_KEYS = ["applied", "remainder", "uX"]
 
 def lines_of_every_kind():
     fixed = [
-        "0 0 0 3 4 0", "0,0,0,1,1,1", "0 0 0 0 0 0", "0 0 0 4 0 3", "0 0 0 -2 -5 0",
+        "x1,y1,z1,x2,y2,z2", "0 0 0 3 4 0", "0,0,0,1,1,1", "0 0 0 0 0 0", "0 0 0 4 0 3", "0 0 0 -2 -5 0",
         "0 0 0 -1 0 52", "0 0 0 -1 -1 52", "0 0 0 26 0 26", "0 0 0 1 0 128",
         "0 0 0 128 0 128", "-8388608 -8388608 -8388608 8388607 8388607 8388607",
         "-2147483648 -2147483648 -2147483648 2147483647 2147483647 2147483647",
@@ -156,7 +158,7 @@ def main():
         if len(messages) < 20:
             problems.append(f"only {len(messages)} messages")
         seen = set()
-        counts = {"move": 0, "blank": 0, "rejected": 0}
+        counts = {"move": 0, "blank": 0, "rejected": 0, "header": 0}
         for number, (plain_line, line) in enumerate(zip(plain_lines, explained), start=1):
             if len(problems) > 20:
                 break
@@ -177,6 +179,9 @@ def main():
                 if number in messages and obj["reason"] != messages[number]:
                     problems.append(f"line {number}: reason {obj['reason']!r}, message "
                                     f"{messages[number]!r}")
+            elif kind == "header":
+                if number != 1 or number in messages:
+                    problems.append(f"line {number}: a header object")
             elif kind != "blank" or number in messages:
                 problems.append(f"line {number}: {line!r} for an empty line")
             if line not in seen:

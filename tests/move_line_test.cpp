@@ -270,7 +270,18 @@ TEST(BatchLine, NearlyPlainLinesAgreeWithTheReference) {
     ASSERT_EQ(got.kind == LineKind::move, want.kind == reference::LineKind::move)
         << rejectionReason(got);
     ASSERT_EQ(quick, want.kind == reference::LineKind::move);
-    if (want.kind != reference::LineKind::move) continue;
+    // The one reading that also says what any other line is: what
+    // readMoveLine says of it, reason and all.
+    Point textStart{}, textEnd{};
+    MoveText text{};
+    MoveLine other{};
+    ASSERT_EQ(readMoveText(line, textStart, textEnd, text, other), quick);
+    if (want.kind != reference::LineKind::move) {
+      ASSERT_EQ(other.kind == LineKind::blank, want.kind == reference::LineKind::blank);
+      ASSERT_EQ(other.kind, got.kind);
+      ASSERT_EQ(rejectionReason(other), rejectionReason(got));
+      continue;
+    }
     ++moves;
     const std::int32_t values[] = {got.startPoint.x, got.startPoint.y, got.startPoint.z,
                                    got.endPoint.x,   got.endPoint.y,   got.endPoint.z};

@@ -88,6 +88,9 @@ void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream
     inputs.closeInput();
     return;
   }
+  std::uint64_t expected = 0;
+  const bool sized = inputs.sizeInTurn(expected);
+  std::uint64_t read = 0;
   for (;;) {
     // Before waiting for a pipe whose writer has paused, the lines so far
     // are answered: `tail -f log | angles-batch` keeps up with the log.
@@ -100,9 +103,16 @@ void readInput(const std::string& name, BatchInputs& inputs, BatchStream& stream
       break;
     }
     if (got.size == 0) {
-      stream.endInput();
+      // A file that ends before the size it had when it was opened was cut
+      // short while it was read: its end is not the end of its lines.
+      if (sized && read < expected) {
+        stream.inputFailed(name, "cannot read: " + std::string(kInputBecameShorter));
+      } else {
+        stream.endInput();
+      }
       break;
     }
+    read += got.size;
     if (!stream.fedRoom(got.size)) break;
   }
   inputs.closeInput();

@@ -58,6 +58,15 @@ class BatchInputs {
     static_cast<void>(size);
     return nullptr;
   }
+  // For an input read in turn: the number of bytes it holds from where
+  // reading begins, when it says (a regular file whose size means its
+  // bytes), so that an end before them is told as the file having become
+  // shorter; false where nothing is known (a pipe, a terminal, a file whose
+  // size says nothing, as those of /proc).
+  virtual bool sizeInTurn(std::uint64_t& size) {
+    static_cast<void>(size);
+    return false;
+  }
   // The positional input has been read up to `offset`: a descriptor that
   // others share (standard input) is left there, as reading it in turn would
   // leave it, for whoever reads it next.

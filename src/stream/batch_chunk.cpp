@@ -13,6 +13,7 @@
 #include "angles/floating_point_scope.h"
 #include "angles/stream/batch_stream.h"
 #include "byte_order_mark.h"
+#include "chunk_lines.h"
 
 namespace angles::stream {
 
@@ -28,6 +29,33 @@ constexpr char kEmptyLine[] = "\r\n";
 constexpr std::size_t kGroupLines = 256;
 
 }  // namespace
+
+void OutputBytes::provide(std::size_t capacity) {
+  size_ = 0;
+  if (capacity <= capacity_) return;
+  bytes_.reset();  // the old buffer is given back before the new one is taken
+  capacity_ = 0;
+  bytes_.reset(new char[capacity]);
+  capacity_ = capacity;
+}
+
+std::size_t chunkOutputBound(LineForm form, bool check, std::size_t chunkSize) {
+  constexpr std::size_t kReportLineRoom = 4 * 11 + 24;
+  std::size_t perByte = 4;
+  std::size_t lineRoom = kResultLineRoom;
+  if (check) {
+    lineRoom = kReportLineRoom;
+  } else if (form == LineForm::csvRow) {
+    perByte = 8;
+    lineRoom = kCsvRowRoom;
+  } else if (form == LineForm::explanation) {
+    perByte = 125;
+    lineRoom = kExplanationJsonRoom;
+  }
+  return perByte * chunkSize + 2 * lineRoom + kCsvHeader.size();
+}
+
+std::size_t chunkDifferenceBound(std::size_t chunkSize) { return chunkSize / 16 + 2; }
 
 char* OutputBytes::reserve(std::size_t room) {
   if (room > capacity_ - size_) {
@@ -49,31 +77,33 @@ namespace {
 
 class ChunkConverter {
  public:
-  ChunkConverter(LineForm form, MoveEngine engine, ChunkResult& result)
+  // What a line is, for its output.
+  enum class Kind : std::uint8_t { move, blank, header, rejected };
+
+  ChunkConverter(LineForm form, bool headerWritten, MoveEngine engine, ChunkResult& result)
       : csv_(form == LineForm::csvRow),
+        headerWritten_(headerWritten),
         explain_(form == LineForm::explanation),
         engine_(engine),
         result_(result) {}
 
   // False once a failure has ended the chunk.
-  bool line(std::string_view text, bool ended) {
-    // Only the CR right before the LF is part of the line end.
-    if (ended && !text.empty() && text.back() == '\r') text.remove_suffix(1);
-    if (text.size() > kMaxLineLength) return overlongLine();
+  bool line(const ChunkLine& line) {
+    if (line.overlong) return overlongLine();
+    const std::string_view text = line.text;
     Move& move = moves_[moveCount_];
-    // The quick reader takes the plain lines (and says where the texts of
-    // their fields lie, for copying); the full one says what the others
-    // are, and why one is rejected.
-    if (readMoveText(text, move.startPoint, move.endPoint, texts_[moveCount_])) {
-      kinds_[count_] = LineKind::move;
+    // One reading of the line: its points (and where the texts of its
+    // fields lie, for copying), or what it is and why it was rejected.
+    if (readMoveText(text, move.startPoint, move.endPoint, texts_[moveCount_], read_[count_])) {
+      kinds_[count_] = Kind::move;
       ++moveCount_;
+    } else if (read_[count_].kind == LineKind::blank) {
+      kinds_[count_] = Kind::blank;
+    } else if (line.first && isCsvHeader(text)) {
+      // A CSV file of moves that starts with its header: no move, no fault.
+      kinds_[count_] = Kind::header;
     } else {
-      const MoveLine& read = read_[count_] = readMoveLine(text);
-      kinds_[count_] = read.kind;
-      if (read.kind == LineKind::move) {
-        move = {read.startPoint, read.endPoint};
-        ++moveCount_;
-      }
+      kinds_[count_] = Kind::rejected;
     }
     return ++count_ < kGroupLines || writeGroup();
   }
@@ -81,7 +111,7 @@ class ChunkConverter {
   bool overlongLine() {
     read_[count_] = MoveLine{};
     read_[count_].kind = LineKind::tooLong;
-    kinds_[count_] = LineKind::tooLong;
+    kinds_[count_] = Kind::rejected;
     return ++count_ < kGroupLines || writeGroup();
   }
 
@@ -108,7 +138,7 @@ class ChunkConverter {
     for (std::size_t i = 0; i < count_; ++i) {
       ++result_.lines;
       switch (kinds_[i]) {
-        case LineKind::move:
+        case Kind::move:
           if (move == converted) return fail();
           if (explain_) {
             if (!writeExplanation(moves_[move])) return fail();
@@ -117,10 +147,13 @@ class ChunkConverter {
           }
           ++move;
           break;
-        case LineKind::blank:
+        case Kind::blank:
           writeEmptyLine();
           break;
-        default:
+        case Kind::header:
+          writeHeaderLine();
+          break;
+        case Kind::rejected:
           reject(read_[i]);
           break;
       }
@@ -178,14 +211,33 @@ class ChunkConverter {
     }
   }
 
+  // The header of a CSV file of moves: where the output's own CSV header
+  // has just been written for it (the first line of the output), nothing
+  // more; else the line of a line that gives no move.
+  void writeHeaderLine() {
+    if (explain_) {
+      result_.output.append(kHeaderLineJson.data(), kHeaderLineJson.size());
+    } else if (!(csv_ && result_.lines == 1 && headerWritten_)) {
+      writeEmptyLine();
+    }
+  }
+
+  // The reason is written where the message keeps it, or (past the shown
+  // messages) in a buffer of its own: no memory is taken for it.
   void reject(const MoveLine& read) {
     ++result_.rejected;
+    char unshown[kRejectionReasonRoom];
+    std::string_view reason;
     if (result_.messages.size() < kShownMessages) {
-      result_.messages.push_back({result_.lines, rejectionReason(read)});
+      ChunkMessage& message = result_.messages.emplace_back();
+      message.line = result_.lines;
+      message.size = writeRejectionReason(read, message.reason);
+      reason = message.text();
+    } else if (explain_) {
+      reason = {unshown, writeRejectionReason(read, unshown)};
     }
     if (explain_) {
       OutputBytes& out = result_.output;
-      const std::string reason = rejectionReason(read);
       out.grown(appendRejectedLineJson(reason, out.reserve(kExplanationJsonRoom)));
       return;
     }
@@ -193,14 +245,15 @@ class ChunkConverter {
   }
 
   bool csv_;
+  bool headerWritten_;  // the chunk's output starts with the CSV header
   bool explain_;
   MoveEngine engine_;
   ChunkResult& result_;
   NumericFailure failure_{};
   std::size_t count_ = 0;
   std::size_t moveCount_ = 0;
-  LineKind kinds_[kGroupLines];
-  MoveLine read_[kGroupLines];  // for the lines the quick reader leaves
+  Kind kinds_[kGroupLines];
+  MoveLine read_[kGroupLines];  // what each line that is no move is
   Move moves_[kGroupLines];
   MoveText texts_[kGroupLines];  // of each move, as readMoveText gives them
   Angles angles_[kGroupLines];
@@ -216,21 +269,12 @@ void convertChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, Chu
   result.failed = false;
   if (chunk.withCsvHeader) result.output.append(kCsvHeader.data(), kCsvHeader.size());
 
-  ChunkConverter converter(form, engine, result);
-  const char* at = chunk.bytes;
-  const char* const end = chunk.bytes + chunk.size;
-  while (at != end) {
-    const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-    if (found == nullptr) {
-      // Only the unended last line of an input gets here.
-      if (!converter.line({at, static_cast<std::size_t>(end - at)}, false)) return;
-      break;
-    }
-    const char* lineEnd = static_cast<const char*>(found);
-    if (!converter.line({at, static_cast<std::size_t>(lineEnd - at)}, true)) return;
-    at = lineEnd + 1;
+  ChunkConverter converter(form, chunk.withCsvHeader, engine, result);
+  ChunkLines lines(chunk);
+  ChunkLine line;
+  while (lines.next(line)) {
+    if (!converter.line(line)) return;
   }
-  if (chunk.trailingOverlong && !converter.overlongLine()) return;
   converter.writeGroup();
 }
 
@@ -252,13 +296,21 @@ bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, LineForm
   if (to > chunk.inputEnd) to = chunk.inputEnd;
   std::size_t size = 0;
   const auto wanted = static_cast<std::size_t>(to - from);
+  bool whole = true;
   while (size < wanted) {
     std::size_t got = 0;
-    if (!chunk.input->readAt(from + size, buffer + size, wanted - size, got, reason)) return false;
-    if (got == 0) break;  // the input is shorter than it was: its end is here
+    if (!chunk.input->readAt(from + size, buffer + size, wanted - size, got, reason)) {
+      whole = false;
+      break;
+    }
+    if (got == 0) {  // before the size it had: it became shorter as it was read
+      reason.assign(kInputBecameShorter);
+      whole = false;
+      break;
+    }
     size += got;
   }
-  const bool inputEndsHere = from + size == chunk.inputEnd || size < wanted;
+  const bool inputEndsHere = whole && from + size == chunk.inputEnd;
   const char* const bufferEnd = buffer + size;
   const char* const rangeEnd = buffer + (chunk.end - from < size ? chunk.end - from : size);
 
@@ -277,7 +329,7 @@ bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, LineForm
   // it longer than the longest line. The last of them is the line that holds
   // the range's last byte, so only its LF is looked for (convertChunk finds
   // the others as it reads them): the first LF from that byte on.
-  ChunkInput input{first, 0, false, withCsvHeader};
+  ChunkInput input{first, 0, false, withCsvHeader, chunk.begin == chunk.inputStart};
   const char* at = first;
   if (first < rangeEnd) {
     const char* lineEnd = findLineEnd(rangeEnd - 1, bufferEnd);
@@ -285,6 +337,11 @@ bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, LineForm
       at = lineEnd + 1;
     } else if (inputEndsHere) {
       at = bufferEnd;  // the unended last line of the input
+    } else if (!whole) {
+      // The line that the failed read cut short is dropped, as a pipe's
+      // unfinished line is: the whole lines before it are converted.
+      at = rangeEnd;
+      while (at > first && at[-1] != '\n') --at;
     } else {
       // The chunk ends before that line, which starts after the last LF
       // before the range's last byte (or is the first line).
@@ -295,7 +352,7 @@ bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, LineForm
   }
   input.size = static_cast<std::size_t>(at - first);
   convert(input, form, engine, result);
-  return true;
+  return whole;
 }
 
 }  // namespace angles::stream

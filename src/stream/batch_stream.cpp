@@ -6,6 +6,7 @@
 
 #include "angles/app/csv_row.h"
 #include "angles/app/failure_report.h"
+#include "angles/app/shown_name.h"
 #include "byte_order_mark.h"
 #include "check_report.h"
 #include "chunk_pipeline.h"
@@ -34,6 +35,17 @@ LineForm lineFormOf(const BatchOptions& options) {
   return options.csv ? LineForm::csvRow : LineForm::resultLine;
 }
 
+// An explanation is some hundred times its line: its chunks are the
+// smallest, so that a worker's output stays within a few MiB.
+std::size_t chunkSizeOf(const BatchOptions& options) {
+  const std::size_t size = std::max(options.chunkSize, kMinChunkSize);
+  return options.explain ? std::min(size, kExplanationChunkSize) : size;
+}
+
+// Room for a message or a report line with a name of this many bytes: those
+// of longer names take memory as they are written.
+constexpr std::size_t kNameRoom = 4096;
+
 }  // namespace
 
 BatchStream::BatchStream(const BatchOptions& options, ByteOutput& output, ByteOutput& messages)
@@ -42,10 +54,16 @@ BatchStream::BatchStream(const BatchOptions& options, ByteOutput& output, ByteOu
       interrupted_(options.interrupted),
       check_(options.check),
       watcher_(options.watcher),
-      pipeline_(std::make_unique<ChunkPipeline>(
-          options.jobs, std::max(options.chunkSize, kMinChunkSize), lineFormOf(options),
-          options.engine, options.startWorker, options.check ? &checkChunk : &convertChunk)),
-      headerPending_(options.csv && !options.explain) {}
+      pipeline_(std::make_unique<ChunkPipeline>(options.jobs, chunkSizeOf(options),
+                                                lineFormOf(options), options.check, options.engine,
+                                                options.startWorker)),
+      headerPending_(options.csv && !options.explain) {
+  // What this thread needs as it reads and writes is taken now, with the
+  // slots: a run that has started needs no more memory than it has.
+  scratch_.reset(new char[pipeline_->chunkSize()]);
+  line_.reserve(kNameRoom + 64 + kRejectionReasonRoom);
+  if (check_) report_.reserve(kOutputBlockSize + kNameRoom + 64);
+}
 
 BatchStream::~BatchStream() = default;
 
@@ -58,7 +76,7 @@ bool BatchStream::halted() {
 }
 
 void BatchStream::beginInput(std::string_view name) {
-  inputName_.assign(name);
+  inputName_ = shownName(name);
   inputStarts_ = true;
   ++inputSerial_;
   markMatched_ = 0;
@@ -137,7 +155,6 @@ bool BatchStream::fedRoom(std::size_t size) {
   if (atInputStart_ || overlong_) {
     // A mark to look for, or a line to wait out: feed decides what becomes
     // of the bytes, from a copy (the room is where they may go).
-    if (!scratch_) scratch_.reset(new char[pipeline_->chunkSize()]);
     std::memcpy(scratch_.get(), room(), size);
     return feed(scratch_.get(), size);
   }
@@ -224,7 +241,7 @@ void BatchStream::inputFailed(std::string_view name, std::string_view reason) {
   if (!stopped_) submitChunk();
   writeAllSubmitted();
   trouble_ = true;
-  message(name, reason);
+  message(shownName(name), reason);
 }
 
 int BatchStream::finish() {
@@ -236,8 +253,12 @@ int BatchStream::finish() {
   if (rejectedLines_ > kShownMessages && !interruptedNow()) {
     const std::string total = std::to_string(rejectedLines_);
     const std::string unshown = std::to_string(rejectedLines_ - kShownMessages);
-    writeMessage(messages_, "angles-batch: " + unshown + " more rejected lines not shown (" +
-                                total + " rejected in all)\n");
+    // A check's words for its lines are those of its closing count.
+    writeMessage(messages_, check_
+                                ? "angles-batch: " + unshown + " more lines not read, not shown (" +
+                                      total + " not read in all)\n"
+                                : "angles-batch: " + unshown + " more rejected lines not shown (" +
+                                      total + " rejected in all)\n");
   }
   if (check_ && !interruptedNow()) {
     writeMessage(messages_, checkSummary(checkedLines_, differingLines_, rejectedLines_));
@@ -282,41 +303,53 @@ void BatchStream::writeChunk(const ChunkSlot& chunk) {
     writing_ = false;
     return;
   }
-  if (chunk.readFailed) {
-    // As for a failed read of a stream: the lines before it are written,
-    // the message follows them, and the input ends there.
-    failedSerial_ = chunk.inputSerial;
-    trouble_ = true;
-    message(writtenName_, "cannot read: " + chunk.readFailure);
-    writing_ = false;
-    return;
-  }
   const ChunkResult& result = chunk.result;
   for (const ChunkMessage& rejection : result.messages) {
     if (shownMessages_ == kShownMessages) break;
     ++shownMessages_;
-    message(writtenName_ + ":" + std::to_string(linesWritten_ + rejection.line), rejection.reason);
+    message(writtenName_, linesWritten_ + rejection.line, rejection.text());
   }
   rejectedLines_ += result.rejected;
   if (result.failed) {
-    message(writtenName_ + ":" + std::to_string(linesWritten_ + result.failure.line),
+    message(writtenName_, linesWritten_ + result.failure.line,
             "numeric failure; its report follows on standard output");
   }
-  writing_ = false;
   if (check_) {
-    // The report takes memory too: should it run out, the chunk is dropped
-    // before it counts.
-    writing_ = true;
-    const std::string report = checkReport(writtenName_, linesWritten_, result);
+    // The report in blocks of whole lines; should memory run out for a
+    // long name, the chunk is dropped before it counts.
+    std::size_t start = 0;
+    for (const ChunkDifference& difference : result.differences) {
+      const std::string_view text(result.output.data() + start, difference.end - start);
+      start = difference.end;
+      if (!report_.empty() &&
+          report_.size() + writtenName_.size() + 24 + text.size() > kOutputBlockSize) {
+        writeLines(report_.data(), report_.size());
+        report_.clear();
+      }
+      appendCheckReport(report_, writtenName_, linesWritten_ + difference.line, text);
+    }
     writing_ = false;
     checkedLines_ += result.checked;
     differingLines_ += result.differences.size();
-    writeLines(report.data(), report.size());
+    writeLines(report_.data(), report_.size());
+    report_.clear();
   } else {
+    writing_ = false;
     writeLines(result.output.data(), result.output.size());
   }
   if (result.failed) writeFailure(result.failure);
   linesWritten_ += result.lines;
+  if (chunk.readFailed && !stopped_) {
+    // As for a failed read of a stream: the whole lines before it are
+    // written, the message follows them, and the input ends there.
+    // Its lines are written: should the message's memory run out, the
+    // chunk is dropped rather than written again.
+    writing_ = true;
+    failedSerial_ = chunk.inputSerial;
+    trouble_ = true;
+    message(writtenName_, "cannot read: " + chunk.readFailure);
+    writing_ = false;
+  }
   if (watcher_ != nullptr) {
     watcher_->chunkWritten(chunk.positional ? chunk.source.end - chunk.source.begin : chunk.size,
                            result.lines);
@@ -380,12 +413,29 @@ void BatchStream::outOfMemory() {
 }
 
 void BatchStream::message(std::string_view where, std::string_view text) {
-  std::string line = "angles-batch: ";
-  line.append(where);
-  line += ": ";
-  line.append(text);
-  line += '\n';
-  writeMessage(messages_, line);
+  line_.assign("angles-batch: ");
+  line_.append(where);
+  line_ += ": ";
+  line_.append(text);
+  line_ += '\n';
+  writeMessage(messages_, line_);
+}
+
+void BatchStream::message(std::string_view name, std::uint64_t line, std::string_view text) {
+  line_.assign("angles-batch: ");
+  line_.append(name);
+  line_ += ':';
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + line % 10);
+    line /= 10;
+  } while (line != 0);
+  while (count > 0) line_ += digits[--count];
+  line_ += ": ";
+  line_.append(text);
+  line_ += '\n';
+  writeMessage(messages_, line_);
 }
 
 }  // namespace angles::stream

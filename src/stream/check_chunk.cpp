@@ -12,6 +12,7 @@
 #include "angles/stream/batch_chunk.h"
 #include "angles/stream/batch_stream.h"
 #include "check_report.h"
+#include "chunk_lines.h"
 #include "src/angles/wide/compiler_support.h"
 #include "src/app/decimal_text.h"
 
@@ -185,10 +186,12 @@ bool isBlank(std::string_view line) {
 }
 
 // What angles-batch writes for a line that gives no move, and the CSV
-// header: lines that carry no angles and are not faults either.
-bool carriesNothing(std::string_view line) {
-  return isBlank(line) || line == kCsvEmptyRow.substr(0, kCsvEmptyRow.size() - 1) ||
-         line == kCsvHeader.substr(0, kCsvHeader.size() - 1);
+// header (anywhere, so that joined outputs are read; the header of a file of
+// moves only first): lines that carry no angles and are not faults either.
+bool carriesNothing(const ChunkLine& line) {
+  const std::string_view text = line.text;
+  return isBlank(text) || text == kCsvEmptyRow.substr(0, kCsvEmptyRow.size() - 1) ||
+         text == kCsvHeaderNames || (line.first && isCsvHeader(text));
 }
 
 class ChunkChecker {
@@ -226,13 +229,13 @@ class ChunkChecker {
   bool failed() const { return failed_; }
 
   // False once a failure has ended the chunk.
-  bool line(std::string_view text, bool ended) {
-    if (ended && !text.empty() && text.back() == '\r') text.remove_suffix(1);
+  bool line(const ChunkLine& line) {
     ++lines_;
-    if (text.size() > kMaxLineLength) return unread("the line is longer than 4096 bytes");
+    if (line.overlong) return unread("the line is longer than 4096 bytes");
+    const std::string_view text = line.text;
     ReadAngles& read = read_[count_];
     if (readAngles(text, read)) return accept(read);
-    if (carriesNothing(text)) return true;
+    if (carriesNothing(line)) return true;
     return unread("neither a result line nor a CSV row of angles-batch");
   }
 
@@ -240,11 +243,6 @@ class ChunkChecker {
     moves_[count_] = read.move;
     lineOf_[count_] = lines_;
     return ++count_ < kGroupLines || checkGroup();
-  }
-
-  bool overlongLine() {
-    ++lines_;
-    return unread("the line is longer than 4096 bytes");
   }
 
   // Compares the group's angles with the engine's; false if it failed.
@@ -278,9 +276,13 @@ class ChunkChecker {
   void finish() { result_.lines = lines_; }
 
  private:
-  bool unread(const char* reason) {
+  bool unread(std::string_view reason) {
     ++result_.rejected;
-    if (result_.messages.size() < kShownMessages) result_.messages.push_back({lines_, reason});
+    if (result_.messages.size() < kShownMessages) {
+      ChunkMessage& message = result_.messages.emplace_back();
+      message.line = lines_;
+      message.size = reason.copy(message.reason, sizeof message.reason);
+    }
     return true;
   }
 
@@ -331,24 +333,19 @@ void checkChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, Chunk
   result.failed = false;
 
   ChunkChecker checker(engine, result);
-  const char* at = chunk.bytes;
-  const char* const end = chunk.bytes + chunk.size;
-  while (at != end) {
-    if (const char* next = checker.quickLine(at, end)) {
-      if (checker.failed()) return;
-      at = next;
-      continue;
+  ChunkLines lines(chunk);
+  ChunkLine line;
+  for (;;) {
+    if (lines.at() != lines.end()) {
+      if (const char* next = checker.quickLine(lines.at(), lines.end())) {
+        if (checker.failed()) return;
+        lines.took(next);
+        continue;
+      }
     }
-    const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-    if (found == nullptr) {
-      if (!checker.line({at, static_cast<std::size_t>(end - at)}, false)) return;
-      break;
-    }
-    const char* lineEnd = static_cast<const char*>(found);
-    if (!checker.line({at, static_cast<std::size_t>(lineEnd - at)}, true)) return;
-    at = lineEnd + 1;
+    if (!lines.next(line)) break;
+    if (!checker.line(line)) return;
   }
-  if (chunk.trailingOverlong && !checker.overlongLine()) return;
   if (!checker.checkGroup()) return;
   checker.finish();
 }
@@ -357,19 +354,19 @@ void checkChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, Chunk
 
 namespace angles::stream {
 
-std::string checkReport(std::string_view name, std::uint64_t linesBefore,
-                        const ChunkResult& result) {
-  std::string report;
-  std::size_t start = 0;
-  for (const ChunkDifference& difference : result.differences) {
-    report.append(name);
-    report += ':';
-    report += std::to_string(linesBefore + difference.line);
-    report += ": ";
-    report.append(result.output.data() + start, difference.end - start);
-    start = difference.end;
-  }
-  return report;
+void appendCheckReport(std::string& report, std::string_view name, std::uint64_t line,
+                       std::string_view difference) {
+  report.append(name);
+  report += ':';
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + line % 10);
+    line /= 10;
+  } while (line != 0);
+  while (count > 0) report += digits[--count];
+  report += ": ";
+  report.append(difference);
 }
 
 std::string checkSummary(std::uint64_t checked, std::uint64_t differing, std::uint64_t unread) {

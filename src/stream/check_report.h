@@ -11,10 +11,10 @@
 
 namespace angles::stream {
 
-// "NAME:LINE: uX=A uY=B expected uX=C uY=D" and LF for each differing line
-// of `result`, whose first line is line linesBefore + 1 of input `name`.
-std::string checkReport(std::string_view name, std::uint64_t linesBefore,
-                        const ChunkResult& result);
+// "NAME:LINE: " and a differing line's "uX=A uY=B expected uX=C uY=D" and
+// LF (its `difference`), at the end of `report`.
+void appendCheckReport(std::string& report, std::string_view name, std::uint64_t line,
+                       std::string_view difference);
 
 // "angles-batch: lines checked: N, differing: D, not read: U" and LF.
 std::string checkSummary(std::uint64_t checked, std::uint64_t differing, std::uint64_t unread);

@@ -23,7 +23,8 @@ void convert(ChunkSlot& slot, LineForm form, MoveEngine engine, ChunkConvert lin
                                   slot.result, slot.readFailure, lines);
       return;
     }
-    const ChunkInput input{slot.bytes.get(), slot.size, slot.trailingOverlong, slot.withCsvHeader};
+    const ChunkInput input{slot.bytes.get(), slot.size, slot.trailingOverlong, slot.withCsvHeader,
+                           slot.startsInput};
     lines(input, form, engine, slot.result);
   } catch (const std::bad_alloc&) {
     slot.outOfMemory = true;
@@ -32,21 +33,21 @@ void convert(ChunkSlot& slot, LineForm form, MoveEngine engine, ChunkConvert lin
 
 }  // namespace
 
-ChunkPipeline::ChunkPipeline(std::size_t jobs, std::size_t chunkSize, LineForm form,
-                             MoveEngine engine, WorkerStart startWorker, ChunkConvert convertLines)
+ChunkPipeline::ChunkPipeline(std::size_t jobs, std::size_t chunkSize, LineForm form, bool check,
+                             MoveEngine engine, WorkerStart startWorker)
     : jobs_(jobs < 1 ? 1 : jobs),
       chunkSize_(chunkSize),
       form_(form),
+      check_(check),
       engine_(engine),
-      convert_(convertLines),
+      convert_(check ? &checkChunk : &convertChunk),
       startWorker_(startWorker) {
-  // Four slots per job keep every worker busy while the reader fills and
-  // the writer waits for the oldest chunk, which may be the slowest (fewer
-  // leave workers idle behind it); one job needs one being filled and one
-  // being written.
-  slots_.resize(jobs_ == 1 ? 2 : 4 * jobs_);
+  // Two slots while the caller's thread converts alone: one being filled
+  // and one being written. The workers' own come with them.
+  slots_.resize(2);
   for (auto& s : slots_) s = std::make_unique<ChunkSlot>();
-  slot(fill_);
+  slot(0);
+  slot(1);
 }
 
 ChunkPipeline::~ChunkPipeline() {
@@ -58,32 +59,59 @@ ChunkPipeline::~ChunkPipeline() {
   for (std::thread& worker : workers_) worker.join();
 }
 
+// The input, and room for all that its lines can give, so that converting
+// a chunk takes no memory.
+void ChunkPipeline::allocate(ChunkSlot& s) const {
+  if (s.bytes) return;
+  std::unique_ptr<char[]> bytes(new char[chunkSize_ + kPositionalExtra]);
+  s.result.output.provide(chunkOutputBound(form_, check_, chunkSize_));
+  s.result.messages.reserve(kShownMessages);
+  if (check_) s.result.differences.reserve(chunkDifferenceBound(chunkSize_));
+  s.bytes = std::move(bytes);
+}
+
 ChunkSlot& ChunkPipeline::slot(std::size_t index) {
   ChunkSlot& s = *slots_[index];
-  if (!s.bytes) s.bytes.reset(new char[chunkSize_ + kPositionalExtra]);
+  allocate(s);
   return s;
 }
 
-// As many workers as the system gives, up to jobs_: a thread it cannot
-// start (no process slot left, no room for a stack) is done without. The
-// ring then shrinks to what the workers started need, so that a run short of
-// memory does not hold slots no thread will fill. This runs with the second
-// chunk, when only the filling slot (1) and the one after it (2) are in use.
+// As many workers as the system gives, up to jobs_, each with four slots
+// (they keep every worker busy while the reader fills and the writer waits
+// for the oldest chunk, which may be the slowest; fewer leave workers idle
+// behind it). A worker's slots are taken here, before it starts, so that a
+// worker that runs has all it needs; one whose slots cannot be had, or a
+// thread the system cannot start (no process slot left, no room for a
+// stack), is done without, and the ring keeps the slots of those started:
+// with none, the two of one job. This runs with the second chunk, when the
+// first has been written: the filling slot and the one after it, which may
+// hold the start of a line, lead the new ring.
 void ChunkPipeline::startWorkers() {
   workersTried_ = true;
+  if (submitted_ != 0) return;  // never so; the ring could not be laid anew
+  std::vector<std::unique_ptr<ChunkSlot>> ring;
+  ring.reserve(4 * jobs_);
+  ring.push_back(std::move(slots_[fill_]));
+  ring.push_back(std::move(slots_[(fill_ + 1) % slots_.size()]));
   try {
     workers_.reserve(jobs_);  // so that no push_back drops a running thread
-    while (workers_.size() < jobs_) workers_.push_back(startWorker_(&ChunkPipeline::work, this));
+    while (workers_.size() < jobs_) {
+      while (ring.size() < 4 * (workers_.size() + 1)) {
+        ring.push_back(std::make_unique<ChunkSlot>());
+        allocate(*ring.back());
+      }
+      workers_.push_back(startWorker_(&ChunkPipeline::work, this));
+    }
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
   }
-  const std::size_t needed = workers_.empty() ? 2 : 4 * workers_.size();
-  const std::size_t kept = std::max(needed, fill_ + 2);
-  if (kept < slots_.size()) {
-    // The workers touch no slot before a chunk is waiting; the lock says so.
-    const std::lock_guard<std::mutex> lock(mutex_);
-    slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(kept), slots_.end());
-  }
+  ring.resize(workers_.empty() ? 2 : 4 * workers_.size());
+  // The workers touch no slot before a chunk is waiting; the lock says so.
+  const std::lock_guard<std::mutex> lock(mutex_);
+  slots_ = std::move(ring);
+  fill_ = 0;
+  oldest_ = 0;
+  take_ = 0;
 }
 
 void ChunkPipeline::submit() {

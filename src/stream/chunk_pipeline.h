@@ -3,7 +3,10 @@
 // worker threads (or by the reader itself for one job), and handed back in
 // input order. The ring is the whole of the memory the conversion takes:
 // four slots per worker (two for one job, or when no worker could be
-// started), each a chunk of input and the output of its lines.
+// started), each a chunk of input and room for the most output its lines
+// can give (chunkOutputBound), all taken on the caller's thread before the
+// worker that needs them starts: a worker takes no memory of its own, and
+// one whose slots cannot be had is done without.
 #ifndef ANGLES_STREAM_CHUNK_PIPELINE_H
 #define ANGLES_STREAM_CHUNK_PIPELINE_H
 
@@ -22,12 +25,13 @@
 namespace angles::stream {
 
 struct ChunkSlot {
-  // The chunk's capacity and room for the longest line past it, allocated
-  // on first use.
+  // The chunk's capacity and room for the longest line past it; null until
+  // the slot is first used, when its result's buffers are taken too.
   std::unique_ptr<char[]> bytes;
   std::size_t size = 0;
   // A chunk of a positional input is read by the thread that converts it;
-  // if that read fails, `readFailure` says why and the chunk has no lines.
+  // if that read fails (or the input ends before its size), `readFailure`
+  // says why and the chunk holds the whole lines read before it.
   bool positional = false;
   PositionalChunk source{};
   bool readFailed = false;
@@ -47,10 +51,11 @@ class ChunkPipeline {
   // `jobs` threads convert (none for one job: the caller's thread does, as
   // it does the first chunk for any number, and every chunk when no thread
   // could be started); each chunk holds up to `chunkSize` bytes of input.
-  // `convertLines` is what each chunk's lines go through (convertChunk, or
-  // checkChunk).
-  ChunkPipeline(std::size_t jobs, std::size_t chunkSize, LineForm form, MoveEngine engine,
-                WorkerStart startWorker, ChunkConvert convertLines = &convertChunk);
+  // Each chunk's lines go through convertChunk, or with `check` checkChunk.
+  // The slots of the caller's thread are taken here (std::bad_alloc if they
+  // cannot be).
+  ChunkPipeline(std::size_t jobs, std::size_t chunkSize, LineForm form, bool check,
+                MoveEngine engine, WorkerStart startWorker);
   // Waits for the workers; chunks not yet handed back are dropped.
   ~ChunkPipeline();
 
@@ -79,6 +84,7 @@ class ChunkPipeline {
 
  private:
   ChunkSlot& slot(std::size_t index);
+  void allocate(ChunkSlot& s) const;
   void startWorkers();
   static void work(void* pipeline);
   void work();
@@ -86,6 +92,7 @@ class ChunkPipeline {
   const std::size_t jobs_;
   const std::size_t chunkSize_;
   const LineForm form_;
+  const bool check_;
   const MoveEngine engine_;
   const ChunkConvert convert_;
   const WorkerStart startWorker_;

@@ -83,6 +83,13 @@ inline Line readLine(std::string_view line) {
   return result;
 }
 
+// Whether an input's first line is the header of a CSV file of moves (the
+// names of the six coordinates, with those of the two angles or not): no
+// move and no fault.
+inline bool isCsvHeader(std::string_view line) {
+  return line == "x1,y1,z1,x2,y2,z2" || line == "x1,y1,z1,x2,y2,z2,uX,uY";
+}
+
 // Whether a move's line is its six numbers as std::to_string writes them,
 // joined by single spaces or commas and nothing else: the lines whose texts
 // the result line may copy as they are.

@@ -107,10 +107,15 @@ inline HeapMeasure heapInUse() {
 #endif
 }
 
-// The heap around a long run: `block` fed 64 times (a MiB each in the
-// tests) to one input of a stream with `options`, whose output keeps
-// nothing and takes every write. Measured before the stream, after the
-// eighth block (every slot used by then), and after the last one.
+// The heap around a long run: `block` fed `blocks` times (64 blocks of a
+// MiB each in most tests) to one input of a stream with `options`, whose
+// output keeps nothing and takes every write. Measured before the stream,
+// after the eighth block (every slot used by then), and after the last one.
+// The most heap a worker's slots take for any input, as docs/batch.md
+// states it: the conversion and the check, and an explanation.
+inline constexpr std::size_t kWorkerHeap = std::size_t{2867} * 1024;            // 2.8 MiB
+inline constexpr std::size_t kExplainingWorkerHeap = std::size_t{4608} * 1024;  // 4.5 MiB
+
 struct HeapOverLongRun {
   std::size_t before;
   std::size_t afterWarmUp;
@@ -119,7 +124,7 @@ struct HeapOverLongRun {
 };
 
 inline HeapOverLongRun heapOverLongRun(const stream::BatchOptions& options,
-                                       const std::string& block) {
+                                       const std::string& block, int blocks = 64) {
   CollectingOutput output;
   output.acceptWrites = 0;  // the reader has gone: nothing is kept
   output.refusal = {WriteOutcome::written, {}};
@@ -128,12 +133,12 @@ inline HeapOverLongRun heapOverLongRun(const stream::BatchOptions& options,
   HeapOverLongRun run{heapInUse().bytes, 0, 0, -1};
   stream::BatchStream stream(options, output, messages);
   stream.beginInput("many");
-  for (int mebibytes = 1; mebibytes <= 64; ++mebibytes) {
+  for (int fed = 1; fed <= blocks; ++fed) {
     if (!stream.feed(block.data(), block.size())) {
-      ADD_FAILURE() << "the stream stopped at block " << mebibytes;
+      ADD_FAILURE() << "the stream stopped at block " << fed;
       return run;
     }
-    if (mebibytes == 8) run.afterWarmUp = heapInUse().bytes;
+    if (fed == 8) run.afterWarmUp = heapInUse().bytes;
   }
   run.after = heapInUse().bytes;
   stream.endInput();

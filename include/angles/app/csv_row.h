@@ -14,6 +14,17 @@ namespace angles::app {
 // The first line of a CSV output, and the row of a line that is no move.
 inline constexpr std::string_view kCsvHeader = "x1,y1,z1,x2,y2,z2,uX,uY\n";
 inline constexpr std::string_view kCsvEmptyRow = ",,,,,,,\n";
+// The header's names without its LF, and the coordinates' six alone.
+inline constexpr std::string_view kCsvHeaderNames = kCsvHeader.substr(0, kCsvHeader.size() - 1);
+inline constexpr std::string_view kCsvCoordinateNames =
+    kCsvHeaderNames.substr(0, kCsvHeaderNames.rfind(",uX"));
+
+// Whether a line (without its line end) is the header as a CSV file of moves
+// starts with it: the coordinates' names, alone or with the angles' after
+// them, exactly as kCsvHeader writes them.
+constexpr bool isCsvHeader(std::string_view line) {
+  return line == kCsvCoordinateNames || line == kCsvHeaderNames;
+}
 
 // Eight numbers of at most 11 bytes, seven commas, LF.
 inline constexpr std::size_t kCsvRowRoom = 8 * 11 + 8;

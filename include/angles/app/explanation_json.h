@@ -29,6 +29,7 @@
 // A line of input that is no move is an object too, so that line N of the
 // output is always line N of the input:
 //   {"kind":"blank"}                  a line of blanks alone
+//   {"kind":"header"}                 a CSV header as an input's first line
 //   {"kind":"rejected","reason":"…"}  the reason of its message
 #ifndef ANGLES_APP_EXPLANATION_JSON_H
 #define ANGLES_APP_EXPLANATION_JSON_H
@@ -46,6 +47,7 @@ namespace angles::app {
 inline constexpr std::size_t kExplanationJsonRoom = 2048;
 
 inline constexpr std::string_view kBlankLineJson = "{\"kind\":\"blank\"}\n";
+inline constexpr std::string_view kHeaderLineJson = "{\"kind\":\"header\"}\n";
 
 // The object written straight into the caller's buffer: its bytes from
 // `out`, the end returned. Writes nothing outside out[0 ..

@@ -31,6 +31,9 @@ namespace angles::app {
 // The longest line accepted, its line end not counted.
 inline constexpr std::size_t kMaxLineLength = 4096;
 
+// The fields of a move: x1, y1, z1, x2, y2, z2.
+inline constexpr std::size_t kMoveFieldCount = 6;
+
 enum class LineKind {
   move,        // six coordinates, converted
   blank,       // nothing but blanks
@@ -73,9 +76,25 @@ bool readMove(std::string_view line, Point& startPoint, Point& endPoint);
 // other line, a move or not, text.bytes is null and text.ends unspecified.
 bool readMoveText(std::string_view line, Point& startPoint, Point& endPoint, MoveText& text);
 
+// readMoveText, and for a line that is no move what readMoveLine gives for
+// it (its kind, and why it was rejected), from the same one reading: each
+// line is read once, whatever it holds. `other` is set whenever false is
+// returned (and may be changed otherwise); its `field` views `line`.
+bool readMoveText(std::string_view line, Point& startPoint, Point& endPoint, MoveText& text,
+                  MoveLine& other);
+
 // Why a line was rejected, for the message after "FILE:LINE: ". Only for the
 // rejected kinds; a quoted field is shown up to 40 bytes, then "...".
 std::string rejectionReason(const MoveLine& line);
+
+// Room for every reason: the longest quotes 40 bytes of a field and "...",
+// some 80 bytes in all.
+inline constexpr std::size_t kRejectionReasonRoom = 96;
+
+// rejectionReason written into out[0 .. kRejectionReasonRoom), taking no
+// memory (a worker thread converts with the memory it was given): its size
+// is returned.
+std::size_t writeRejectionReason(const MoveLine& line, char* out);
 
 }  // namespace angles::app
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "angles/app/move_line.h"
@@ -37,11 +38,18 @@ struct ChunkInput {
   std::size_t size;
   bool trailingOverlong;
   bool withCsvHeader;  // the chunk's output begins with the CSV header
+  // The chunk's first line is its input's first line (where a CSV header
+  // may stand).
+  bool startsInput = false;
 };
 
+// A rejected line and why. The reason is held in the message itself, so
+// that a worker thread takes no memory for it.
 struct ChunkMessage {
   std::uint64_t line;  // 1-based, counted from the chunk's first line
-  std::string reason;
+  std::size_t size;    // of the reason
+  char reason[app::kRejectionReasonRoom];
+  std::string_view text() const { return {reason, size}; }
 };
 
 // The failure the computation raised, and on which line.
@@ -58,8 +66,13 @@ class OutputBytes {
   const char* data() const { return bytes_.get(); }
   std::size_t size() const { return size_; }
   void clear() { size_ = 0; }
+  // A buffer of at least `capacity` bytes from now on (the contents are
+  // dropped), so that writes within it take no memory.
+  void provide(std::size_t capacity);
+  std::size_t capacity() const { return capacity_; }
   // Room for `room` bytes at the end; the caller writes some of them and
-  // passes the end of what it wrote to `grown`.
+  // passes the end of what it wrote to `grown`. It grows only when the
+  // buffer is short of the room.
   char* reserve(std::size_t room);
   void grown(const char* end) { size_ = static_cast<std::size_t>(end - bytes_.get()); }
   void append(const char* bytes, std::size_t size);
@@ -88,6 +101,23 @@ struct ChunkResult {
   ChunkFailure failure{};                    // after it were not converted
 };
 
+// The most output bytes the lines of a chunk of `chunkSize` bytes of input
+// give in `form` (with `check`, the report of checkChunk), with the room
+// the writers need past the last of them: an output buffer of that size
+// never grows. Each line gives at most a fixed number of bytes per byte of
+// it: a result line up to 4 (a move of L bytes writes at most L + 36, and
+// has 11 at least; an empty line 2 per byte), a CSV row up to 8 (",,,,,,,"
+// for a blank line of one byte), an explanation up to 125 (below 1500
+// bytes for a move of 12 bytes or more), a report line up to 4 (below 54
+// bytes for a row of 16 bytes or more). The last line of a chunk may lack
+// its LF, and a chunk may end with a line whose bytes were not kept: room
+// for two more lines, and the CSV header.
+std::size_t chunkOutputBound(LineForm form, bool check, std::size_t chunkSize);
+
+// The most lines of a chunk that a check can find differing: rows of 16
+// bytes, LF included, and one unended.
+std::size_t chunkDifferenceBound(std::size_t chunkSize);
+
 // Replaces `result` (its buffers are reused) with the conversion of `chunk`.
 void convertChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, ChunkResult& result);
 
@@ -104,6 +134,10 @@ void checkChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, Chunk
 // What a chunk's lines go through: convertChunk or checkChunk.
 using ChunkConvert = void (*)(const ChunkInput& chunk, LineForm form, MoveEngine engine,
                               ChunkResult& result);
+
+// Why an input (a regular file) could not be read to the size it had when
+// it was opened: its end came before it.
+inline constexpr std::string_view kInputBecameShorter = "the file became shorter while it was read";
 
 // An input that can be read at any offset, from any thread at once (a
 // regular file): its chunks are then read by the threads that convert them.
@@ -133,7 +167,10 @@ inline constexpr std::size_t kPositionalExtra = 1 + app::kMaxLineLength + 3;
 
 // Reads `chunk` into `buffer` (end - begin + kPositionalExtra bytes) and
 // converts its lines, as convertChunk converts the same lines handed over
-// in order. False if the input could not be read: `reason` says why.
+// in order. False if the input could not be read to the chunk's end (a read
+// failed, or the input ended before `inputEnd`: kInputBecameShorter):
+// `reason` says why, and the whole lines read before it are converted, the
+// line it cut short dropped.
 bool convertPositionalChunk(const PositionalChunk& chunk, char* buffer, LineForm form,
                             bool withCsvHeader, MoveEngine engine, ChunkResult& result,
                             std::string& reason, ChunkConvert convert = &convertChunk);

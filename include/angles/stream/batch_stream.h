@@ -7,6 +7,9 @@
 //     it);
 //   - a line longer than kMaxLineLength bytes is rejected without being held:
 //     at most kMaxLineLength + 1 bytes of a line are ever kept;
+//   - an input's first line that is a CSV header (app::isCsvHeader) is no
+//     move and no fault: it gives what a blank line gives, but for the first
+//     line of a CSV output, whose own header stands for it;
 //   - output: the result line of angles for a move (CR LF included), an empty
 //     line (CR LF) for a rejected or blank line; with `csv`, the header
 //     "x1,y1,z1,x2,y2,z2,uX,uY", then a row of the eight numbers or of eight
@@ -26,7 +29,8 @@
 //     with the last block written, at a line end, and no more is read;
 //   - every rejected line gets a message "angles-batch: NAME:LINE: reason" on
 //     standard error, the first kShownMessages of them; the rest are counted
-//     in one closing line;
+//     in one closing line; NAME is the input's name as app::shownName shows
+//     it (no control byte), in every message and report line;
 //   - a numeric failure of the computation (none is possible for 32-bit
 //     coordinates, but the library may raise angles::Exception) is not lost:
 //     the lines before it are written, then the report that angles would
@@ -64,6 +68,9 @@ inline constexpr std::size_t kOutputBlockSize = std::size_t{64} * 1024;
 // longest line (and its CR and LF) twice over.
 inline constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
 inline constexpr std::size_t kMinChunkSize = 2 * (app::kMaxLineLength + 2);
+// The chunk of an explanation (--explain), whose output is some hundred
+// times its input: the smallest, so that a worker's output stays small.
+inline constexpr std::size_t kExplanationChunkSize = kMinChunkSize;
 
 // Exit statuses.
 inline constexpr int kBatchAllConverted = 0;
@@ -100,9 +107,10 @@ struct BatchOptions {
   // checked against the engine, and the output is a report line for each
   // one that differs (checkChunk), the standard error a closing count.
   bool check = false;
-  ChunkWatcher* watcher = nullptr;     // null: none
-  std::size_t jobs = 1;                // worker threads; 1 converts on the caller's
-  std::size_t chunkSize = kChunkSize;  // at least kMinChunkSize
+  ChunkWatcher* watcher = nullptr;  // null: none
+  std::size_t jobs = 1;             // worker threads; 1 converts on the caller's
+  // At least kMinChunkSize; at most kExplanationChunkSize for an explanation.
+  std::size_t chunkSize = kChunkSize;
   MoveEngine engine = &computeMany;
   // Set (from a signal handler, or any thread) when the run is to stop
   // after the block being written; null: never.
@@ -184,6 +192,7 @@ class BatchStream {
   void writeFailure(const ChunkFailure& failure);
   void writeLines(const char* bytes, std::size_t size);
   void message(std::string_view where, std::string_view text);
+  void message(std::string_view name, std::uint64_t line, std::string_view text);
   void stopForMemory();
 
   app::ByteOutput& output_;
@@ -203,6 +212,8 @@ class BatchStream {
   bool overlong_ = false;            // that line is too long: it is waited out, not kept
   bool headerPending_;               // the CSV header still goes with the first chunk
   std::unique_ptr<char[]> scratch_;  // read bytes that feed must see first
+  std::string line_;                 // a message being written
+  std::string report_;               // a check's report lines, a block at a time
 
   // The writer's side, in input order.
   std::string writtenName_;

@@ -90,6 +90,19 @@ class PosixBatchInputs final : public BatchInputs, public PositionalInput {
     return this;
   }
 
+  // A regular file whose size means its bytes, from where a read begins.
+  bool sizeInTurn(std::uint64_t& size) override {
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    if (status.st_size <= 0) return false;
+    const off_t offset = ::lseek(descriptor_, 0, SEEK_CUR);
+    if (offset < 0) return false;
+    const auto length = static_cast<std::uint64_t>(status.st_size);
+    const auto start = static_cast<std::uint64_t>(offset);
+    size = length > start ? length - start : 0;
+    return true;
+  }
+
   bool readAt(std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got,
               std::string& reason) override {
     for (;;) {

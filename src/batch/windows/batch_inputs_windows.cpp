@@ -79,6 +79,21 @@ class WindowsBatchInputs final : public BatchInputs {
     }
   }
 
+  // A file on a disk, from where a read begins (a pipe or a console has no
+  // size).
+  bool sizeInTurn(std::uint64_t& size) override {
+    if (GetFileType(input_) != FILE_TYPE_DISK) return false;
+    LARGE_INTEGER length{};
+    LARGE_INTEGER offset{};
+    if (GetFileSizeEx(input_, &length) == 0) return false;
+    if (SetFilePointerEx(input_, LARGE_INTEGER{}, &offset, FILE_CURRENT) == 0) return false;
+    if (length.QuadPart <= 0 || offset.QuadPart < 0) return false;
+    const auto total = static_cast<std::uint64_t>(length.QuadPart);
+    const auto start = static_cast<std::uint64_t>(offset.QuadPart);
+    size = total > start ? total - start : 0;
+    return true;
+  }
+
   void closeInput() override {
     lastReadShort_ = false;
     if (ownHandle_ && usable(input_)) CloseHandle(input_);

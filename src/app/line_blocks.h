@@ -1,0 +1,107 @@
+// The byte classes of the common form of a move line (plain_move.cpp), a
+// block of bytes at a time: which bytes may be separators, which are '-' and
+// which '0', one bit per byte, and whether every byte was one the form
+// allows. A word of eight bytes on every target; sixteen at once where the
+// CPU has vectors.
+#ifndef ANGLES_APP_LINE_BLOCKS_H
+#define ANGLES_APP_LINE_BLOCKS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "src/angles/wide/compiler_support.h"
+#include "src/app/decimal_text.h"
+
+// The SSE2 of every x86-64 CPU classifies sixteen bytes of a line at once;
+// other targets, and a build without extensions, take eight at a time in a
+// word.
+#if defined(__SSE2__) && !ANGLES_EXTENSIONS_NONE
+#define ANGLES_APP_LINE_SSE2 1
+#include <emmintrin.h>
+#else
+#define ANGLES_APP_LINE_SSE2 0
+#endif
+
+namespace angles::app::plain {
+
+// The bytes of one block of the line that may be separators, and those
+// that are '-' and '0', one bit per byte, the block's first byte in bit 0.
+struct BlockMarks {
+  std::uint64_t separators;
+  std::uint64_t minus;
+  std::uint64_t zeros;
+};
+
+// The byte classes eight bytes at a time, in a word, for every target.
+// Each class is a range of a byte's low seven bits, told by whether adding
+// a constant carries into the top bit (never past it, 0x7F + 0x53 being
+// below 0x100), and a byte whose own top bit is set is none of them. The
+// bytes below '-' stand for the separators, which saves comparisons; they
+// are ' ' and ',' and no digit and no '-', and the reader checks that each
+// of the five it finds is a ' ' or a ','.
+class WordBlocks {
+ public:
+  static constexpr std::size_t kWidth = 8;
+  static constexpr bool kExactSeparators = false;
+
+  ANGLES_ALWAYS_INLINE BlockMarks classify(const char* bytes) {
+    const std::uint64_t w = decimal::loadWord(bytes);
+    const std::uint64_t low = w & ~decimal::kTops;
+    // Flagged when the low seven bits are at least n: low + (0x80 - n).
+    const auto atLeast = [low](unsigned n) { return low + decimal::kOnes * (0x80 - n); };
+    const std::uint64_t belowMinus = ~atLeast('-') & decimal::kTops;
+    const std::uint64_t upToMinus = ~atLeast('-' + 1) & decimal::kTops;
+    const std::uint64_t fromZero = atLeast('0') & decimal::kTops;
+    const std::uint64_t digits = fromZero & ~atLeast('9' + 1);
+    invalid_ |= (~(upToMinus | digits) | w) & decimal::kTops;
+    return {gatherTops(belowMinus), gatherTops(upToMinus & ~belowMinus),
+            gatherTops(fromZero & ~atLeast('0' + 1))};
+  }
+
+  // Whether every byte classified so far was a digit, a '-' or a byte below
+  // it (of which the separators are two).
+  bool allValid() const { return invalid_ == 0; }
+
+ private:
+  // The top bits of a word's bytes gathered into its low 8 bits, byte k to
+  // bit k (the multiplier's terms never meet below bit 56).
+  static ANGLES_ALWAYS_INLINE std::uint64_t gatherTops(std::uint64_t flags) {
+    return ((flags >> 7) * 0x0102040810204080u) >> 56;
+  }
+
+  std::uint64_t invalid_ = 0;
+};
+
+#if ANGLES_APP_LINE_SSE2
+// The same classes sixteen bytes at a time, each byte compared at once.
+class VectorBlocks {
+ public:
+  static constexpr std::size_t kWidth = 16;
+  static constexpr bool kExactSeparators = true;
+
+  ANGLES_ALWAYS_INLINE BlockMarks classify(const char* bytes) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i d = _mm_sub_epi8(v, zero);
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);  // d <= 9
+    const __m128i isSeparator =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+    const __m128i isMinus = _mm_cmpeq_epi8(v, _mm_set1_epi8('-'));
+    valid_ = _mm_and_si128(valid_, _mm_or_si128(isDigit, _mm_or_si128(isSeparator, isMinus)));
+    return {maskOf(isSeparator), maskOf(isMinus), maskOf(_mm_cmpeq_epi8(v, zero))};
+  }
+
+  bool allValid() const { return _mm_movemask_epi8(valid_) == 0xFFFF; }
+
+ private:
+  static ANGLES_ALWAYS_INLINE std::uint64_t maskOf(__m128i flags) {
+    return static_cast<unsigned>(_mm_movemask_epi8(flags));
+  }
+
+  __m128i valid_ = _mm_set1_epi8(-1);
+};
+#endif
+
+}  // namespace angles::app::plain
+
+#endif  // ANGLES_APP_LINE_BLOCKS_H
