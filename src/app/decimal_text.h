@@ -88,6 +88,20 @@ ANGLES_ALWAYS_INLINE std::uint32_t valueOf(std::uint64_t digits) {
       (even * (100u + (1000000ull << 32)) + odd * (1u + (10000ull << 32))) >> 32);
 }
 
+// Any count (a line number, a number of lines) in decimal, at `out`, which
+// has room for 20 digits; returns the end. Messages and reports only: the
+// result lines' numbers go through the word-wide writers below.
+inline char* appendCount(std::uint64_t value, char* out) {
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
 // The magnitude from 10^8 on (up to 2^31), written in full: its one or two
 // leading digits, then eight more.
 inline char* appendLongMagnitude(std::uint32_t m, char* out) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "src/app/any_line.h"
+#include "src/app/decimal_text.h"
 #include "src/app/plain_move.h"
 
 namespace angles::app {
@@ -26,13 +27,7 @@ class ReasonText {
     return *this;
   }
   ReasonText& operator<<(std::size_t number) {
-    char digits[20];
-    std::size_t count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + number % 10);
-      number /= 10;
-    } while (number != 0);
-    while (count > 0) out_[size_++] = digits[--count];
+    size_ = static_cast<std::size_t>(decimal::appendCount(number, out_ + size_) - out_);
     return *this;
   }
   // A field in quotes, up to kShownFieldLength bytes of it, then "...".

@@ -10,6 +10,7 @@
 #include "byte_order_mark.h"
 #include "check_report.h"
 #include "chunk_pipeline.h"
+#include "src/app/decimal_text.h"
 
 namespace angles::stream {
 
@@ -426,12 +427,7 @@ void BatchStream::message(std::string_view name, std::uint64_t line, std::string
   line_.append(name);
   line_ += ':';
   char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + line % 10);
-    line /= 10;
-  } while (line != 0);
-  while (count > 0) line_ += digits[--count];
+  line_.append(digits, app::decimal::appendCount(line, digits));
   line_ += ": ";
   line_.append(text);
   line_ += '\n';

@@ -359,12 +359,7 @@ void appendCheckReport(std::string& report, std::string_view name, std::uint64_t
   report.append(name);
   report += ':';
   char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + line % 10);
-    line /= 10;
-  } while (line != 0);
-  while (count > 0) report += digits[--count];
+  report.append(digits, app::decimal::appendCount(line, digits));
   report += ": ";
   report.append(difference);
 }
