@@ -78,23 +78,7 @@ for example in Example.cs Many.cs; do
 done
 
 # Moves.cs on random moves of every kind, written in every syntax.
-/usr/bin/python3 - "$scratch/moves.txt" <<'EOF'
-import random, sys
-random.seed(20261222)
-extremes = [-2**31, -2**31 + 1, -1, 0, 1, 2**31 - 2, 2**31 - 1]
-def text(v):
-    p = v & 0xFFFFFFFF
-    return random.choice([str(v), f"0x{p:x}", f"${p:X}", f"%{p:b}", f"&{p:o}", f"{v:+d}"])
-with open(sys.argv[1], "w") as out:
-    for i in range(10000):
-        start = [random.randint(-2**24, 2**24) for _ in range(3)]
-        kind = i % 4
-        if kind == 0: move = start + [s + random.randint(-181, 181) for s in start]
-        elif kind == 1: move = start + [s + random.randint(-2**20, 2**20) for s in start]
-        elif kind == 2: move = [random.choice(extremes) for _ in range(6)]
-        else: move = [random.randint(-2**31, 2**31 - 1) for _ in range(6)]
-        out.write(" ".join(text(v) for v in move) + "\n")
-EOF
+/usr/bin/python3 scripts/random-moves-every-syntax.py "$scratch/moves.txt"
 (cd "$scratch" && mono Moves.exe <moves.txt >moves.out)
 build/release/angles-batch --no-progress <"$scratch/moves.txt" >"$scratch/moves.expected"
 cmp "$scratch/moves.expected" "$scratch/moves.out"

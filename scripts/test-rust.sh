@@ -12,15 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/step.sh
 
-step "the C library and the native programs: build/release, installed into build/c-prefix"
-[ -f build/release/CMakeCache.txt ] || cmake --preset release >/dev/null
-cmake --build --preset release --target angles angles-batch angles_lib angles_app angles_stream \
-  angles_c_static angles_c_shared >/dev/null
-rm -rf build/c-prefix
-cmake --install build/release --prefix build/c-prefix >/dev/null
-export PKG_CONFIG_PATH=$PWD/build/c-prefix/lib/pkgconfig
-export ANGLES_PROGRAM=${ANGLES_PROGRAM:-$PWD/build/release/angles}
-export ANGLES_BATCH=${ANGLES_BATCH:-$PWD/build/release/angles-batch}
+. scripts/c-prefix.sh
 
 if [ -z "${CARGO:-}" ] && [ -x /usr/bin/cargo ] && [ -x /usr/bin/rustc ]; then
   CARGO=/usr/bin/cargo
