@@ -278,20 +278,20 @@ def test_map_partitions_on_a_cluster_equals_angles_batch(cluster, moves_files, b
         rows.extend(lines[1:])
     assert len(rows) == MOVES
 
-    # angles-batch writes one header for all the files, reads the header
-    # line of each as a move too, rejects it, and writes its empty row for it.
+    # angles-batch writes one header for all the files: the first file's
+    # header line is that header (output line N stays input line N), and the
+    # header line of each later file gives an empty row; none is a rejection.
     batch = subprocess.run(
         [str(batch_program), "--csv", *map(str, moves_files)], capture_output=True, check=False
     )
-    assert batch.returncode == 1
-    assert [line.split(": ")[:2] for line in batch.stderr.decode().splitlines()] == [
-        ["angles-batch", f"{path}:1"] for path in moves_files]
+    assert batch.returncode == 0
+    assert batch.stderr == b""
     expected = batch.stdout.decode("ascii").split("\n")
     assert expected[0] == HEADER + ",uX,uY"
     assert expected[-1] == ""
     expected = expected[1:-1]
     sizes = [len(part) for part in numpy.array_split(numpy.empty(MOVES), FILES)]
-    headers = [int(start) for start in numpy.cumsum([0] + [size + 1 for size in sizes[:-1]])]
-    assert [expected[line] for line in headers] == [",,,,,,,"] * FILES
+    headers = [sum(sizes[:k]) + k - 1 for k in range(1, FILES)]
+    assert [expected[line] for line in headers] == [",,,,,,,"] * (FILES - 1)
     headers = set(headers)
     assert rows == [row for line, row in enumerate(expected) if line not in headers]
