@@ -16,7 +16,7 @@
 #include "angles/app/coordinate.h"
 #include "angles/app/result_line.h"
 #include "collecting_output.h"
-#include "src/app/angles/main_routine.h"
+#include "src/app/main_routine.h"
 #include "test_fpu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

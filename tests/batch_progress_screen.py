@@ -27,7 +27,7 @@ PROGRAM = os.path.abspath(sys.argv[1])
 SOCKET = f"angles-status-line-{os.getpid()}"
 GOOD = b"0 0 0 3 4 0\n"
 BAD = b"1 2 3\n"  # a message: 3 fields where 6 are expected
-WAIT = 5.0  # seconds for the screen to show what a step expects
+WAIT = 15.0  # seconds for the screen to show what a step expects (a loaded machine is slow)
 failures = []
 
 

@@ -8,17 +8,19 @@
 #   unit          src/angles/unit/ and its public value types
 #                 (angles/extended_value*.h, angles/extended_failures.h)
 #   computation   the rest of src/angles/ and include/angles/*.h
-#   app           src/app/ (not src/app/angles/) and include/angles/app/
+#   app           src/app/ and include/angles/app/
 #   stream        src/stream/ and include/angles/stream/
 #   platform      src/platform/ (the programs' own; never installed)
 #   c             src/bindings/c/ and include/angles/angles.h
-#   programs      src/app/angles/, src/batch/
+#   programs      src/main/ (angles), src/batch/ (angles-batch)
 #   bindings      src/bindings/NAME/ (but c)
 # A file may include what is below its room or in it, never above: the unit
 # never the computation, the text layer never the stream, no layer a program
 # or a binding. The stream and the platform stand side by side and include
-# neither the other. A program includes public headers, the platform and its
-# own folder; a binding public headers and its own folder. Private headers
+# neither the other. A program includes public headers, the platform, its
+# own folder and the main routine of the front end (src/app/main_routine.h,
+# which the angles program's entry points run); a binding public headers and
+# its own folder. Private headers
 # are named by their path from the top ("src/angles/whole_degree.h"); a bare
 # quoted name is a file beside the including one.
 #
@@ -55,7 +57,7 @@ def room(path):
         return "unit"
     if p.startswith("src/angles/"):
         return "computation"
-    if p.startswith("src/app/angles/") or p.startswith("src/batch/"):
+    if p.startswith("src/main/") or p.startswith("src/batch/"):
         return "programs"
     if p.startswith("src/app/"):
         return "app"
@@ -71,7 +73,7 @@ def room(path):
 
 def folder(path):
     """A program's or a binding's own folder."""
-    m = re.match(r"(src/app/angles|src/batch|src/bindings/[^/]+)/", path)
+    m = re.match(r"(src/main|src/batch|src/bindings/[^/]+)/", path)
     return m.group(1) if m else None
 
 generated = {"angles/extended_unit_config.h", "angles/angles_version.h"}
@@ -115,7 +117,7 @@ for base, dirs, files in os.walk(os.path.join(root, "src")):
                 own = folder(path)
                 if target.startswith("include/") or (own and target.startswith(own + "/")):
                     continue
-                if mine == "programs" and theirs == "platform":
+                if mine == "programs" and (theirs == "platform" or target == "src/app/main_routine.h"):
                     continue
                 problems.append(f'{path}: includes "{header}" ({theirs}), neither public '
                                 'nor its own' + (" nor the platform" if mine == "programs" else ""))

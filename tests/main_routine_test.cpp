@@ -8,7 +8,7 @@
 
 #include "collecting_output.h"
 #include "failure_classes.h"
-#include "src/app/angles/main_routine.h"
+#include "src/app/main_routine.h"
 #include "test_fpu.h"
 
 namespace angles::app {

@@ -1,4 +1,4 @@
-// angles-batch's stream (src/app/angles_batch) with one job, which converts
+// angles-batch's stream (src/stream) with one job, which converts
 // every chunk on the calling thread: a module without threads starts none,
 // and its bytes are those of the program for any number of jobs.
 #include "batch_converter.h"

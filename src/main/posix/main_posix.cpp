@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "src/app/angles/main_routine.h"
+#include "src/app/main_routine.h"
 #include "src/platform/trap_report.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "src/app/angles/main_routine.h"
+#include "src/app/main_routine.h"
 #include "src/platform/command_line.h"
 #include "src/platform/standard_streams.h"
 #include "src/platform/trap_report.h"
