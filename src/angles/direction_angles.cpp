@@ -6,6 +6,7 @@
 #include "src/angles/plane_angles.h"
 #include "src/angles/unit/extended_unit.h"
 #include "src/angles/whole_degree.h"
+#include "src/angles/wide/compiler_support.h"
 #include "src/angles/wide/integer_root.h"
 #include "src/angles/wide/wide_unsigned.h"
 
@@ -25,7 +26,12 @@ std::int32_t extendedWholeDegree(std::int64_t z, std::int64_t distance) {
 
 }  // namespace detail
 
-std::int64_t planarDistance(std::int64_t side, std::int64_t z) {
+namespace {
+
+// planarDistance, inlined into the plane angles: the wide sums' root is a
+// short straight run of products, and a call around it costs a good part
+// of it.
+ANGLES_ALWAYS_INLINE std::int64_t planeLength(std::int64_t side, std::int64_t z) {
   const std::uint64_t s = wide::magnitude(side);
   const std::uint64_t c = wide::magnitude(z);
 
@@ -44,9 +50,18 @@ std::int64_t planarDistance(std::int64_t side, std::int64_t z) {
       integer::squareRootFloor(wide::add(wide::multiply(s, s), wide::multiply(c, c))));
 }
 
-std::int32_t directionAngle(std::int64_t side, std::int64_t z) {
+}  // namespace
+
+std::int64_t planarDistance(std::int64_t side, std::int64_t z) { return planeLength(side, z); }
+
+namespace {
+
+// directionAngle with the control word's check made by the caller:
+// `programWord` says whether the program's word is in force, and only then
+// may the integers decide.
+ANGLES_ALWAYS_INLINE std::int32_t planeAngle(std::int64_t side, std::int64_t z, bool programWord) {
   // The truncated length of the move in this plane.
-  const std::int64_t distance = planarDistance(side, z);
+  const std::int64_t distance = planeLength(side, z);
 
   // A zero move has no direction; no trigonometry is done.
   if (distance == 0) return 0;
@@ -55,9 +70,7 @@ std::int32_t directionAngle(std::int64_t side, std::int64_t z) {
   // degree (whole_degree.h), under the program's word only; otherwise the
   // sequence decides.
   std::int32_t angle = detail::kStepAside;
-  if ((unit::readControlWord() & kControlWordFields) == kControlWord) {
-    angle = detail::fastWholeDegree(z, static_cast<std::uint64_t>(distance));
-  }
+  if (programWord) angle = detail::fastWholeDegree(z, static_cast<std::uint64_t>(distance));
   if (angle == detail::kStepAside) angle = detail::extendedWholeDegree(z, distance);
 
   // Mirror for a negative side. With a positive distance the quotient
@@ -66,6 +79,20 @@ std::int32_t directionAngle(std::int64_t side, std::int64_t z) {
   if (side < 0) angle = 360 - angle;
   return angle;
 }
+
+}  // namespace
+
+std::int32_t directionAngle(std::int64_t side, std::int64_t z) {
+  return planeAngle(side, z, (unit::readControlWord() & kControlWordFields) == kControlWord);
+}
+
+namespace detail {
+
+std::int32_t directionAngleUnderProgramWord(std::int64_t side, std::int64_t z) {
+  return planeAngle(side, z, true);
+}
+
+}  // namespace detail
 
 Angles computeAngles(Point startPoint, Point endPoint) {
   // The difference of the scaled coordinates is the scaled difference: in

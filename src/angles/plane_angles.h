@@ -10,6 +10,11 @@
 
 namespace angles::detail {
 
+// directionAngle for a caller that has the program's control word in force
+// (a FloatingPointScope open): the same angle, without reading the word
+// for every plane.
+std::int32_t directionAngleUnderProgramWord(std::int64_t side, std::int64_t z);
+
 // The fold on the signed comparison uY >= 180, then at most one special case,
 // in this order: uX = 180 with uY = 270 gives 225; otherwise uX = 90 with
 // uY = 90 gives 45. Both angles are 0..360 here, so uX % 90 is never negative.

@@ -181,20 +181,26 @@ inline constexpr DegreeGuessTable kDegreeGuess = makeDegreeGuessTable();
 // trunc(D(z / distance)), 0..180, where it is decided by the comparisons
 // above; kStepAside where the 80-bit sequence must decide. Needs
 // 0 < distance, |z| <= distance (every plane length is at least |z|).
+//
+// The sign of z is an integer, 0 or 1, that meets the work only at the end:
+// random planes have either sign as often, and a branch on it (which the
+// compilers make of an early `negative ? 180 : 0` when it is a bool) misses
+// every other plane.
 inline std::int32_t fastWholeDegree(std::int64_t z, std::uint64_t distance) {
   if (distance >= kFastDistanceLimit) return kStepAside;
-  const bool negative = z < 0;
-  const std::uint64_t c = wide::magnitude(z);
+  const std::uint64_t sign = static_cast<std::uint64_t>(z) >> 63;
+  const std::uint64_t c = (static_cast<std::uint64_t>(z) ^ (0 - sign)) + sign;  // |z|
   // The exact ratios the sequence is fixed at: acos(0) is half pi, whose
   // degrees are exactly 90; acos(1) = 0 and acos(-1) = pi, 180 degrees.
   if (c == 0) return 90;
-  if (c == distance) return negative ? 180 : 0;
+  const std::uint64_t ends = sign * 180;
+  if (c == distance) return static_cast<std::int32_t>(ends);
   const wide::UInt128 scaled{c >> (64 - kCosineFractionBits), c << kCosineFractionBits};
-  int j = kDegreeGuess.entry[(c << kGuessBits) / distance];
+  std::uint64_t j = kDegreeGuess.entry[(c << kGuessBits) / distance];
   for (;;) {
     // Next to 1 the angle is below one degree whatever the last bits: no
     // upper boundary to keep away from.
-    if (j == 0 && !negative) break;
+    if ((j | sign) == 0) break;
     if (scaled < wide::multiply(distance, kCosineOfDegree[j] - kMarginUnits)) break;
     // Within the margin below cos(j deg), or above it: the guess was one
     // too high (never for j = 0, as q <= 1).
@@ -204,7 +210,8 @@ inline std::int32_t fastWholeDegree(std::int64_t z, std::uint64_t distance) {
   if (!(wide::multiply(distance, kCosineOfDegree[j + 1] + kMarginUnits) < scaled)) {
     return kStepAside;
   }
-  return negative ? 179 - j : j;
+  // j, or 179 - j for a negative z, without a branch on the sign.
+  return static_cast<std::int32_t>(j + sign * (179 - 2 * j));
 }
 
 // The 80-bit sequence itself: trunc(radiansToDegrees(arcCosine(z /
