@@ -49,31 +49,46 @@ ANGLES_ALWAYS_INLINE PlaneLength planeLength(std::int64_t side, std::int64_t z) 
   return {static_cast<std::int64_t>(integer::squareRootFloor(sum)), {0, 0}};
 }
 
-// directionAngle with the control word's check made by the caller:
-// `programWord` says whether the program's word is in force, and only then
-// may the integers decide.
-ANGLES_ALWAYS_INLINE std::int32_t planeAngle(std::int64_t side, std::int64_t z, bool programWord) {
+// The part of a plane angle that cannot fail: the length and, where the
+// integers decide it, the whole degree; kStepAside where the 80-bit sequence
+// must. Only under the program's word (`programWord`) may the integers
+// decide.
+struct PlaneStart {
+  PlaneLength length;
+  std::int32_t degree;  // 0..180, or kStepAside
+};
+
+ANGLES_ALWAYS_INLINE PlaneStart startPlaneAngle(std::int64_t side, std::int64_t z,
+                                                bool programWord) {
   // The truncated length of the move in this plane.
   const PlaneLength length = planeLength(side, z);
-  const std::int64_t distance = length.distance;
-
   // A zero move has no direction; no trigonometry is done.
-  if (distance == 0) return 0;
-
+  if (length.distance == 0) return {length, 0};
   // Decided on integers where the 80-bit sequence provably gives that whole
-  // degree (whole_degree.h), under the program's word only; otherwise the
-  // sequence decides.
-  std::int32_t angle = kStepAside;
+  // degree (whole_degree.h).
+  std::int32_t degree = kStepAside;
   if (programWord) {
-    angle = fastWholeDegree(z, static_cast<std::uint64_t>(distance), length.reciprocal);
+    degree = fastWholeDegree(z, static_cast<std::uint64_t>(length.distance), length.reciprocal);
   }
-  if (angle == kStepAside) angle = extendedWholeDegree(z, distance);
+  return {length, degree};
+}
 
+// The rest: the sequence where the integers stepped aside, and the mirror.
+ANGLES_ALWAYS_INLINE std::int32_t finishPlaneAngle(const PlaneStart& start, std::int64_t side,
+                                                   std::int64_t z) {
+  if (start.length.distance == 0) return 0;
+  std::int32_t angle = start.degree;
+  if (angle == kStepAside) angle = extendedWholeDegree(z, start.length.distance);
   // Mirror for a negative side. With a positive distance the quotient
   // side / distance is negative exactly when side is, so the sign of side
   // decides; a zero side never mirrors.
   if (side < 0) angle = 360 - angle;
   return angle;
+}
+
+// directionAngle, with the control word's check made by the caller.
+ANGLES_ALWAYS_INLINE std::int32_t planeAngle(std::int64_t side, std::int64_t z, bool programWord) {
+  return finishPlaneAngle(startPlaneAngle(side, z, programWord), side, z);
 }
 
 // directionAngle for a caller that has the program's control word in force
@@ -82,6 +97,24 @@ ANGLES_ALWAYS_INLINE std::int32_t planeAngle(std::int64_t side, std::int64_t z, 
 ANGLES_ALWAYS_INLINE std::int32_t directionAngleUnderProgramWord(std::int64_t side,
                                                                  std::int64_t z) {
   return planeAngle(side, z, true);
+}
+
+// Both plane angles of a move, as directionAngleUnderProgramWord gives them,
+// from its scaled differences: the integer parts of the two planes side by
+// side, so that the processor works on both at once (each alone is one long
+// chain of dependent products), then the sequence where it must decide, the
+// heading's first, so that a failure is the heading's when both would fail.
+struct PlaneAnglePair {
+  std::int32_t uY;  // the heading, x-z
+  std::int32_t uX;  // the pitch, y-z, before the fold
+};
+
+ANGLES_ALWAYS_INLINE PlaneAnglePair planeAnglesUnderProgramWord(std::int64_t dX, std::int64_t dY,
+                                                                std::int64_t dZ) {
+  const PlaneStart heading = startPlaneAngle(dX, dZ, true);
+  const PlaneStart pitch = startPlaneAngle(dY, dZ, true);
+  const std::int32_t uY = finishPlaneAngle(heading, dX, dZ);
+  return {uY, finishPlaneAngle(pitch, dY, dZ)};
 }
 
 // The fold on the signed comparison uY >= 180, then at most one special case,

@@ -96,8 +96,13 @@ Angles moveAngles(std::int32_t x1, std::int32_t y1, std::int32_t z1, std::int32_
     const std::int32_t uX = boxPlaneAngle(dY, dZ, scope);
     return combineByTables(uY, uX);
   }
+  // Past the box both planes are computed, side by side (a plane of such a
+  // move that lies in the box has the same angle in the table: its entry is
+  // what directionAngle gives).
   scope.open();
-  return detail::anglesOfMove({x1, y1, z1}, {x2, y2, z2}, detail::enginePlaneAngle);
+  const detail::PlaneAnglePair planes = detail::planeAnglesUnderProgramWord(
+      kCoordinateScale * dX, kCoordinateScale * dY, kCoordinateScale * dZ);
+  return combineByTables(planes.uY, planes.uX);
 }
 
 }  // namespace
