@@ -16,11 +16,11 @@
 #include <unistd.h>
 
 enum {
-  kChunk = 65535,          /* the bytes whose lines a chunk owns */
-  kTail = 4101,            /* read past them: the line that ends it, and the byte before */
-  kBlock = 64 * 1024,      /* the largest write */
-  kLine = 71,              /* one result line */
-  kMaxLines = kChunk + 1,  /* a chunk of empty lines */
+  kChunk = 65535,         /* the bytes whose lines a chunk owns */
+  kTail = 4101,           /* read past them: the line that ends it, and the byte before */
+  kBlock = 64 * 1024,     /* the largest write */
+  kLine = 71,             /* one result line */
+  kMaxLines = kChunk + 1, /* a chunk of empty lines */
 };
 
 static const char kResult[kLine + 1] =
