@@ -7,9 +7,13 @@
 // point of a correction that stops when r^2 <= x < (r + 1)^2 holds, and that
 // test is done on exact integers; the estimate only decides how much
 // correcting there is (normally one comparison each way). A wider word's root
-// is the 64-bit root of its top bits and one integer Newton step, which lands
-// on the root or one above it (the proof is at squareRootWithRemainder), and
-// one exact square settles which.
+// is the 64-bit root of its top bits and one integer Newton step, and one
+// exact square settles the last unit. The plane lengths' sums (at most 2^81:
+// differences of 32-bit coordinates scaled by 256 are below 2^40) take the
+// step with the table's reciprocal instead of a division, which lands within
+// one unit either side of the root for every word below 2^88
+// (squareRootAndReciprocal has the proof); wider words take it with a
+// division, which lands on the root or one above it (squareRootWithRemainder).
 #ifndef ANGLES_INTEGER_ROOT_H
 #define ANGLES_INTEGER_ROOT_H
 
