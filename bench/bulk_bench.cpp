@@ -1,9 +1,9 @@
 // angles-batch on large files, each figure beside its goal: one core and
-// eight on random in-domain moves, one core on random 32-bit moves, the
-// software unit's build on one core, the peak memory of eight jobs on a
-// large file and a small one, and a numpy text pipeline on the same moves
-// for comparison, with the share of lines on which its double-precision
-// formula gives other digits.
+// eight on random in-domain moves, one core on random 32-bit moves (both
+// units), the software unit's build on one core, the floor of a run (lines
+// split and a fixed line written, no move computed) beside one core, the peak memory of eight jobs
+// on a large file and a small one, and a numpy text pipeline on the same moves for comparison, with
+// the share of lines on which its double-precision formula gives other digits.
 //
 //   bulk_bench [options] <angles-batch> [<software-unit angles-batch>]
 //     --lines N         lines per file (default 10000000)
@@ -16,6 +16,8 @@
 //     --python PATH     the interpreter (default the first python3 on PATH,
 //                       then /usr/bin/python3, that imports numpy)
 //     --numpy-script P  the pipeline (default bench/numpy_pipeline.py here)
+//     --floor PATH      bench/floor_lines, run beside --jobs 1 on the in-domain
+//                       file: the same reads and writes with no move computed
 //
 // Each time is the best wall time of three runs after one that brings the
 // input into the page cache, output to /dev/null. A missed goal is reported,
@@ -56,6 +58,7 @@ struct Options {
   std::string directory = "/tmp";
   std::string python;
   std::string script = ANGLES_NUMPY_PIPELINE;
+  std::string floor;
   std::string batch;
   std::string software;
 };
@@ -64,7 +67,7 @@ struct Options {
   if (!problem.empty()) std::fprintf(stderr, "bulk_bench: %s\n", problem.c_str());
   std::fprintf(stderr,
                "usage: bulk_bench [--lines N] [--numpy-lines N] [--cores LIST] [--dir DIR]\n"
-               "                  [--python PATH] [--numpy-script PATH]\n"
+               "                  [--python PATH] [--numpy-script PATH] [--floor PATH]\n"
                "                  <angles-batch> [<software-unit angles-batch>]\n");
   std::exit(2);
 }
@@ -99,6 +102,8 @@ Options parse(int argc, char** argv) {
       o.python = value;
     } else if (word == "--numpy-script") {
       o.script = value;
+    } else if (word == "--floor") {
+      o.floor = value;
     } else {
       usage("unknown option " + word);
     }
@@ -266,6 +271,7 @@ int main(int argc, char** argv) {
   const Python python = findPython(o.python, stem + "-python-version.txt");
   const bool numpy = !python.path.empty() && executable(o.script);
   const bool software = !o.software.empty() && executable(o.software);
+  const bool haveFloor = !o.floor.empty() && executable(o.floor);
 
   {
     bench::InDomainMoves moves(1);
@@ -293,6 +299,8 @@ int main(int argc, char** argv) {
   Run eightJobs{};
   Run wideOneJob{};
   Run softwareOneJob{};
+  Run softwareWideOneJob{};
+  Run floorOneJob{};
   Run checkOneJob{};
   Run checkCsvOneJob{};
   Run checkEightJobs{};
@@ -308,7 +316,11 @@ int main(int argc, char** argv) {
     progressOneJob = bench::bestOfThree({o.batch, "--progress", "--jobs", "1", inDomain}, true);
     explainOneJob = bench::bestOfThree({o.batch, "--explain", "--jobs", "1", explainInput});
     wideOneJob = bench::bestOfThree({o.batch, "--jobs", "1", wide});
-    if (software) softwareOneJob = bench::bestOfThree({o.software, "--jobs", "1", inDomain});
+    if (software) {
+      softwareOneJob = bench::bestOfThree({o.software, "--jobs", "1", inDomain});
+      softwareWideOneJob = bench::bestOfThree({o.software, "--jobs", "1", wide});
+    }
+    if (haveFloor) floorOneJob = bench::bestOfThree({o.floor, inDomain});
   }
   long peakLarge = -1;
   long peakSmall = -1;
@@ -386,7 +398,19 @@ int main(int argc, char** argv) {
     row("--progress, in-domain, --jobs 1", o.lines, progressOneJob, text);
   }
   row("32-bit, --jobs 1, 1 core", o.lines, wideOneJob,
-      atLeast(perSecond(o.lines, wideOneJob), 2.5e6));
+      atLeast(perSecond(o.lines, wideOneJob), 18e6));
+  if (software) {
+    row("software unit, 32-bit, 1 core", o.lines, softwareWideOneJob,
+        atLeast(perSecond(o.lines, softwareWideOneJob), 18e6));
+  }
+  if (haveFloor) {
+    std::snprintf(text, sizeof text, "none; --jobs 1 in-domain takes %.2fx its time",
+                  oneJob.seconds / floorOneJob.seconds);
+    row("floor, in-domain, 1 core", o.lines, floorOneJob, text);
+  } else {
+    std::printf("%-34s skipped: %s\n", "floor, in-domain, 1 core",
+                o.floor.empty() ? "no --floor" : (o.floor + " not found").c_str());
+  }
   row("--explain, in-domain, 1 core", explainLines, explainOneJob,
       atLeast(perSecond(explainLines, explainOneJob), 1e6));
   if (software) {

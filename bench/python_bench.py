@@ -22,8 +22,8 @@ Measures, as the best of R runs after a warming one:
   against a call of a function that takes six integers and does nothing
   (angles_probe.noop6, an extension call made as the package's are), ns per
   call.
-and prints each beside its goal: at least 100 M in-domain moves/s, at least
-20 M random 32-bit moves/s, at least 4x the formula, threads=4 at least 3x
+and prints each beside its goal: at least 200 M in-domain moves/s, at least
+60 M random 32-bit moves/s, at least 4x the formula, threads=4 at least 3.6x
 threads=1, compute_angles within 2x of the empty call (compute_many of one
 move: no goal, its figure is the fixed cost of a call).
 """
@@ -138,15 +138,15 @@ def main(argv):
     speedup = one_thread / four_threads
     overhead = single / noop
     print(f"compute_many, one core:        {rate / 1e6:8.1f} M moves/s ({many:.3f} s)"
-          f"   goal >= 100 M: {verdict(rate >= 100e6)}")
+          f"   goal >= 200 M: {verdict(rate >= 200e6)}")
     print(f"compute_many, random 32-bit moves, one core: {wide_rate / 1e6:.2f} M moves/s "
-          f"({wide_many:.3f} s for {len(wide)})   goal >= 20 M: {verdict(wide_rate >= 20e6)}")
+          f"({wide_many:.3f} s for {len(wide)})   goal >= 60 M: {verdict(wide_rate >= 60e6)}")
     print(f"numpy double formula, one core: {n / formula / 1e6:7.1f} M moves/s ({formula:.3f} s),"
           f" {differ} rows differ ({100.0 * differ / n:.2f} %)")
     print(f"compute_many against it:        {ratio:7.1f}x   goal >= 4x: {verdict(ratio >= 4)}")
     print(f"threads=4 against threads=1 on {len(four)} cores: {speedup:.2f}x "
-          f"({one_thread:.3f} s, {four_threads:.3f} s)   goal >= 3x: "
-          f"{verdict(speedup >= 3 and len(four) == 4)}")
+          f"({one_thread:.3f} s, {four_threads:.3f} s)   goal >= 3.6x: "
+          f"{verdict(speedup >= 3.6 and len(four) == 4)}")
     print(f"compute_angles call:            {single:7.0f} ns; empty call {noop:.0f} ns: "
           f"{overhead:.2f}x   goal <= 2x: {verdict(overhead <= 2)}")
     print(f"compute_many call, one move:    {one_move:7.0f} ns; empty call {noop:.0f} ns: "

@@ -91,7 +91,7 @@ echo "building build/bench and build/bench-software ..." >&2
 for preset in bench bench-software; do
   [ -f "build/$preset/CMakeCache.txt" ] || cmake --preset "$preset" >"$out/configure-$preset.log"
 done
-cmake --build --preset bench --target angles angles-batch minimal_line process_bench \
+cmake --build --preset bench --target angles angles-batch minimal_line floor_lines process_bench \
   batch_bench bulk_bench angles_bench front_end_bench >"$out/build-bench.log"
 cmake --build --preset bench-software --target angles angles-batch angles_bench \
   >"$out/build-bench-software.log"
@@ -136,7 +136,7 @@ for ((r = 1; r <= rounds; ++r)); do
   taskset -c "$one" $b/bench/batch_bench $b/angles $b/angles-batch "$lines" "$singles" /tmp \
     >"$out/r$r-batch.txt"
   taskset -c "$eight" $b/bench/bulk_bench --cores "$eight" --lines "$lines" \
-    --numpy-lines "$numpy_lines" --python /usr/bin/python3 --dir /tmp \
+    --numpy-lines "$numpy_lines" --python /usr/bin/python3 --dir /tmp --floor $b/bench/floor_lines \
     $b/angles-batch $s/angles-batch >"$out/r$r-bulk.txt"
   if $python; then
     taskset -c "$four" build/python-venv/bin/python bench/python_bench.py --moves "$py_moves" \
@@ -317,8 +317,18 @@ else:
                  f"`--jobs 1` on one core: {pair(j1, 'ns')} ({rate(j1) / 1e6:.2f} M lines/s; goal at least 8 M)",
                  "at least 6x", "bench/bulk_bench")
 row(f"`angles-batch --jobs 1`, random 32-bit moves, per line ({rate(wide) / 1e6:.2f} M lines/s)",
-    wide, j1, "ns", "in-domain moves", f"at least 5 M lines/s: "
-    f"{'met' if rate(wide) >= 5e6 else '**missed**'}", None, "bench/bulk_bench")
+    wide, j1, "ns", "in-domain moves", f"at least 18 M lines/s: "
+    f"{'met' if rate(wide) >= 18e6 else '**missed**'}", None, "bench/bulk_bench")
+soft_wide = series(lambda r: bulk("software unit, 32-bit, 1 core", r))
+row(f"`angles-batch --jobs 1` built with the software unit, random 32-bit moves, per line ({rate(soft_wide) / 1e6:.2f} M lines/s)",
+    soft_wide, wide, "ns", "the x87 build", f"at least 18 M lines/s: "
+    f"{'met' if rate(soft_wide) >= 18e6 else '**missed**'}", None, "bench/bulk_bench")
+# The floor: the same reads and writes, a fixed line for each line, no move.
+floor = series(lambda r: bulk("floor, in-domain, 1 core", r))
+row(f"`angles-batch --jobs 1`, in-domain, per line, against its floor ({rate(floor) / 1e6:.1f} M lines/s)",
+    j1, floor, "ns", "`floor_lines` on the same file (lines found, a fixed 71-byte line written each, "
+    "the same read and write sizes)", "(information: what the front end and the moves add)", None,
+    "bench/bulk_bench, bench/floor_lines.c")
 row(f"`angles-batch --jobs 1` built with the software unit, in-domain, per line ({rate(soft) / 1e6:.2f} M lines/s)",
     soft, j1, "ns", "the x87 build", f"at least 6 M lines/s: "
     f"{'met' if rate(soft) >= 6e6 else '**missed**'}", None, "bench/bulk_bench")
@@ -365,22 +375,22 @@ if min(peak8) > 0 and min(small8) > 0:
 if python == "true":
     many = series(lambda r: 1e9 / (1e6 * grab("python.txt", r"^compute_many, one core: +([\d.]+) M", r)))
     formula = series(lambda r: 1e9 / (1e6 * grab("python.txt", r"^numpy double formula, one core: +([\d.]+) M", r)))
-    row(f"Python `compute_many`, one core, per move ({rate(many) / 1e6:.1f} M moves/s; goal at least 100 M: "
-        f"{'met' if rate(many) >= 100e6 else '**missed**'})",
+    row(f"Python `compute_many`, one core, per move ({rate(many) / 1e6:.1f} M moves/s; goal at least 200 M: "
+        f"{'met' if rate(many) >= 200e6 else '**missed**'})",
         many, formula, "ns", "numpy's double formula on the same array", "at least 4x",
         lambda x: x >= 4, "bench/python_bench.py", larger_is_better=True)
     wide_many = series(lambda r: 1e9 / (1e6 * grab("python.txt", r"^compute_many, random 32-bit moves, one core: ([\d.]+) M", r)))
     row(f"Python `compute_many`, random 32-bit moves, one core, per move ({rate(wide_many) / 1e6:.2f} M moves/s)",
-        wide_many, many, "ns", "in-domain moves", f"at least 20 M moves/s: "
-        f"{'met' if rate(wide_many) >= 20e6 else '**missed**'}", None, "bench/python_bench.py")
+        wide_many, many, "ns", "in-domain moves", f"at least 60 M moves/s: "
+        f"{'met' if rate(wide_many) >= 60e6 else '**missed**'}", None, "bench/python_bench.py")
     if four_count >= 4:
         speed = series(lambda r: grab("python.txt", r"^threads=4 against threads=1 on \d cores: ([\d.]+)x", r))
         rows.append(f"| Python `compute_many(threads=4)` on 4 cores against `threads=1` | | | "
-                    f"{statistics.median(speed):.2f}x faster (rounds {min(speed):.2f} to {max(speed):.2f}) | at least 3x"
-                    f"{': met' if statistics.median(speed) >= 3 else ': **missed**'} | `bench/python_bench.py` |")
+                    f"{statistics.median(speed):.2f}x faster (rounds {min(speed):.2f} to {max(speed):.2f}) | at least 3.6x"
+                    f"{': met' if statistics.median(speed) >= 3.6 else ': **missed**'} | `bench/python_bench.py` |")
     else:
         not_measured("Python `compute_many(threads=4)` on 4 cores against `threads=1`",
-                     "Python's `threads=4`", 4, "", "at least 3x", "bench/python_bench.py")
+                     "Python's `threads=4`", 4, "", "at least 3.6x", "bench/python_bench.py")
     call = series(lambda r: grab("python.txt", r"^compute_angles call: +([\d.]+) ns", r))
     noop = series(lambda r: grab("python.txt", r"empty call ([\d.]+) ns", r))
     row("Python, a call of `compute_angles`", call, noop, "ns", "an empty extension call with six integers",

@@ -94,6 +94,7 @@ build/bench/bench/batch_bench build/bench/angles build/bench/angles-batch 100000
 cmake --preset software >/dev/null
 cmake --build --preset software --target angles-batch
 build/bench/bench/bulk_bench --lines 100000 --numpy-lines 20000 --dir build/bench \
+  --floor build/bench/bench/floor_lines \
   build/bench/angles-batch build/software/angles-batch
 
 step "coverage of src/ (information, not a gate; also runs the suite unoptimised)"

@@ -148,6 +148,77 @@ TEST(IntegerRoot, SquaresAndNeighboursPastSixtyFourBits) {
   }
 }
 
+// The root without a division of words in [2^64, 2^88) and its reciprocal:
+// the root by the definition, and reciprocal 2^-(62 + shift) in
+// [(1 - 2^-16) / root, 1 / root), both sides exact in 128 bits.
+::testing::AssertionResult isRootWithReciprocal(UInt128 x) {
+  if (!rootHasReciprocal(x)) return ::testing::AssertionFailure() << "not in [2^64, 2^88)";
+  const RootReciprocal got = squareRootAndReciprocal(x);
+  if (!isFloorRoot(x, got.root)) return ::testing::AssertionFailure() << "root " << got.root;
+  if (squareRootFloor(x) != got.root) return ::testing::AssertionFailure() << "squareRootFloor";
+  // reciprocal root < 2^(62 + shift), and reciprocal root 2^16 >= (2^16 - 1)
+  // 2^(62 + shift); shift is 1..12, so every side fits 128 bits.
+  const UInt128 product = wide::multiply(got.reciprocal, got.root);
+  const int scale = 62 + static_cast<int>(got.shift);
+  const UInt128 one = wide::shiftLeft({0, 1}, scale);
+  const UInt128 lowest = wide::subtract(one, wide::shiftLeft({0, 1}, scale - 16));
+  if (got.shift < 1 || got.shift > 12 || !(product < one) || product < lowest) {
+    return ::testing::AssertionFailure()
+           << "reciprocal " << got.reciprocal << " shift " << got.shift << " root " << got.root;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// r^2 - 1, r^2, r^2 + 1 and (r + 1)^2 - 1, where the one correction shows
+// (the step lands one either side of the root), for the roots at both ends
+// of every width from 33 bits (the first words past 2^64) to 44 (the words
+// just below 2^88), around the largest plane sum (2^81, differences of 2^40
+// both; of 32-bit coordinates, 2 (256 (2^32 - 1))^2) and at random, in each
+// width and of two squares of differences below 2^40.
+TEST(IntegerRoot, WithoutADivisionAroundPerfectSquares) {
+  std::mt19937_64 random(20270103u);
+  std::vector<std::uint64_t> roots;
+  const auto window = [&roots](std::uint64_t first, std::uint64_t count) {
+    for (std::uint64_t r = first; r < first + count; ++r) roots.push_back(r);
+  };
+  for (int width = 33; width <= 44; ++width) {
+    const std::uint64_t top = std::uint64_t{1} << (width - 1);
+    window(top, 3000);
+    window((top << 1) - 3000, 3000);
+    for (int k = 0; k < 3000; ++k) roots.push_back(top | (random() >> (65 - width)));
+  }
+  window(1482910400378u - 3000, 6000);  // sqrt(2^81) = 1482910400378.6
+  const std::uint64_t largestSide = 256 * ((std::uint64_t{1} << 32) - 1);
+  const UInt128 largestSum =
+      wide::add(wide::multiply(largestSide, largestSide), wide::multiply(largestSide, largestSide));
+  window(squareRootFloor(largestSum) - 3000, 6000);
+  const UInt128 one{0, 1};
+  for (const std::uint64_t r : roots) {
+    const UInt128 square = wide::multiply(r, r);
+    const UInt128 words[] = {wide::subtract(square, one), square, wide::add(square, one),
+                             wide::add(square, UInt128{0, 2 * r})};
+    for (const UInt128& x : words) {
+      if (rootHasReciprocal(x)) {
+        ASSERT_TRUE(isRootWithReciprocal(x)) << x.high << ":" << x.low;
+      }
+    }
+  }
+  ASSERT_TRUE(isRootWithReciprocal(largestSum));
+  for (int k = 0; k < 100000; ++k) {
+    const std::uint64_t side = random() >> 24;  // below 2^40
+    const std::uint64_t z = random() >> 24;
+    const UInt128 sum = wide::add(wide::multiply(side, side), wide::multiply(z, z));
+    if (rootHasReciprocal(sum)) {
+      ASSERT_TRUE(isRootWithReciprocal(sum)) << side << ", " << z;
+    }
+  }
+  // The ends of the range itself.
+  ASSERT_TRUE(isRootWithReciprocal({1, 0}));
+  ASSERT_TRUE(isRootWithReciprocal({(std::uint64_t{1} << 24) - 1, ~std::uint64_t{0}}));
+  EXPECT_FALSE(rootHasReciprocal({0, ~std::uint64_t{0}}));
+  EXPECT_FALSE(rootHasReciprocal({std::uint64_t{1} << 24, 0}));
+}
+
 // The estimate's documented reach, a unit of sqrt(n) over [2^62, 2^64): a
 // table or a step gone wrong still gives exact roots (the correction sees to
 // that) but slowly, which only this shows.

@@ -42,9 +42,10 @@ int main(int argc, char** argv) {
         std::uint64_t myAside = 0, myMismatches = 0;
         for (std::uint64_t i = 0; i < count; ++i) {
           const auto [side, z] = angles::sample::randomWidePlane(g);
-          const std::int64_t distance = angles::planarDistance(256 * side, 256 * z);
-          if (distance == 0) continue;
-          const angles::sample::Decisions both = angles::sample::decideBoth(256 * z, distance);
+          const angles::sample::PlaneDecisions plane =
+              angles::sample::decidePlane(256 * side, 256 * z);
+          if (plane.distance == 0) continue;
+          const angles::sample::Decisions both = plane.both;
           if (!both.decided()) {
             ++myAside;
             continue;

@@ -256,8 +256,12 @@ Tally randomWidePlanes(std::uint64_t count, unsigned threads) {
       Tally& tally = tallies[t];
       for (std::uint64_t i = t; i < count; i += threads) {
         const auto [side, z] = sample::randomWidePlane(g);
-        const std::int64_t distance = planarDistance(256 * side, 256 * z);
-        if (distance != 0) checkPair(256 * z, distance, tally);
+        const sample::PlaneDecisions plane = sample::decidePlane(256 * side, 256 * z);
+        if (plane.distance == 0) continue;
+        ++tally.planes;
+        if (!plane.both.decided()) continue;
+        ++tally.decided;
+        if (plane.both.mismatch()) ++tally.mismatches;
       }
     });
   }
@@ -272,6 +276,31 @@ TEST(WholeDegree, RandomWidePlanes) {
   report("random wide planes", tally);
   EXPECT_EQ(tally.mismatches, 0u);
   EXPECT_GT(tally.decided * 1000, tally.planes * 999);
+}
+
+// The first guess from the wide root's reciprocal: the bucket of the
+// quotient, floor(4096 |z| / distance), or the one below it, never above
+// (a guess above the true degree's bucket would decide a wrong degree).
+TEST(WholeDegree, TheReciprocalsBucketIsTheQuotientsOrOneBelow) {
+  Generator g{20270103u};
+  std::uint64_t below = 0, withReciprocal = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const auto [side, z] = sample::randomWidePlane(g);
+    const detail::PlaneLength length = detail::planeLength(256 * side, 256 * z);
+    if (length.reciprocal.factor == 0) continue;
+    ++withReciprocal;
+    const std::uint64_t c = 256 * static_cast<std::uint64_t>(z < 0 ? -z : z);
+    const auto distance = static_cast<std::uint64_t>(length.distance);
+    const std::uint64_t exact = detail::guessBucket(c, distance, {0, 0});
+    const std::uint64_t guess = detail::guessBucket(c, distance, length.reciprocal);
+    ASSERT_TRUE(guess == exact || guess + 1 == exact) << side << ", " << z;
+    if (guess != exact) ++below;
+  }
+  // Half the planes are differences of 32-bit coordinates, all wide.
+  EXPECT_GT(withReciprocal * 3, std::uint64_t{200000});
+  // One below only within 4096 q 2^-16 <= 1/16 of a bucket above its lower
+  // end: for fewer than a sixteenth of the planes.
+  EXPECT_LT(below * 16, withReciprocal);
 }
 
 TEST(WholeDegree, RandomWidePlanesSample) {

@@ -6,8 +6,6 @@
 #include "src/angles/plane_angles.h"
 #include "src/angles/unit/extended_unit.h"
 #include "src/angles/whole_degree.h"
-#include "src/angles/wide/integer_root.h"
-#include "src/angles/wide/wide_unsigned.h"
 
 namespace angles {
 
@@ -26,45 +24,12 @@ std::int32_t extendedWholeDegree(std::int64_t z, std::int64_t distance) {
 }  // namespace detail
 
 std::int64_t planarDistance(std::int64_t side, std::int64_t z) {
-  const std::uint64_t s = wide::magnitude(side);
-  const std::uint64_t c = wide::magnitude(z);
-
-  // The plane length is an integer function of the exact sum, so it is taken
-  // on integers (integer_root.h), the same bits under either unit and any
-  // control word.
-  constexpr std::uint64_t kNarrow = std::uint64_t{1} << 31;
-  if (s < kNarrow && c < kNarrow) {
-    // Below 2^63: exact in 64 bits. Every move whose unscaled differences lie
-    // below 2^23 takes this path.
-    return static_cast<std::int64_t>(integer::squareRootFloor(s * s + c * c));
-  }
-  // Sums up to 2^81, from differences far beyond the small domain; the root
-  // is below 2^41.
-  return static_cast<std::int64_t>(
-      integer::squareRootFloor(wide::add(wide::multiply(s, s), wide::multiply(c, c))));
+  return detail::planeLength(side, z).distance;
 }
 
 std::int32_t directionAngle(std::int64_t side, std::int64_t z) {
-  // The truncated length of the move in this plane.
-  const std::int64_t distance = planarDistance(side, z);
-
-  // A zero move has no direction; no trigonometry is done.
-  if (distance == 0) return 0;
-
-  // Decided on integers where the 80-bit sequence provably gives that whole
-  // degree (whole_degree.h), under the program's word only; otherwise the
-  // sequence decides.
-  std::int32_t angle = detail::kStepAside;
-  if ((unit::readControlWord() & kControlWordFields) == kControlWord) {
-    angle = detail::fastWholeDegree(z, static_cast<std::uint64_t>(distance));
-  }
-  if (angle == detail::kStepAside) angle = detail::extendedWholeDegree(z, distance);
-
-  // Mirror for a negative side. With a positive distance the quotient
-  // side / distance is negative exactly when side is, so the sign of side
-  // decides; a zero side never mirrors.
-  if (side < 0) angle = 360 - angle;
-  return angle;
+  return detail::planeAngle(side, z,
+                            (unit::readControlWord() & kControlWordFields) == kControlWord);
 }
 
 Angles computeAngles(Point startPoint, Point endPoint) {

@@ -180,23 +180,47 @@ constexpr DegreeGuessTable makeDegreeGuessTable() {
 
 inline constexpr DegreeGuessTable kDegreeGuess = makeDegreeGuessTable();
 
+// A reciprocal of the distance from below, factor 2^-(62 + shift) <
+// 1 / distance (a wide plane length's root brings one: integer_root.h), for
+// the first guess without a division; a factor of 0 for none.
+struct DistanceReciprocal {
+  std::uint64_t factor;  // below 2^31
+  unsigned shift;        // |z| < 2^(32 + shift)
+};
+
+// The bucket of the first guess: floor(4096 q), or, from a reciprocal, at
+// most that and at worst one below it (when it is at least (1 - 2^-16) /
+// distance), whose j is then no smaller: the guess stays at or above the
+// true j, only perhaps a step further from it.
+inline std::uint64_t guessBucket(std::uint64_t c, std::uint64_t distance, DistanceReciprocal r) {
+  if (r.factor == 0) return (c << kGuessBits) / distance;
+  return ((c >> r.shift) * r.factor) >> (kCosineFractionBits - kGuessBits);
+}
+
 // trunc(D(z / distance)), 0..180, where it is decided by the comparisons
 // above; kStepAside where the 80-bit sequence must decide. Needs
 // 0 < distance, |z| <= distance (every plane length is at least |z|).
-inline std::int32_t fastWholeDegree(std::int64_t z, std::uint64_t distance) {
+//
+// The sign of z is an integer, 0 or 1, that meets the work only at the end:
+// random planes have either sign as often, and a branch on it (which the
+// compilers make of an early `negative ? 180 : 0` when it is a bool) misses
+// every other plane.
+inline std::int32_t fastWholeDegree(std::int64_t z, std::uint64_t distance,
+                                    DistanceReciprocal reciprocal = {0, 0}) {
   if (distance >= kFastDistanceLimit) return kStepAside;
-  const bool negative = z < 0;
-  const std::uint64_t c = wide::magnitude(z);
+  const std::uint64_t sign = static_cast<std::uint64_t>(z) >> 63;
+  const std::uint64_t c = (static_cast<std::uint64_t>(z) ^ (0 - sign)) + sign;  // |z|
   // The exact ratios the sequence is fixed at: acos(0) is half pi, whose
   // degrees are exactly 90; acos(1) = 0 and acos(-1) = pi, 180 degrees.
   if (c == 0) return 90;
-  if (c == distance) return negative ? 180 : 0;
+  const std::uint64_t ends = sign * 180;
+  if (c == distance) return static_cast<std::int32_t>(ends);
   const wide::UInt128 scaled{c >> (64 - kCosineFractionBits), c << kCosineFractionBits};
-  int j = kDegreeGuess.entry[(c << kGuessBits) / distance];
+  std::uint64_t j = kDegreeGuess.entry[guessBucket(c, distance, reciprocal)];
   for (;;) {
     // Next to 1 the angle is below one degree whatever the last bits: no
     // upper boundary to keep away from.
-    if (j == 0 && !negative) break;
+    if ((j | sign) == 0) break;
     if (scaled < wide::multiply(distance, kCosineOfDegree[j] - kMarginUnits)) break;
     // Within the margin below cos(j deg), or above it: the guess was one
     // too high (never for j = 0, as q <= 1).
@@ -206,7 +230,8 @@ inline std::int32_t fastWholeDegree(std::int64_t z, std::uint64_t distance) {
   if (!(wide::multiply(distance, kCosineOfDegree[j + 1] + kMarginUnits) < scaled)) {
     return kStepAside;
   }
-  return negative ? 179 - j : j;
+  // j, or 179 - j for a negative z, without a branch on the sign.
+  return static_cast<std::int32_t>(j + sign * (179 - 2 * j));
 }
 
 // The 80-bit sequence itself: trunc(radiansToDegrees(arcCosine(z /

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "src/angles/plane_angles.h"
 #include "src/angles/whole_degree.h"
 
 namespace angles::sample {
@@ -49,10 +50,28 @@ struct Decisions {
   bool mismatch() const { return decided() && fast != sequence; }
 };
 
-inline Decisions decideBoth(std::int64_t z, std::int64_t distance) {
-  const std::int32_t fast = detail::fastWholeDegree(z, static_cast<std::uint64_t>(distance));
+// The first guess from a division, or from the reciprocal that the plane
+// length of a wide plane brings along (detail::planeLength), as the library
+// takes it.
+inline Decisions decideBoth(std::int64_t z, std::int64_t distance,
+                            detail::DistanceReciprocal reciprocal = {0, 0}) {
+  const std::int32_t fast =
+      detail::fastWholeDegree(z, static_cast<std::uint64_t>(distance), reciprocal);
   if (fast == detail::kStepAside) return {fast, 0};
   return {fast, detail::extendedWholeDegree(z, distance)};
+}
+
+// The plane's length as directionAngle takes it, and the decisions of its
+// whole degree (distance 0 for a zero move, which has none).
+struct PlaneDecisions {
+  std::int64_t distance;
+  Decisions both;
+};
+
+inline PlaneDecisions decidePlane(std::int64_t side, std::int64_t z) {
+  const detail::PlaneLength length = detail::planeLength(side, z);
+  if (length.distance == 0) return {0, {0, 0}};
+  return {length.distance, decideBoth(z, length.distance, length.reciprocal)};
 }
 
 }  // namespace angles::sample

@@ -7,6 +7,7 @@
 #include "angles/floating_point_scope.h"
 #include "src/angles/engine/plane_angle_table.h"
 #include "src/angles/plane_angles.h"
+#include "src/angles/wide/compiler_support.h"
 
 namespace angles {
 
@@ -85,6 +86,18 @@ std::int32_t boxPlaneAngle(std::int64_t side, std::int64_t z, ScopeOnDemand& sco
   return detail::mirroredPlaneAngle(side, detail::fillPlaneAngle(side < 0 ? -side : side, z));
 }
 
+// A move past the box: both planes computed, side by side (a plane of such a
+// move that lies in the box has the same angle in the table: its entry is
+// what directionAngle gives). Out of line, so that the box's moves, the loop's
+// hot path, keep a short function with few registers to save.
+ANGLES_NOINLINE Angles wideMoveAngles(std::int64_t dX, std::int64_t dY, std::int64_t dZ,
+                                      ScopeOnDemand& scope) {
+  scope.open();
+  const detail::PlaneAnglePair planes = detail::planeAnglesUnderProgramWord(
+      kCoordinateScale * dX, kCoordinateScale * dY, kCoordinateScale * dZ);
+  return combineByTables(planes.uY, planes.uX);
+}
+
 Angles moveAngles(std::int32_t x1, std::int32_t y1, std::int32_t z1, std::int32_t x2,
                   std::int32_t y2, std::int32_t z2, ScopeOnDemand& scope) {
   const std::int64_t dX = std::int64_t{x2} - x1;
@@ -96,8 +109,7 @@ Angles moveAngles(std::int32_t x1, std::int32_t y1, std::int32_t z1, std::int32_
     const std::int32_t uX = boxPlaneAngle(dY, dZ, scope);
     return combineByTables(uY, uX);
   }
-  scope.open();
-  return detail::anglesOfMove({x1, y1, z1}, {x2, y2, z2}, detail::enginePlaneAngle);
+  return wideMoveAngles(dX, dY, dZ, scope);
 }
 
 }  // namespace

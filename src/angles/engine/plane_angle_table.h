@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "angles/direction_angles.h"
+#include "src/angles/plane_angles.h"
 
 namespace angles::detail {
 
@@ -77,10 +78,11 @@ inline std::int32_t tablePlaneAngle(std::int64_t side, std::int64_t z) {
 }
 
 // The engine's angle of one plane from unscaled differences (exact in 64
-// bits: |d| < 2^33): looked up in the box, computed beyond it.
+// bits: |d| < 2^33): looked up in the box, computed beyond it. Under the
+// program's control word, which the engine's scope has set.
 inline std::int32_t enginePlaneAngle(std::int64_t side, std::int64_t z) {
   if (inTable(side, z)) return tablePlaneAngle(side, z);
-  return directionAngle(kCoordinateScale * side, kCoordinateScale * z);
+  return directionAngleUnderProgramWord(kCoordinateScale * side, kCoordinateScale * z);
 }
 
 }  // namespace angles::detail

@@ -7,9 +7,13 @@
 // point of a correction that stops when r^2 <= x < (r + 1)^2 holds, and that
 // test is done on exact integers; the estimate only decides how much
 // correcting there is (normally one comparison each way). A wider word's root
-// is the 64-bit root of its top bits and one integer Newton step, which lands
-// on the root or one above it (the proof is at squareRootWithRemainder), and
-// one exact square settles which.
+// is the 64-bit root of its top bits and one integer Newton step, and one
+// exact square settles the last unit. The plane lengths' sums (at most 2^81:
+// differences of 32-bit coordinates scaled by 256 are below 2^40) take the
+// step with the table's reciprocal instead of a division, which lands within
+// one unit either side of the root for every word below 2^88
+// (squareRootAndReciprocal has the proof); wider words take it with a
+// division, which lands on the root or one above it (squareRootWithRemainder).
 #ifndef ANGLES_INTEGER_ROOT_H
 #define ANGLES_INTEGER_ROOT_H
 
@@ -73,15 +77,24 @@ inline constexpr ReciprocalRootTable kReciprocalRoot = makeReciprocalRootTable()
 // Every step only moves the estimate; the caller's correction makes it
 // exact. In range: v y < 2^63; n - r^2 is about 2 r (sqrt(n) - r) < 2^49,
 // shifted by 18 before its product with y (< 2^31) stays below 2^62.
-constexpr std::uint64_t estimateRoot(std::uint64_t n) {
+// y comes back too, 2^62 / sqrt(n) within its 2^-17: the wide root's step
+// divides by it.
+struct RootEstimate {
+  std::uint64_t root;        // within a unit of sqrt(n)
+  std::uint64_t reciprocal;  // y: 2^62 / sqrt(n) (1 - 2^-17) < y <= 2^62 / sqrt(n)
+};
+
+constexpr RootEstimate estimateRootAndReciprocal(std::uint64_t n) {
   const auto i = static_cast<std::size_t>(n >> 54) - 256;
   const std::uint64_t left = kReciprocalRoot.entry[i];
   const std::uint64_t fall = left - kReciprocalRoot.entry[i + 1];  // below 2^22
   const std::uint64_t position = (n >> 22) & 0xFFFFFFFFu;          // in the interval, 2^-32
   const std::uint64_t y = left - ((fall * position) >> 32) - 3072;
   const std::uint64_t r = ((n >> 32) * y) >> 30;
-  return r + ((((n - r * r) >> 18) * y) >> 45);
+  return {r + ((((n - r * r) >> 18) * y) >> 45), y};
 }
+
+constexpr std::uint64_t estimateRoot(std::uint64_t n) { return estimateRootAndReciprocal(n).root; }
 
 }  // namespace detail
 
@@ -149,7 +162,68 @@ constexpr RootRemainder squareRootWithRemainder(wide::UInt128 x) {
   return {root - (over ? 1u : 0u), wide::subtract(x, over ? lower : square)};
 }
 
-constexpr std::uint64_t squareRootFloor(wide::UInt128 x) { return squareRootWithRemainder(x).root; }
+// floor(sqrt(x)) and a reciprocal of it, for x in [2^64, 2^88): the plane lengths' sums (below
+// 2^81: two squares of differences below 2^40, 32-bit coordinates scaled by 256) with room to
+// spare. No division and, past the top word's estimate, no 128-bit arithmetic: every quantity below
+// lives in the low word.
+//
+// x = n 4^k + low with n = floor(x / 4^k) in [2^62, 2^64), k = 1..12, so
+// sqrt(n) 2^k <= sqrt(x) < sqrt(n + 1) 2^k < (sqrt(n) + 2^-32) 2^k. With a
+// the estimate of sqrt(n) (within a unit of floor(sqrt(n))), the start
+// R = (a - 1) 2^k lies at most sqrt(x) and less than (3 + 2^-32) 2^k below
+// it. Newton's step N = R + (x - R^2) / 2R:
+//   - its residual x - R^2 < (3 + 2^-32) 2^k 2 sqrt(x) < 2^(2k+35) <= 2^59:
+//     exact as the low words' difference, and below 2^33 once shifted by
+//     2k + 2, so that its product with y (< 2^31) fits;
+//   - the tangent from below lands at or above the root, by
+//     (sqrt(x) - R)^2 / 2R < 9.01 4^k / (2^32 2^k) <= 2^(k-28.8) < 2^-16;
+//   - its quotient is taken as residual y 2^-(63+k): y 2^-(63+k) is at most
+//     1 / (2 sqrt(n) 2^k) <= 1/2R, and at least 1/2R (1 - 2^-17)(1 - 3 2^-31),
+//     so on the step (below 3.0001 2^k <= 12289) it loses less than 0.1,
+//     the shifts less than 1 + 2^(k-30).
+// So r = R + step is in (sqrt(x) - 1.1, sqrt(x) + 2^-16]: floor(sqrt(x)) or
+// one either side of it. One exact square settles which: x - r^2 lies in
+// [-(2r + 1), 4r] (|x - r^2| < 2^47), so it is exact as the low words'
+// difference read as a signed word; r^2 > x steps down, x - r^2 > 2r (that
+// is, (r + 1)^2 <= x) steps up, neither both.
+//
+// The reciprocal comes along for a quotient by the root without a division
+// (the whole degree's first guess): y - 1 with shift k, below 1/root as
+// (y - 1) 2^-(62+k) <= 2^-k (1/sqrt(n) - 2^-62) < 1 / ((sqrt(n) + 2^-32) 2^k)
+// (the two sides differ by 2^-32 / n < 2^-94 before the 2^-62), and the root
+// is below (sqrt(n) + 2^-32) 2^k; it is also above (1 - 2^-16) / root.
+struct RootReciprocal {
+  std::uint64_t root;        // floor(sqrt(x))
+  std::uint64_t reciprocal;  // reciprocal 2^-(62 + shift) < 1 / root, below 2^31
+  unsigned shift;            // 1..12
+};
+
+constexpr RootReciprocal squareRootAndReciprocal(wide::UInt128 x) {
+  const auto k = static_cast<unsigned>((64 - compiler::leadingZeros(x.high) + 1) / 2);  // 1..12
+  const unsigned shift = 2 * k;
+  const std::uint64_t n = (x.high << (64 - shift)) | (x.low >> shift);
+  const detail::RootEstimate estimate = detail::estimateRootAndReciprocal(n);
+  const std::uint64_t start = (estimate.root - 1) << k;
+  const std::uint64_t residual = x.low - start * start;
+  const std::uint64_t r = start + (((residual >> (shift + 2)) * estimate.reciprocal) >> (61 - k));
+  const auto difference = static_cast<std::int64_t>(x.low - r * r);
+  const auto twice = static_cast<std::int64_t>(2 * r);
+  return {r - (difference < 0 ? 1u : 0u) + (difference > twice ? 1u : 0u), estimate.reciprocal - 1,
+          k};
+}
+
+// Whether squareRootAndReciprocal takes x: 2^64 <= x < 2^88.
+constexpr bool rootHasReciprocal(wide::UInt128 x) {
+  return x.high != 0 && x.high < (std::uint64_t{1} << 24);
+}
+
+// floor(sqrt(x)) of a 128-bit word: the sums of the plane lengths (below
+// 2^81) by the step without a division, wider words with their remainder.
+constexpr std::uint64_t squareRootFloor(wide::UInt128 x) {
+  if (x.high == 0) return squareRootFloor(x.low);
+  if (rootHasReciprocal(x)) return squareRootAndReciprocal(x).root;
+  return squareRootWithRemainder(x).root;
+}
 
 }  // namespace angles::integer
 

@@ -29,14 +29,29 @@ constexpr bool operator<(UInt128 a, UInt128 b) {
 }
 constexpr bool operator<=(UInt128 a, UInt128 b) { return !(b < a); }
 
-// Modulo 2^128, as the callers' bounds make exact.
+// Modulo 2^128, as the callers' bounds make exact. The native type, where
+// there is one, makes the carry an add-with-carry: written on the halves, the
+// compilers may branch on the carry instead (a coin toss for the plane
+// lengths' random sums, whose high word they test next).
 constexpr UInt128 add(UInt128 a, UInt128 b) {
+#if ANGLES_HAVE_INT128
+  using Native = compiler::NativeUInt128;
+  const Native sum = ((Native{a.high} << 64) | a.low) + ((Native{b.high} << 64) | b.low);
+  return {static_cast<std::uint64_t>(sum >> 64), static_cast<std::uint64_t>(sum)};
+#else
   const std::uint64_t low = a.low + b.low;
   return {a.high + b.high + (low < a.low ? 1u : 0u), low};
+#endif
 }
 
 constexpr UInt128 subtract(UInt128 a, UInt128 b) {
+#if ANGLES_HAVE_INT128
+  using Native = compiler::NativeUInt128;
+  const Native difference = ((Native{a.high} << 64) | a.low) - ((Native{b.high} << 64) | b.low);
+  return {static_cast<std::uint64_t>(difference >> 64), static_cast<std::uint64_t>(difference)};
+#else
   return {a.high - b.high - (a.low < b.low ? 1u : 0u), a.low - b.low};
+#endif
 }
 
 // The full product, schoolbook on 32-bit halves.

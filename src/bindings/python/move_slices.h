@@ -1,6 +1,8 @@
 // Many moves over several threads, in slices: the rows are cut into slices
-// of kSliceRows, which the threads take in order from a shared counter, each
-// computing its slice with the C interface's angles_compute_many. Every
+// of kSliceRows, and the slices into one run of neighbouring slices for each
+// thread, which takes its own run's slices in order, then what is left of
+// the others' (move_slices.cpp says why), computing each slice with the C
+// interface's angles_compute_many. Every
 // move's angles are the same whatever the number of threads and whichever
 // thread takes a slice: the engine computes each move on its own, and its
 // shared table holds one value per entry whichever thread fills it.
