@@ -45,11 +45,6 @@ ANGLES_ALWAYS_INLINE std::uint64_t atLeast(std::uint64_t w, unsigned n) {
   return (w + kOnes * (0x80 - n)) & kTops;
 }
 
-// The top bit of each byte that is zero, exactly.
-ANGLES_ALWAYS_INLINE std::uint64_t zeroBytes(std::uint64_t x) {
-  return ~(((x & ~kTops) + ~kTops) | x) & kTops;
-}
-
 // The bytes of a word that end a field: a blank or any byte below 0x21, a
 // comma, 0x7F or a byte from 0x80 on. A borrow may set flags above a true
 // one, never below it, so the lowest is exact.
