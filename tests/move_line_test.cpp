@@ -205,6 +205,89 @@ TEST(BatchLine, RandomLinesAgreeWithTheReference) {
   EXPECT_GT(moves, 20000);
 }
 
+// Lines in every syntax a field may take, where the quick reader of every
+// syntax decides: each field a sign or none, a prefix of each base or none,
+// then digits in either case with leading zeros, so that the digits fill
+// one word, two, or four in base 2, or pass them by one (left to the general
+// reader); magnitudes at and past each limit; blanks, tabs and commas around
+// the fields; and now and then a byte out of place. readMoveLine, readMove
+// and readMoveText against the plain reference reading.
+TEST(BatchLine, EverySyntaxAgreesWithTheReference) {
+  struct Base {
+    unsigned radix;
+    std::vector<std::string> prefixes;
+  };
+  const std::vector<Base> bases = {
+      {10, {""}}, {16, {"$", "x", "X", "0x", "0X"}}, {8, {"&"}}, {2, {"%"}}};
+  const std::vector<std::string> separators = {" ", "\t", "  ", ",", ", ", " ,", " , ", "\t,\t"};
+  const std::vector<std::string> faults = {",", "  ,,", "\x7F", "\r", "g", "8", "2", ".", "-", "+"};
+  const std::uint64_t magnitudes[] = {0,          1,          0x7FFFFFFF, 0x80000000,
+                                      0x80000001, 0xFFFFFFFF, 0x100000000};
+  std::mt19937_64 random(20270301);
+  std::uniform_int_distribution<int> percent(0, 99);
+  const auto pick = [&random](std::size_t size) {
+    return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
+  };
+  const auto field = [&]() {
+    const Base& base = bases[pick(bases.size())];
+    std::string text = percent(random) < 30 ? "-" : percent(random) < 15 ? "+" : "";
+    text += base.prefixes[pick(base.prefixes.size())];
+    std::uint64_t m = percent(random) < 20 ? magnitudes[pick(std::size(magnitudes))]
+                                           : (random() & 0xFFFFFFFFu) >> (random() % 32);
+    std::string digits;
+    do {
+      const unsigned d = static_cast<unsigned>(m % base.radix);
+      digits.insert(digits.begin(),
+                    percent(random) < 50 ? "0123456789abcdef"[d] : "0123456789ABCDEF"[d]);
+      m /= base.radix;
+    } while (m != 0);
+    // Leading zeros up to a word boundary of the digits, or one past it.
+    const std::size_t boundaries[] = {8, 9, 16, 17, 24, 32, 33};
+    const std::size_t to = percent(random) < 40 ? boundaries[pick(std::size(boundaries))] : 0;
+    if (digits.size() < to) digits.insert(0, to - digits.size(), '0');
+    return text + digits;
+  };
+  long moves = 0;
+  for (int n = 0; n < 200000; ++n) {
+    std::string line = percent(random) < 20 ? " \t" : "";
+    const int count = percent(random) < 95 ? 6 : percent(random) < 50 ? 5 : 7;
+    for (int f = 0; f < count; ++f) {
+      if (f > 0) line += separators[pick(separators.size())];
+      line += field();
+      if (percent(random) < 2) line.insert(pick(line.size() + 1), faults[pick(faults.size())]);
+    }
+    if (percent(random) < 20) line += percent(random) < 50 ? "\t" : "  ";
+    const reference::Line want = reference::readLine(line);
+    const MoveLine got = readMoveLine(line);
+    Point start{}, end{};
+    Point textStart{}, textEnd{};
+    MoveText text{};
+    MoveLine other{};
+    SCOPED_TRACE(shown(line));
+    const bool move = want.kind == reference::LineKind::move;
+    ASSERT_EQ(got.kind == LineKind::move, move) << rejectionReason(got);
+    ASSERT_EQ(readMove(line, start, end), move);
+    ASSERT_EQ(readMoveText(line, textStart, textEnd, text, other), move);
+    if (!move) {
+      ASSERT_EQ(other.kind, got.kind);
+      ASSERT_EQ(rejectionReason(other), rejectionReason(got));
+      continue;
+    }
+    ++moves;
+    const std::int32_t values[3][6] = {
+        {got.startPoint.x, got.startPoint.y, got.startPoint.z, got.endPoint.x, got.endPoint.y,
+         got.endPoint.z},
+        {start.x, start.y, start.z, end.x, end.y, end.z},
+        {textStart.x, textStart.y, textStart.z, textEnd.x, textEnd.y, textEnd.z}};
+    for (const auto& read : values) {
+      for (std::size_t i = 0; i < 6; ++i)
+        ASSERT_EQ(read[i], want.coordinates[i]) << "field " << i + 1;
+    }
+  }
+  // Enough of the lines are moves for the comparison to mean something.
+  EXPECT_GT(moves, 20000);
+}
+
 // Lines near the common form that has its own quick reading (six fields of
 // digits, '-' first or not, one space or one comma
 // between them): fields of 1 to 9 bytes, leading zeros, a '-' alone, in the

@@ -1,7 +1,8 @@
 // The reading of a move line: the common form first (plain_move.h), which
-// takes the commonest moves without a branch on their digits, then the
-// general reader (any_line.h) for every other line; and the words of a
-// rejection.
+// takes the commonest moves without a branch on their digits, then the quick
+// reader of every syntax (quick_move.h), then the general reader
+// (any_line.h) for what neither decides, which says why a line is rejected;
+// and the words of a rejection.
 #include "angles/app/move_line.h"
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "src/app/any_line.h"
 #include "src/app/decimal_text.h"
 #include "src/app/plain_move.h"
+#include "src/app/quick_move.h"
 
 namespace angles::app {
 
@@ -56,6 +58,11 @@ MoveLine readMoveLine(std::string_view line) {
     return {LineKind::move,        {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, 0, 0, {},
             ParseOutcome::accepted};
   }
+  std::int32_t v[kMoveFieldCount];
+  if (quick::readQuickMove(line, v)) {
+    return {LineKind::move,        {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, 0, 0, {},
+            ParseOutcome::accepted};
+  }
   return readAnyLine(line);
 }
 
@@ -71,6 +78,12 @@ bool readMoveText(std::string_view line, Point& startPoint, Point& endPoint, Mov
     return true;
   }
   text.bytes = nullptr;
+  std::int32_t v[kMoveFieldCount];
+  if (quick::readQuickMove(line, v)) {
+    startPoint = {v[0], v[1], v[2]};
+    endPoint = {v[3], v[4], v[5]};
+    return true;
+  }
   other = readAnyLine(line);
   if (other.kind != LineKind::move) return false;
   startPoint = other.startPoint;
