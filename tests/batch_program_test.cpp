@@ -556,6 +556,12 @@ TEST_F(BatchProgram, AnyAddressSpaceThatOneJobFitsIsEnoughForMore) {
   if (gWindows) GTEST_SKIP() << "the address-space limit is a POSIX one";
   if (gCommand.size() > 1) GTEST_SKIP() << "under a runner the limit would be the runner's";
   if (kSanitized != nullptr) GTEST_SKIP() << kSanitized;
+#if defined(ANGLES_COVERAGE_BUILD)
+  // Some 90 runs of the instrumented program, whose eight workers share
+  // atomic counters, take minutes there; every other build of the tests
+  // runs it.
+  GTEST_SKIP() << "the coverage build's counters make its ninety runs minutes long";
+#endif
   struct Mode {
     const char* option;
     int lines;
