@@ -21,6 +21,7 @@
 #include "angles/floating_point_scope.h"
 #include "angles/many_moves.h"
 #include "angles/stream/batch_chunk.h"
+#include "caller_states.h"
 #include "floating_point_probe.h"
 #include "test_fpu.h"
 
@@ -351,24 +352,13 @@ void leave() {
   unit::resetEnvironment(0x037F);
 }
 
-// x87 words are 0x0040 | precision << 8 | rounding << 10 | the masks (bits
-// 0..5); the MXCSR holds its flags in bits 0..5, denormals-are-zero in 6,
-// the masks in 7..12, the rounding in 13..14 and flush-to-zero in 15.
+// The named states every interface's test shares, then every precision
+// and rounding of each unit.
 std::vector<CallerState> callerStates() {
-  std::vector<CallerState> states = {
-      {"the default", 0x037F, 0, 0x1F80},
-      {"the x87's precision exception unmasked", 0x035F, 0, 0x1F80},
-      {"the SSE unit's precision exception unmasked", 0x037F, 0, 0x0F80},
-      {"every exception unmasked on both units", 0x0340, 0, 0x0000},
-      {"every flag raised, every exception masked", 0x037F, 0x3F, 0x1FBF},
-      {"x87 inexact raised with its exception unmasked", 0x035F, 0x20, 0x1F80},
-      {"SSE inexact raised with its exception unmasked", 0x037F, 0, 0x0FA0},
-      {"every flag raised, every exception unmasked", 0x0340, 0x3F, 0x003F},
-      {"the library's own word", kControlWord, 0, 0x1F80},
-      {"x87 toward zero in 24 bits, inexact and zero divide raised; SSE toward zero, "
-       "flush to zero, inexact raised",
-       0x0C7F, 0x24, 0xFFA0},
-  };
+  std::vector<CallerState> states;
+  for (const angles_caller_state& state : angles_caller_states) {
+    states.push_back({state.name, state.x87_control, state.x87_flags, state.mxcsr});
+  }
   // Every precision (24 bits, reserved, 53, 64) with every rounding (nearest,
   // down, up, toward zero), all masked.
   for (unsigned field = 0; field < 16; ++field) {

@@ -31,6 +31,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "../support/caller_states.h"
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -694,26 +696,6 @@ static void report_x86(void) {
 }
 
 static void check_environment_by_target(void) {
-  /* x87 control words are 0x0040 | precision << 8 | rounding << 10 | the
-   * masks (bits 0..5); the MXCSR holds flags in bits 0..5, DAZ in 6, masks
-   * in 7..12, rounding in 13..14 and FTZ in 15. */
-  static const struct caller_state named[] = {
-      {"the default", 0x037F, 0, 0x1F80},
-      {"the x87's precision exception unmasked", 0x035F, 0, 0x1F80},
-      {"the SSE unit's precision exception unmasked", 0x037F, 0, 0x0F80},
-      {"every exception unmasked on both units", 0x0340, 0, 0x0000},
-      {"every flag raised, every exception masked", 0x037F, 0x3F, 0x1FBF},
-      {"x87 inexact raised with its exception unmasked", 0x035F, 0x20, 0x1F80},
-      {"SSE inexact raised with its exception unmasked", 0x037F, 0, 0x0FA0},
-      {"every flag raised, every exception unmasked", 0x0340, 0x3F, 0x003F},
-      {"the library's own x87 word", 0x1372, 0, 0x1F80},
-      {"x87 toward zero in 24 bits; SSE toward zero, flush to zero", 0x0C7F, 0, 0xFF80},
-      {"x87 toward zero in 24 bits, inexact and zero divide raised; SSE toward zero, "
-       "flush to zero, inexact raised",
-       0x0C7F, 0x24, 0xFFA0},
-      {"x87 up in 53 bits, overflow unmasked, inexact raised; SSE down, invalid unmasked", 0x0A77,
-       0x20, 0x3F00},
-  };
   static char names[16 + 8][80];
   struct environment_probe probe;
   size_t i;
@@ -722,9 +704,13 @@ static void check_environment_by_target(void) {
   probe.kept = kept_x86;
   probe.leave = leave_x86;
   probe.report = report_x86;
-  for (i = 0; i < sizeof named / sizeof named[0]; ++i) {
-    probe.name = named[i].name;
-    check_calls_under(&probe, &named[i]);
+  for (i = 0; i < ANGLES_CALLER_STATE_COUNT; ++i) {
+    struct caller_state state;
+    state.name = probe.name = angles_caller_states[i].name;
+    state.x87_control = angles_caller_states[i].x87_control;
+    state.x87_flags = angles_caller_states[i].x87_flags;
+    state.mxcsr = angles_caller_states[i].mxcsr;
+    check_calls_under(&probe, &state);
   }
   /* Every x87 precision (24, reserved, 53, 64 bits) with every rounding
    * (nearest, down, up, toward zero), all masked. */
