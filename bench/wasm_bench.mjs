@@ -1,15 +1,24 @@
-// computeMany of the npm package (the library in WebAssembly) on random
-// in-domain moves, beside the plain JavaScript formula a Node user would
-// write (Math.acos on unscaled double differences, as
-// bench/numpy_pipeline.py does in numpy) on the same moves in the same run.
+// The npm package (the library in WebAssembly) beside the plain JavaScript
+// formula a Node user would write (Math.acos on unscaled double
+// differences, as bench/numpy_pipeline.py does in numpy), on the same moves
+// in the same run, for each kind of move:
+//   in-domain       random moves of the domain, computeMany on an Int32Array
+//   random 32-bit   every coordinate uniform over 32 bits, computeMany
+//   mixed file      lines in every accepted syntax (comma- and
+//                   blank-separated, CR LF ends, blank and rejected lines)
+//                   through convertLines, as the page converts a dropped
+//                   file; the formula's side splits and reads the same lines
+//                   in JavaScript (the file's prefixes only, no checks of the
+//                   accepted syntax) and writes "uX uY" lines
 //
-//   node bench/wasm_bench.mjs [MOVES]       (default 10^7; the package from
-//                                            build/wasm/npm, or ANGLES_NPM_DIR)
+//   node bench/wasm_bench.mjs [MOVES] [LINES]
+//       defaults: 10^7 moves of each of the first two kinds, 10^6 lines of
+//       the mixed file; the package from build/wasm/npm, or ANGLES_NPM_DIR
 //
-// Prints moves per second of each, the best of three runs after a warm-up,
-// and how many moves the formula gets wrong: it scales nothing, takes no
-// truncated integer plane length and rounds in doubles, so some truncated
-// degrees come out one apart.
+// Prints moves (lines) per second of each, the best of three runs after a
+// warm-up, the two sides interleaved (A B A B A B), and how many moves the
+// formula gets wrong: it scales nothing, takes no truncated integer plane
+// length and rounds in doubles, so some truncated degrees come out one apart.
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -19,20 +28,27 @@ const packageDir = process.env.ANGLES_NPM_DIR || path.join(here, '..', 'build', 
 const angles = createRequire(import.meta.url)(packageDir);
 
 const count = Number(process.argv[2] || 1e7);
+const lineCount = Number(process.argv[3] || Math.min(count, 1e6));
 const RUNS = 3;
 
 // Random moves whose differences lie in the domain (dx^2 + dz^2 <= 32767,
 // dy^2 + dz^2 <= 32767), from starts anywhere in the coordinate range the
 // domain allows; xorshift32, so every run measures the same moves.
-function domainMoves(n) {
-  let state = 0x9e3779b9;
-  const next = () => {
+function generator(seed) {
+  let state = seed;
+  const word = () => {
     state ^= state << 13;
     state ^= state >>> 17;
     state ^= state << 5;
-    return (state >>> 0) / 4294967296;
+    return state >>> 0;
   };
+  const next = () => word() / 4294967296;
   const between = (lo, hi) => lo + Math.floor(next() * (hi - lo + 1));
+  return { word, between };
+}
+
+function domainMoves(n) {
+  const { between } = generator(0x9e3779b9);
   const moves = new Int32Array(6 * n);
   for (let i = 0; i < n; ++i) {
     const dz = between(-181, 181);
@@ -54,54 +70,188 @@ function planeAngle(side, z) {
   return side < 0 ? 360 - angle : angle;
 }
 
-// The formula, with the program's fold and special cases.
-function formulaMany(moves) {
-  const n = moves.length / 6;
-  const out = new Int32Array(2 * n);
-  for (let i = 0; i < n; ++i) {
-    const m = 6 * i;
-    const dz = moves[m + 5] - moves[m + 2];
-    const uY = planeAngle(moves[m + 3] - moves[m], dz);
-    let uX = planeAngle(moves[m + 4] - moves[m + 1], dz);
-    if (uY >= 180) uX = uX > 180 ? (uX % 90) + 180 : uX % 90;
-    if (uX === 180 && uY === 270) uX = 225;
-    else if (uX === 90 && uY === 90) uX = 45;
-    out[2 * i] = uX;
-    out[2 * i + 1] = uY;
-  }
-  return out;
+// Differences of 32-bit coordinates reach 2^32, whose squares are no longer
+// exact in doubles: Math.hypot, as a user would write it for them.
+function widePlaneAngle(side, z) {
+  const length = Math.hypot(side, z);
+  if (length === 0) return 0;
+  const angle = Math.trunc((Math.acos(z / length) * 180) / Math.PI);
+  return side < 0 ? 360 - angle : angle;
 }
 
-function bestRate(compute, moves) {
-  compute(moves.subarray(0, 6 * Math.min(count, 100000))); // warm-up
-  let best = 0;
-  let result = null;
-  for (let run = 0; run < RUNS; ++run) {
-    const start = process.hrtime.bigint();
-    result = compute(moves);
-    const seconds = Number(process.hrtime.bigint() - start) / 1e9;
-    best = Math.max(best, count / seconds);
+// The fold and the special cases of the program.
+function folded(uX, uY) {
+  if (uY >= 180) uX = uX > 180 ? (uX % 90) + 180 : uX % 90;
+  if (uX === 180 && uY === 270) return 225;
+  if (uX === 90 && uY === 90) return 45;
+  return uX;
+}
+
+function formulaWith(plane) {
+  return function formulaMany(moves) {
+    const n = moves.length / 6;
+    const out = new Int32Array(2 * n);
+    for (let i = 0; i < n; ++i) {
+      const m = 6 * i;
+      const dz = moves[m + 5] - moves[m + 2];
+      const uY = plane(moves[m + 3] - moves[m], dz);
+      out[2 * i] = folded(plane(moves[m + 4] - moves[m + 1], dz), uY);
+      out[2 * i + 1] = uY;
+    }
+    return out;
+  };
+}
+
+function wideMoves(n) {
+  const { word } = generator(0x2545f491);
+  const moves = new Int32Array(6 * n);
+  for (let i = 0; i < moves.length; ++i) moves[i] = word() | 0;
+  return moves;
+}
+
+// A file of `n` lines as a user might drop on the page: a quarter of the
+// moves with any 32-bit coordinates, the rest of small differences, each
+// coordinate in one of the accepted syntaxes, one line in 50 rejected, one
+// in 997 blank, some with CR LF ends. Returns the file's bytes and the
+// accepted lines' moves.
+function mixedFile(n) {
+  const { word } = generator(1222);
+  const written = (value) => {
+    switch (word() % 8) {
+      case 0:
+        return `$${(value >>> 0).toString(16).toUpperCase()}`;
+      case 1:
+        return `0x${(value >>> 0).toString(16)}`;
+      case 2:
+        return value < 0 ? `-%${(-value).toString(2)}` : `%${value.toString(2)}`;
+      case 3:
+        return value < 0 ? `-&${(-value).toString(8)}` : `&${value.toString(8)}`;
+      case 4:
+        return value >= 0 ? `+${value}` : String(value);
+      default:
+        return String(value);
+    }
+  };
+  const rejected = ['0 0 0 1.5 0 0', '1 2 3 4 5', '0 0 0 0 0 2147483648', '0x 1 2 3 4 5', '1,,2,3,4,5'];
+  const lines = [];
+  const accepted = [];
+  for (let i = 0; i < n; ++i) {
+    if (i % 50 === 49) {
+      lines.push(rejected[word() % rejected.length]);
+    } else if (i % 997 === 500) {
+      lines.push('');
+    } else {
+      const wide = word() % 4 === 0;
+      const move = Array.from({ length: 6 }, () => (wide ? word() | 0 : (word() % 401) - 200));
+      accepted.push(...move);
+      const fields = move.map(written);
+      const line = word() % 5 === 0 ? fields.join(', ') : fields.join(' ');
+      lines.push(i % 7 === 3 ? `${line}\r` : line);
+    }
   }
-  return { rate: best, result };
+  return { bytes: new TextEncoder().encode(`${lines.join('\n')}\n`), moves: Int32Array.from(accepted) };
+}
+
+// What a user would write to read the file's lines: split on blanks and
+// commas, read each field by its prefix, and skip a line that does not give
+// six whole numbers of 32 bits; "uX uY" lines out.
+function fieldValue(text) {
+  let sign = 1;
+  let at = 0;
+  if (text[0] === '-' || text[0] === '+') {
+    sign = text[0] === '-' ? -1 : 1;
+    at = 1;
+  }
+  let base = 10;
+  if (text[at] === '$') base = 16;
+  else if (text[at] === '%') base = 2;
+  else if (text[at] === '&') base = 8;
+  else if (text[at] === '0' && (text[at + 1] === 'x' || text[at + 1] === 'X')) ++at, (base = 16);
+  if (base !== 10) ++at;
+  const digits = text.slice(at);
+  if (!/^[0-9a-fA-F]+$/.test(digits)) return NaN;
+  const value = sign * parseInt(digits, base);
+  if (base === 10) return value >= -2147483648 && value <= 2147483647 ? value : NaN;
+  return value >= -4294967296 && value <= 4294967295 ? value | 0 : NaN;
+}
+
+function formulaLines(bytes) {
+  const lines = new TextDecoder().decode(bytes).split('\n');
+  const out = [];
+  const move = new Array(6);
+  for (const line of lines) {
+    const fields = line.trim().split(/[ ,]+/);
+    if (fields.length !== 6) continue;
+    let ok = true;
+    for (let f = 0; f < 6 && ok; ++f) {
+      move[f] = fieldValue(fields[f]);
+      ok = !Number.isNaN(move[f]);
+    }
+    if (!ok) continue;
+    const dz = move[5] - move[2];
+    const uY = widePlaneAngle(move[3] - move[0], dz);
+    out.push(`${folded(widePlaneAngle(move[4] - move[1], dz), uY)} ${uY}`);
+  }
+  return out.join('\r\n');
+}
+
+// Both sides on the same input, interleaved (A B A B ...): the best rate of
+// each over RUNS runs, after a warm-up of each on the first `warm` items.
+function bestRates(ours, theirs, input, items, warm) {
+  ours(warm);
+  theirs(warm);
+  const best = [0, 0];
+  const results = [null, null];
+  for (let run = 0; run < RUNS; ++run) {
+    [ours, theirs].forEach((compute, side) => {
+      const start = process.hrtime.bigint();
+      results[side] = compute(input);
+      const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+      best[side] = Math.max(best[side], items / seconds);
+    });
+  }
+  return { ours: best[0], theirs: best[1], results };
+}
+
+function differing(a, b) {
+  let wrong = 0;
+  for (let i = 0; i < a.length; i += 2) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1]) ++wrong;
+  }
+  return wrong;
 }
 
 await angles.init();
+const millions = (rate, what) => `${(rate / 1e6).toFixed(2)} M ${what}/s`;
+const percent = (part, whole) => `${part} (${((100 * part) / whole).toFixed(2)} %)`;
+const warmMoves = (moves) => moves.subarray(0, 6 * Math.min(count, 100000));
+console.log(`node ${process.version}, best of ${RUNS}, each pair interleaved`);
+
 const moves = domainMoves(count);
-const library = bestRate(angles.computeMany, moves);
-const formula = bestRate(formulaMany, moves);
-let wrong = 0;
-for (let i = 0; i < count; ++i) {
-  if (
-    library.result[2 * i] !== formula.result[2 * i] ||
-    library.result[2 * i + 1] !== formula.result[2 * i + 1]
-  ) {
-    ++wrong;
-  }
-}
-const millions = (rate) => `${(rate / 1e6).toFixed(2)} M moves/s`;
-console.log(`node ${process.version}, ${count} random in-domain moves, best of ${RUNS}`);
-console.log(`  computeMany (WebAssembly, exact digits)  ${millions(library.rate)}`);
-console.log(`  Math.acos formula (JavaScript doubles)   ${millions(formula.rate)}`);
-console.log(
-  `  moves where the formula differs          ${wrong} (${((100 * wrong) / count).toFixed(2)} %)`,
-);
+const domain = bestRates(angles.computeMany, formulaWith(planeAngle), moves, count, warmMoves(moves));
+console.log(`${count} random in-domain moves:`);
+console.log(`  computeMany (WebAssembly, exact digits)  ${millions(domain.ours, 'moves')}`);
+console.log(`  Math.acos formula (JavaScript doubles)   ${millions(domain.theirs, 'moves')}`);
+console.log(`  moves where the formula differs          ${percent(differing(...domain.results), count)}`);
+
+const wide = wideMoves(count);
+const widened = bestRates(angles.computeMany, formulaWith(widePlaneAngle), wide, count, warmMoves(wide));
+console.log(`${count} moves, every coordinate uniform over 32 bits:`);
+console.log(`  random 32-bit: computeMany               ${millions(widened.ours, 'moves')}`);
+console.log(`  random 32-bit: Math.acos formula         ${millions(widened.theirs, 'moves')}`);
+console.log(`  random 32-bit: formula differs on        ${percent(differing(...widened.results), count)}`);
+
+const file = mixedFile(lineCount);
+const convert = (bytes) => angles.convertLines(bytes);
+const warmFile = file.bytes.subarray(0, file.bytes.indexOf(10, Math.min(file.bytes.length - 1, 1 << 20)) + 1);
+const mixed = bestRates(convert, formulaLines, file.bytes, lineCount, warmFile);
+const accepted = file.moves.length / 6;
+if (mixed.results[0].status !== 1) throw new Error('the mixed file gave no rejected line');
+console.log(`${lineCount} lines of the mixed file (${accepted} moves accepted, ${file.bytes.length} bytes):`);
+console.log(`  mixed file: convertLines                 ${millions(mixed.ours, 'lines')}`);
+console.log(`  mixed file: Math.acos formula, JS parse  ${millions(mixed.theirs, 'lines')}`);
+const exact = angles.computeMany(file.moves);
+const guessed = formulaWith(widePlaneAngle)(file.moves);
+console.log(`  mixed file: formula differs on           ${percent(differing(exact, guessed), accepted)}`);
+const formulaCount = formulaLines(file.bytes).split('\r\n').length;
+if (formulaCount !== accepted) throw new Error(`the formula's reading took ${formulaCount} lines, not ${accepted}`);
