@@ -50,10 +50,10 @@ done
 quick=${QUICK:-0}
 if [ "$quick" = 1 ]; then
   rounds=${ROUNDS:-2} lines=${LINES:-200000} singles=100 batches=3 runs=20
-  min_time=0.02 numpy_lines=20000 py_moves=200000 py_wide=20000 js_moves=200000 page_lines=20000
+  min_time=0.02 numpy_lines=20000 py_moves=200000 py_wide=20000 js_moves=200000 js_lines=20000 page_lines=20000
 else
   rounds=${ROUNDS:-5} lines=${LINES:-4000000} singles=1000 batches=5 runs=100
-  min_time=0.3 numpy_lines=200000 py_moves=10000000 py_wide=1000000 js_moves=10000000 page_lines=1000000
+  min_time=0.3 numpy_lines=200000 py_moves=10000000 py_wide=1000000 js_moves=10000000 js_lines=1000000 page_lines=1000000
 fi
 
 # The cores: eight for the eight-job runs, the first of them for one core.
@@ -143,7 +143,7 @@ for ((r = 1; r <= rounds; ++r)); do
       --wide-moves "$py_wide" --calls 200000 >"$out/r$r-python.txt"
   fi
   if $wasm; then
-    taskset -c "$one" node bench/wasm_bench.mjs "$js_moves" >"$out/r$r-wasm.txt"
+    taskset -c "$one" node bench/wasm_bench.mjs "$js_moves" "$js_lines" >"$out/r$r-wasm.txt"
   fi
 done
 if $page; then
@@ -160,13 +160,13 @@ cpu=$(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)
 
 /usr/bin/python3 - "$out" "$rounds" "$quick" "$commit" "$cpu" "$(nproc)" "$one" "$four" "$eight" \
   "$lines" "$singles" "$batches" "$runs" "$min_time" "$numpy_lines" "$py_moves" "$js_moves" \
-  "$python" "$wasm" "$page" "$two" "$page_lines" "$py_wide" "$count" "$cores_from" <<'EOF'
+  "$python" "$wasm" "$page" "$two" "$page_lines" "$py_wide" "$count" "$cores_from" "$js_lines" <<'EOF'
 import csv, re, statistics, sys
 from pathlib import Path
 
 (out, rounds, quick, commit, cpu, ncores, one, four, eight, lines, singles, batches, runs,
  min_time, numpy_lines, py_moves, js_moves, python, wasm, page, two, page_lines, py_wide,
- count, cores_from) = sys.argv[1:]
+ count, cores_from, js_lines) = sys.argv[1:]
 out = Path(out)
 rounds = int(rounds)
 # How many cores the eight-core and the four-core runs had.
@@ -401,10 +401,21 @@ if python == "true":
         "bench/python_bench.py")
 
 if wasm == "true":
-    lib = series(lambda r: 1e3 / grab("wasm.txt", r"computeMany .* ([\d.]+) M moves/s", r))
-    js = series(lambda r: 1e3 / grab("wasm.txt", r"Math.acos formula .* ([\d.]+) M moves/s", r))
-    row(f"npm `computeMany` in Node, one core, per move ({rate(lib) / 1e6:.1f} M moves/s; goal at least 5 M)",
+    def wasm_pair(ours, theirs):
+        return (series(lambda r: 1e3 / grab("wasm.txt", rf"^  {ours} .* ([\d.]+) M \w+/s", r)),
+                series(lambda r: 1e3 / grab("wasm.txt", rf"^  {theirs} .* ([\d.]+) M \w+/s", r)))
+    lib, js = wasm_pair(r"computeMany \(WebAssembly", r"Math\.acos formula \(JavaScript")
+    row(f"npm `computeMany` in Node, one core, random in-domain moves, per move "
+        f"({rate(lib) / 1e6:.1f} M moves/s; goal at least 120 M)",
         lib, js, "ns", "a `Math.acos` formula in JavaScript", "(comparison)", None,
+        "bench/wasm_bench.mjs", larger_is_better=True)
+    lib, js = wasm_pair(r"random 32-bit: computeMany", r"random 32-bit: Math\.acos formula")
+    row(f"npm `computeMany` in Node, one core, random 32-bit moves, per move ({rate(lib) / 1e6:.1f} M moves/s)",
+        lib, js, "ns", "a `Math.acos`/`Math.hypot` formula in JavaScript", "at least 2x", lambda x: x >= 2,
+        "bench/wasm_bench.mjs", larger_is_better=True)
+    lib, js = wasm_pair(r"mixed file: convertLines", r"mixed file: Math\.acos formula")
+    row(f"npm `convertLines` in Node, one core, the mixed file, per line ({rate(lib) / 1e6:.2f} M lines/s)",
+        lib, js, "ns", "splitting and reading the lines in JavaScript, then the formula", "(comparison)", None,
         "bench/wasm_bench.mjs", larger_is_better=True)
 
 before = (out / "uptime-before.txt").read_text().strip()
@@ -454,7 +465,9 @@ if python == "true":
     print(f"- `python_bench.py`: {int(py_moves):,} random in-domain moves and {int(py_wide):,} moves "
           "with every coordinate uniform over 32 bits, as int32 arrays, best of 3.")
 if wasm == "true":
-    print(f"- `wasm_bench.mjs`: {int(js_moves):,} random in-domain moves, best of 3.")
+    print(f"- `wasm_bench.mjs`: {int(js_moves):,} random in-domain moves, {int(js_moves):,} moves with every "
+          f"coordinate uniform over 32 bits (Int32Arrays), {int(js_lines):,} lines of a mixed file (every "
+          "accepted syntax, blank and rejected lines) through `convertLines`, best of 3, interleaved.")
 if page == "true":
     print(f"- `page_bench.mjs`: {int(page_lines):,} moves per file, {rounds} drops of each file in turn, "
           f"in headless Chromium pinned to cores {two}.")

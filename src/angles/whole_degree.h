@@ -205,8 +205,8 @@ inline std::uint64_t guessBucket(std::uint64_t c, std::uint64_t distance, Distan
 // random planes have either sign as often, and a branch on it (which the
 // compilers make of an early `negative ? 180 : 0` when it is a bool) misses
 // every other plane.
-inline std::int32_t fastWholeDegree(std::int64_t z, std::uint64_t distance,
-                                    DistanceReciprocal reciprocal = {0, 0}) {
+ANGLES_ALWAYS_INLINE std::int32_t fastWholeDegree(std::int64_t z, std::uint64_t distance,
+                                                  DistanceReciprocal reciprocal = {0, 0}) {
   if (distance >= kFastDistanceLimit) return kStepAside;
   const std::uint64_t sign = static_cast<std::uint64_t>(z) >> 63;
   const std::uint64_t c = (static_cast<std::uint64_t>(z) ^ (0 - sign)) + sign;  // |z|

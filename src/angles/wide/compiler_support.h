@@ -84,6 +84,17 @@
 #define ANGLES_HAVE_INT128 0
 #endif
 
+// ANGLES_HAVE_NATIVE_WIDE_PRODUCT: whether the 128-bit type's full 64x64
+// product is worth taking. WebAssembly multiplies 64x64->64 only: its
+// compilers make every 128-bit product a call of a runtime routine
+// (__multi3), which the 32-bit limbs, inline, beat (the wide plane lengths'
+// squares and the whole-degree comparisons are most of a wide move there).
+#if ANGLES_HAVE_INT128 && !defined(__wasm__)
+#define ANGLES_HAVE_NATIVE_WIDE_PRODUCT 1
+#else
+#define ANGLES_HAVE_NATIVE_WIDE_PRODUCT 0
+#endif
+
 namespace angles::compiler {
 
 // Whether ANGLES_RETURN_ADDRESS() names a real address in this build.

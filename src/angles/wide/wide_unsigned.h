@@ -70,9 +70,10 @@ constexpr UInt128 multiplyPortable(std::uint64_t a, std::uint64_t b) {
           (middle << 32) | (lowLow & 0xFFFFFFFFu)};
 }
 
-// The full product: native where the compiler has the type.
+// The full product: native where the compiler has the type and the target
+// multiplies that wide (compiler_support.h).
 constexpr UInt128 multiply(std::uint64_t a, std::uint64_t b) {
-#if ANGLES_HAVE_INT128
+#if ANGLES_HAVE_NATIVE_WIDE_PRODUCT
   const compiler::NativeUInt128 product = compiler::NativeUInt128{a} * b;
   return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
 #else
