@@ -402,8 +402,8 @@ if python == "true":
 
 if wasm == "true":
     def wasm_pair(ours, theirs):
-        return (series(lambda r: 1e3 / grab("wasm.txt", rf"^  {ours} .* ([\d.]+) M \w+/s", r)),
-                series(lambda r: 1e3 / grab("wasm.txt", rf"^  {theirs} .* ([\d.]+) M \w+/s", r)))
+        return (series(lambda r: 1e3 / grab("wasm.txt", rf"^  {ours}.* ([\d.]+) M \w+/s", r)),
+                series(lambda r: 1e3 / grab("wasm.txt", rf"^  {theirs}.* ([\d.]+) M \w+/s", r)))
     lib, js = wasm_pair(r"computeMany \(WebAssembly", r"Math\.acos formula \(JavaScript")
     row(f"npm `computeMany` in Node, one core, random in-domain moves, per move "
         f"({rate(lib) / 1e6:.1f} M moves/s; goal at least 120 M)",
