@@ -197,6 +197,16 @@ inline std::uint64_t guessBucket(std::uint64_t c, std::uint64_t distance, Distan
   return ((c >> r.shift) * r.factor) >> (kCosineFractionBits - kGuessBits);
 }
 
+// With the products from 32-bit limbs (WebAssembly, the portable build) the
+// function below grows past what the compilers inline on their own, and a
+// call for each plane of a wide move then costs a quarter of the move in
+// WebAssembly; with native products they inline it unasked.
+#if ANGLES_HAVE_NATIVE_WIDE_PRODUCT
+#define ANGLES_WHOLE_DEGREE_INLINE inline
+#else
+#define ANGLES_WHOLE_DEGREE_INLINE ANGLES_ALWAYS_INLINE
+#endif
+
 // trunc(D(z / distance)), 0..180, where it is decided by the comparisons
 // above; kStepAside where the 80-bit sequence must decide. Needs
 // 0 < distance, |z| <= distance (every plane length is at least |z|).
@@ -205,8 +215,8 @@ inline std::uint64_t guessBucket(std::uint64_t c, std::uint64_t distance, Distan
 // random planes have either sign as often, and a branch on it (which the
 // compilers make of an early `negative ? 180 : 0` when it is a bool) misses
 // every other plane.
-ANGLES_ALWAYS_INLINE std::int32_t fastWholeDegree(std::int64_t z, std::uint64_t distance,
-                                                  DistanceReciprocal reciprocal = {0, 0}) {
+ANGLES_WHOLE_DEGREE_INLINE std::int32_t fastWholeDegree(std::int64_t z, std::uint64_t distance,
+                                                        DistanceReciprocal reciprocal = {0, 0}) {
   if (distance >= kFastDistanceLimit) return kStepAside;
   const std::uint64_t sign = static_cast<std::uint64_t>(z) >> 63;
   const std::uint64_t c = (static_cast<std::uint64_t>(z) ^ (0 - sign)) + sign;  // |z|
