@@ -108,7 +108,7 @@ ANGLES_ALWAYS_INLINE bool wordValue(std::uint64_t w, std::size_t count, const Ba
 // one), or false if there are too many or one is not a digit.
 ANGLES_ALWAYS_INLINE bool magnitudeOf(const char* bytes, std::size_t end, std::size_t count,
                                       const Base& base, std::uint64_t& magnitude) {
-  if (count > 8 * base.maxWords) return false;
+  if (count > std::size_t{8} * base.maxWords) return false;
   std::uint64_t scale = 1;
   magnitude = 0;
   for (;;) {
