@@ -247,11 +247,12 @@ ANGLES_WHOLE_DEGREE_INLINE std::int32_t fastWholeDegree(std::int64_t z, std::uin
 // The engine's wide planes take a shorter road where doubles are quiet: the
 // square of the ratio, w = fl(fl(c^2) / fl(fl(s^2) + fl(c^2))) for the
 // plane's magnitudes s and c, with no root and no distance. With s, c <
-// 2^41 (exact as doubles) and s^2 + c^2 = x >= 2^62, w is within 4.01 2^-52
-// of c^2 / x (four roundings of at most 2^-52 relative each, in any
-// rounding mode), and c^2 / x within 2^-30 of q^2, q = c / distance with
-// distance = floor(sqrt(x)) >= 2^31: x - distance^2 <= 2 distance gives
-// q^2 - c^2 / x = c^2 (x - distance^2) / (distance^2 x) <= 2 / distance.
+// 2^41 (exact as doubles) and s^2 + c^2 = x >= 2^62, w is within 2^-51 of
+// c^2 / x relative (four roundings to nearest, 2^-53 relative each), and
+// c^2 / x within 2^-30 below q^2, q = c / distance with distance =
+// floor(sqrt(x)) >= 2^31: x - distance^2 <= 2 distance gives q^2 - c^2 / x
+// = c^2 (x - distance^2) / (distance^2 x) <= 2 / distance. Both, and their
+// sum against the slack, are proved by machine (proofs/squares.g).
 // So w more than 2^-29 (kRatioSlackUnits) inside the squares of the margins
 // of degree j, (t_(j+1) + kMarginUnits)^2 and (t_j - kMarginUnits)^2 (in
 // 2^-124), puts q inside those margins, where the comparisons of
@@ -259,17 +260,18 @@ ANGLES_WHOLE_DEGREE_INLINE std::int32_t fastWholeDegree(std::int64_t z, std::uin
 // the slack of a margin, some one in 10^7 random planes, and the exact ends
 // 0, 1 and -1) take the length and the comparisons as every other plane.
 //
-// It needs doubles of 53-bit significands rounded once per step (no excess
-// precision) that do not trap on an inexact quotient and whose flags the
-// caller does not see: the engine's DoubleArithmeticScope, on the targets
-// where doubles are that (ANGLES_ENGINE_RATIO).
+// It needs doubles of 53-bit significands rounded to nearest once per step
+// (no excess precision) that do not trap on an inexact quotient and whose
+// flags the caller does not see: the engine's DoubleArithmeticScope, on the
+// targets where doubles are that (ANGLES_ENGINE_RATIO). A fused product and
+// sum, where a compiler makes one, rounds once less.
 #if (ANGLES_EXTENSIONS_GNU && defined(__x86_64__)) || defined(__wasm__)
 #define ANGLES_ENGINE_RATIO 1
 #else
 #define ANGLES_ENGINE_RATIO 0
 #endif
 
-// The slack, 2^-29 in units of 2^-62: above 2^-30 + 4.01 2^-52.
+// The slack, 2^-29 in units of 2^-62: above 2^-30 + 2^-51.
 inline constexpr std::uint64_t kRatioSlackUnits = std::uint64_t{1} << (kCosineFractionBits - 29);
 
 // The acceptance bounds of degree j in squares, as doubles, each on the safe
