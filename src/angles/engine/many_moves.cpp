@@ -74,15 +74,19 @@ Angles combineByTables(std::int32_t uY, std::int32_t uX) {
 class ScopeOnDemand {
  public:
   void open() {
-    if (!scope_) {
-      scope_.emplace();
-#if ANGLES_ENGINE_RATIO
-      doubles_.emplace();
-#endif
-    }
+    if (!scope_) openNow();
   }
 
  private:
+  // Once a call at most: out of line, so that the loop around open() keeps
+  // its registers for the moves.
+  ANGLES_NOINLINE void openNow() {
+    scope_.emplace();
+#if ANGLES_ENGINE_RATIO
+    doubles_.emplace();
+#endif
+  }
+
   std::optional<FloatingPointScope> scope_;
 #if ANGLES_ENGINE_RATIO
   std::optional<detail::DoubleArithmeticScope> doubles_;
