@@ -12,6 +12,7 @@
 #include "angles/app/coordinate.h"
 #include "angles/direction_angles.h"
 #include "angles/extended_math.h"
+#include "angles/many_moves.h"
 #include "src/angles/unit/extended_unit.h"
 #include "src/angles/unit/soft/extended_unit_soft.h"
 #include "src/angles/whole_degree.h"
@@ -121,6 +122,25 @@ void BM_ComputeAnglesWide(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ComputeAnglesWide);
+
+// The same moves through the engine, flat form, 2^16 a call: their planes
+// from the squares of the ratio where the build has such doubles
+// (whole_degree.h), else as computeAngles takes them.
+void BM_ComputeManyWide(benchmark::State& state) {
+  std::vector<std::int32_t> coordinates;
+  for (const Move& m : wideMoves()) {
+    coordinates.insert(coordinates.end(),
+                       {m.start.x, m.start.y, m.start.z, m.end.x, m.end.y, m.end.z});
+  }
+  const std::size_t count = coordinates.size() / 6;
+  std::vector<std::int32_t> angles(2 * count);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(computeMany(coordinates.data(), count, angles.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+BENCHMARK(BM_ComputeManyWide);
 
 // directionAngle of a wide plane, against the same plane with its whole
 // degree left to the 80-bit sequence every time (the way before the integer

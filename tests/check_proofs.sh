@@ -3,8 +3,9 @@
 # with whole_degree.h's constants filled in (proofs/instantiate.py), must be
 # proved; every constant of the header's budget must be the goal or the
 # hypothesis of one of them; and the proofs must be able to fail: without the
-# arctangent's accuracy, and with m claimed at 2 units of 2^-62 (below the
-# proved 12.4 u = 3.1 units), a goal is not proved.
+# arctangent's accuracy, with m claimed at 2 units of 2^-62 (below the
+# proved 12.4 u = 3.1 units), and with the engine's slack for the squares
+# claimed at 2^-30 (below 2^-30 + 2^-51), a goal is not proved.
 #
 #   check_proofs.sh ROOT
 #
@@ -53,7 +54,7 @@ done
 terms=$(sed -n '/^namespace bound {/,/^}  \/\/ namespace bound/p' "$root/src/angles/whole_degree.h" |
   sed -nE 's/^inline constexpr std::uint64_t (k[A-Za-z]+) =.*/\1/p' |
   grep -vxE 'kPerU|kPerUnit|kBudget')
-for term in $terms kBoundUnits kMarginUnits; do
+for term in $terms kBoundUnits kMarginUnits kRatioSlackUnits; do
   if ! grep -q "@$term+\?@" "$root"/proofs/*.g; then
     echo "NO PROOF: $term of whole_degree.h is in no script of proofs/" >&2
     failures=$((failures + 1))
@@ -74,6 +75,7 @@ must_fail() {
 }
 must_fail "the arctangent's error is left unbounded" small_branch.g --drop arctangent
 must_fail "m is claimed at 2 units of 2^-62" margin.g --set kBoundUnits=2
+must_fail "the squares' slack is claimed at 2^-30" squares.g --set kRatioSlackUnits=4294967296
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)" >&2

@@ -20,7 +20,10 @@
 
 #include "angles/direction_angles.h"
 #include "mpfr_exact.h"
+#include "src/angles/double_arithmetic_scope.h"
 #include "src/angles/engine/plane_angle_table.h"
+#include "src/angles/plane_angles.h"
+#include "src/angles/wide/integer_root.h"
 #include "test_fpu.h"
 #include "wide_planes.h"
 
@@ -593,6 +596,74 @@ TEST(WholeDegree, AnotherControlWordLeavesItToTheSequence) {
   }
   EXPECT_GT(changed, 0u);
 }
+
+#if ANGLES_ENGINE_RATIO
+// The engine's decision from the squares of a wide plane (whole_degree.h)
+// where its slack matters: planes whose exact quotient c / distance sits at
+// offsets from 2^-34 to 2^-24 either side of every margin t_k +- kMarginUnits,
+// for lengths from 2^31 to 2^41 (the squares' own quotient c^2 / x lies up
+// to 2 / distance below q^2, most at the shortest lengths). Where the squares
+// decide, the exact comparisons and MPFR must give the same degree; with too
+// little slack the squares decide planes on the wrong side of a margin.
+TEST(WholeDegree, TheSquaresDecideOnlyInsideTheMargins) {
+  Generator g{20270103};
+  const std::uint64_t margins[] = {0, detail::kMarginUnits};
+  std::uint64_t decided = 0, stepped = 0;
+  detail::DoubleArithmeticScope doubles;
+  for (int k = 0; k <= 90; ++k) {
+    for (const std::uint64_t margin : margins) {
+      for (const int direction : {1, -1}) {
+        for (int shift = 28; shift <= 38; shift += 2) {
+          for (const int offsetSign : {1, -1}) {
+            for (const int bits : {31, 32, 35, 38, 40}) {
+              // The boundary plus the offset, in units of 2^-62.
+              const std::uint64_t boundary = direction > 0 ? detail::kCosineOfDegree[k] + margin
+                                                           : detail::kCosineOfDegree[k] - margin;
+              const std::uint64_t offset = std::uint64_t{1} << shift;
+              const std::uint64_t target = offsetSign > 0 ? boundary + offset : boundary - offset;
+              if (target >= (std::uint64_t{1} << 62) || target < offset) continue;
+              const std::uint64_t d =
+                  (std::uint64_t{1} << bits) + g.next() % (std::uint64_t{1} << bits);
+              const wide::UInt128 cut = wide::multiply(d, target);
+              const std::uint64_t c = (cut.high << 2) | (cut.low >> 62);  // floor(d target 2^-62)
+              if (c == 0 || c >= d) continue;
+              // The least and the largest side whose plane is d long: x -
+              // d^2 near 0 and near 2d, the squares' quotient nearest q^2 and
+              // furthest below it.
+              const wide::UInt128 cc = wide::multiply(c, c);
+              const wide::UInt128 rest = wide::subtract(wide::multiply(d, d), cc);
+              std::uint64_t least = integer::squareRootFloor(rest);
+              if (wide::multiply(least, least) < rest) ++least;
+              const std::uint64_t largest = integer::squareRootFloor(
+                  wide::subtract(wide::subtract(wide::multiply(d + 1, d + 1), {0, 1}), cc));
+              const auto cValue = static_cast<std::int64_t>(c);
+              for (const std::uint64_t side : {least, largest}) {
+                const auto sideValue = static_cast<std::int64_t>(side);
+                if (planarDistance(sideValue, cValue) != static_cast<std::int64_t>(d)) continue;
+                for (const std::int64_t z : {cValue, -cValue}) {
+                  const std::int32_t squares = detail::degreeFromSquares(sideValue, z);
+                  if (squares == kStepAside) {
+                    ++stepped;
+                    continue;
+                  }
+                  ++decided;
+                  ASSERT_EQ(squares, fastWholeDegree(z, d)) << sideValue << ", " << z;
+                  ASSERT_EQ(squares, exactWholeDegree(z, static_cast<std::int64_t>(d)))
+                      << sideValue << ", " << z;
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  std::cout << decided << " planes decided by their squares, " << stepped
+            << " left to the length\n";
+  EXPECT_GT(decided, 5000u);
+  EXPECT_GT(stepped, 500u);
+}
+#endif
 
 }  // namespace
 }  // namespace angles

@@ -117,6 +117,42 @@ ANGLES_ALWAYS_INLINE PlaneAnglePair planeAnglesUnderProgramWord(std::int64_t dX,
   return {uY, finishPlaneAngle(pitch, dY, dZ)};
 }
 
+#if ANGLES_ENGINE_RATIO
+// The engine's wide planes, under its DoubleArithmeticScope (whole_degree.h
+// says why that is needed): the larger of |side| and |z| in [2^31, 2^41),
+// the scaled differences of every move of 32-bit coordinates past the
+// narrow sums.
+inline constexpr std::uint64_t kSquaresLow = std::uint64_t{1} << 31;
+inline constexpr std::uint64_t kSquaresHigh = std::uint64_t{1} << 41;
+
+// The whole degree from the squares where they decide it; kStepAside
+// otherwise, and for every plane outside their range.
+ANGLES_ALWAYS_INLINE std::int32_t degreeFromSquares(std::int64_t side, std::int64_t z) {
+  const std::uint64_t s = wide::magnitude(side);
+  const std::uint64_t c = wide::magnitude(z);
+  if ((s | c) - kSquaresLow >= kSquaresHigh - kSquaresLow) return kStepAside;
+  return wholeDegreeFromSquares(s, c, static_cast<std::uint64_t>(z) >> 63);
+}
+
+// directionAngleUnderProgramWord(side, z), from the squares where they
+// decide, with the mirror; otherwise by the length and the comparisons.
+ANGLES_ALWAYS_INLINE std::int32_t planeAngleFromSquares(std::int32_t degree, std::int64_t side,
+                                                        std::int64_t z) {
+  if (degree == kStepAside) return directionAngleUnderProgramWord(side, z);
+  return side < 0 ? 360 - degree : degree;
+}
+
+// planeAnglesUnderProgramWord, the wide planes from their squares: both
+// planes' squares side by side, then the heading's rest first.
+ANGLES_ALWAYS_INLINE PlaneAnglePair planeAnglesFromSquares(std::int64_t dX, std::int64_t dY,
+                                                           std::int64_t dZ) {
+  const std::int32_t heading = degreeFromSquares(dX, dZ);
+  const std::int32_t pitch = degreeFromSquares(dY, dZ);
+  const std::int32_t uY = planeAngleFromSquares(heading, dX, dZ);
+  return {uY, planeAngleFromSquares(pitch, dY, dZ)};
+}
+#endif
+
 // The fold on the signed comparison uY >= 180, then at most one special case,
 // in this order: uX = 180 with uY = 270 gives 225; otherwise uX = 90 with
 // uY = 90 gives 45. Both angles are 0..360 here, so uX % 90 is never negative.

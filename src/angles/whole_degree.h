@@ -244,6 +244,151 @@ ANGLES_WHOLE_DEGREE_INLINE std::int32_t fastWholeDegree(std::int64_t z, std::uin
   return static_cast<std::int32_t>(j + sign * (179 - 2 * j));
 }
 
+// The engine's wide planes take a shorter road where doubles are quiet: the
+// square of the ratio, w = fl(fl(c^2) / fl(fl(s^2) + fl(c^2))) for the
+// plane's magnitudes s and c, with no root and no distance. With s, c <
+// 2^41 (exact as doubles) and s^2 + c^2 = x >= 2^62, w is within 2^-51 of
+// c^2 / x relative (four roundings to nearest, 2^-53 relative each), and
+// c^2 / x within 2^-30 below q^2, q = c / distance with distance =
+// floor(sqrt(x)) >= 2^31: x - distance^2 <= 2 distance gives q^2 - c^2 / x
+// = c^2 (x - distance^2) / (distance^2 x) <= 2 / distance. Both, and their
+// sum against the slack, are proved by machine (proofs/squares.g).
+// So w more than 2^-29 (kRatioSlackUnits) inside the squares of the margins
+// of degree j, (t_(j+1) + kMarginUnits)^2 and (t_j - kMarginUnits)^2 (in
+// 2^-124), puts q inside those margins, where the comparisons of
+// fastWholeDegree give j. The ratio decides those planes; the rest (within
+// the slack of a margin, some one in 10^7 random planes, and the exact ends
+// 0, 1 and -1) take the length and the comparisons as every other plane.
+//
+// It needs doubles of 53-bit significands rounded to nearest once per step
+// (no excess precision) that do not trap on an inexact quotient and whose
+// flags the caller does not see: the engine's DoubleArithmeticScope, on the
+// targets where doubles are that (ANGLES_ENGINE_RATIO). A fused product and
+// sum, where a compiler makes one, rounds once less.
+#if (ANGLES_EXTENSIONS_GNU && defined(__x86_64__)) || defined(__wasm__)
+#define ANGLES_ENGINE_RATIO 1
+#else
+#define ANGLES_ENGINE_RATIO 0
+#endif
+
+// The slack, 2^-29 in units of 2^-62: above 2^-30 + 2^-51.
+inline constexpr std::uint64_t kRatioSlackUnits = std::uint64_t{1} << (kCosineFractionBits - 29);
+
+// The acceptance bounds of degree j in squares, as doubles, each on the safe
+// side: below <= (t_j - kMarginUnits)^2 2^-124 - slack and above >=
+// (t_(j+1) + kMarginUnits)^2 2^-124 + slack; cosine, t_j^2 2^-124 to about
+// 2^-53, only steers the walk to j.
+struct RatioBounds {
+  double cosine;
+  double below;
+  double above;
+};
+
+constexpr int bitLength(std::uint64_t v) {
+  int n = 0;
+  for (; v != 0; v >>= 1) ++n;
+  return n;
+}
+
+// v to 53 significant bits, towards zero or away from it: exact as a double.
+constexpr std::uint64_t toDoubleBits(std::uint64_t v, bool up) {
+  const int drop = bitLength(v) > 53 ? bitLength(v) - 53 : 0;
+  const std::uint64_t mask = (std::uint64_t{1} << drop) - 1;
+  const std::uint64_t down = v & ~mask;
+  return up && (v & mask) != 0 ? down + mask + 1 : down;
+}
+
+// t^2 2^-62 for t < 2^63, floored or raised to the next integer.
+constexpr std::uint64_t squareInUnits(std::uint64_t t, bool up) {
+  const wide::UInt128 square = wide::multiplyPortable(t, t);
+  const std::uint64_t floor = (square.high << 2) | (square.low >> 62);
+  return up && (square.low << 2) != 0 ? floor + 1 : floor;
+}
+
+inline constexpr double kUnitOfCosines = 1.0 / static_cast<double>(std::uint64_t{1} << 62);
+
+struct RatioBoundTable {
+  RatioBounds entry[90];
+};
+
+constexpr RatioBoundTable makeRatioBoundTable() {
+  RatioBoundTable table{};
+  for (int j = 0; j < 90; ++j) {
+    const std::uint64_t below =
+        squareInUnits(kCosineOfDegree[j] - kMarginUnits, false) - kRatioSlackUnits;
+    const std::uint64_t above =
+        squareInUnits(kCosineOfDegree[j + 1] + kMarginUnits, true) + kRatioSlackUnits;
+    table.entry[j] = {
+        static_cast<double>(toDoubleBits(squareInUnits(kCosineOfDegree[j], false), false)) *
+            kUnitOfCosines,
+        static_cast<double>(toDoubleBits(below, false)) * kUnitOfCosines,
+        static_cast<double>(toDoubleBits(above, true)) * kUnitOfCosines};
+  }
+  return table;
+}
+
+inline constexpr RatioBoundTable kRatioBounds = makeRatioBoundTable();
+
+// Every bound on its safe side, read back as an integer (exact: each is a
+// double of at most 53 bits times a power of two), and a degree's interval
+// not empty.
+constexpr bool ratioBoundsAreSafe() {
+  const double scale = static_cast<double>(std::uint64_t{1} << 62);
+  for (int j = 0; j < 90; ++j) {
+    const RatioBounds& b = kRatioBounds.entry[j];
+    const auto below = static_cast<std::uint64_t>(b.below * scale);
+    const auto above = static_cast<std::uint64_t>(b.above * scale);
+    if (below + kRatioSlackUnits > squareInUnits(kCosineOfDegree[j] - kMarginUnits, false)) {
+      return false;
+    }
+    if (above < squareInUnits(kCosineOfDegree[j + 1] + kMarginUnits, true) + kRatioSlackUnits) {
+      return false;
+    }
+    if (!(b.above < b.below)) return false;
+  }
+  return true;
+}
+static_assert(ratioBoundsAreSafe(), "each bound of a square lies the slack inside its margin");
+
+// The first j of the walk for w in [i, i + 1) / 4096: max{k : t_k^2 2^-124
+// >= i / 4096} (the table's cosines), at or above where the walk stops.
+struct SquareGuessTable {
+  std::uint8_t entry[(1 << kGuessBits) + 1];
+};
+
+constexpr SquareGuessTable makeSquareGuessTable() {
+  SquareGuessTable table{};
+  int j = 89;
+  for (std::uint64_t i = 0; i <= (std::uint64_t{1} << kGuessBits); ++i) {
+    const double low = static_cast<double>(i) / (1 << kGuessBits);
+    while (j > 0 && kRatioBounds.entry[j].cosine < low) --j;
+    table.entry[i] = static_cast<std::uint8_t>(j);
+  }
+  return table;
+}
+
+inline constexpr SquareGuessTable kSquareGuess = makeSquareGuessTable();
+
+// trunc(D(z / distance)) of the plane (side, z) where w decides it (above),
+// kStepAside where the length and the comparisons must. Takes the
+// magnitudes s = |side| and c = |z|, both below 2^41, the larger at least
+// 2^31, and the sign of z (0 or 1); under doubles as ANGLES_ENGINE_RATIO
+// needs.
+ANGLES_ALWAYS_INLINE std::int32_t wholeDegreeFromSquares(std::uint64_t s, std::uint64_t c,
+                                                         std::uint64_t sign) {
+  const auto sd = static_cast<double>(static_cast<std::int64_t>(s));
+  const auto cd = static_cast<double>(static_cast<std::int64_t>(c));
+  const double cc = cd * cd;
+  const double w = cc / (sd * sd + cc);  // in [0, 1]: the rounded sum is at least cc
+  // floor(4096 w) (exact: a power of two) picks a first j at or above where
+  // the walk down stops, at the latest at j = 0 (cosine 1, and w <= 1).
+  std::uint64_t j = kSquareGuess.entry[static_cast<std::uint32_t>(w * (1 << kGuessBits))];
+  while (w > kRatioBounds.entry[j].cosine) --j;
+  const RatioBounds& bounds = kRatioBounds.entry[j];
+  if (!(bounds.above < w && w < bounds.below)) return kStepAside;
+  return static_cast<std::int32_t>(j + sign * (179 - 2 * j));
+}
+
 // The 80-bit sequence itself: trunc(radiansToDegrees(arcCosine(z /
 // distance))), the ratio rounded once, under the control word in force.
 std::int32_t extendedWholeDegree(std::int64_t z, std::int64_t distance);

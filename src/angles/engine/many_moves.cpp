@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "angles/floating_point_scope.h"
+#include "src/angles/double_arithmetic_scope.h"
 #include "src/angles/engine/plane_angle_table.h"
 #include "src/angles/plane_angles.h"
 #include "src/angles/wide/compiler_support.h"
@@ -66,15 +67,30 @@ Angles combineByTables(std::int32_t uY, std::int32_t uX) {
 // force costs more than a hundred table lookups on the x87 (FLDCW), and
 // this call would do it twice; for a small call of table moves that is
 // most of its time. Until it opens the caller's environment is untouched,
-// and once open it is given back as by any FloatingPointScope.
+// and once open it is given back as by any FloatingPointScope. The wide
+// moves' doubles (plane_angles.h) take a DoubleArithmeticScope beside it,
+// opened with it where they run: they must not trap on an inexact quotient
+// under the caller's masks, nor leave its flags raised.
 class ScopeOnDemand {
  public:
   void open() {
-    if (!scope_) scope_.emplace();
+    if (!scope_) openNow();
   }
 
  private:
+  // Once a call at most: out of line, so that the loop around open() keeps
+  // its registers for the moves.
+  ANGLES_NOINLINE void openNow() {
+    scope_.emplace();
+#if ANGLES_ENGINE_RATIO
+    doubles_.emplace();
+#endif
+  }
+
   std::optional<FloatingPointScope> scope_;
+#if ANGLES_ENGINE_RATIO
+  std::optional<detail::DoubleArithmeticScope> doubles_;
+#endif
 };
 
 // One plane of the box, under the scope opened first when its entry is still
@@ -93,8 +109,13 @@ std::int32_t boxPlaneAngle(std::int64_t side, std::int64_t z, ScopeOnDemand& sco
 ANGLES_NOINLINE Angles wideMoveAngles(std::int64_t dX, std::int64_t dY, std::int64_t dZ,
                                       ScopeOnDemand& scope) {
   scope.open();
+#if ANGLES_ENGINE_RATIO
+  const detail::PlaneAnglePair planes = detail::planeAnglesFromSquares(
+      kCoordinateScale * dX, kCoordinateScale * dY, kCoordinateScale * dZ);
+#else
   const detail::PlaneAnglePair planes = detail::planeAnglesUnderProgramWord(
       kCoordinateScale * dX, kCoordinateScale * dY, kCoordinateScale * dZ);
+#endif
   return combineByTables(planes.uY, planes.uX);
 }
 
