@@ -31,22 +31,15 @@ const count = Number(process.argv[2] || 1e7);
 const lineCount = Number(process.argv[3] || Math.min(count, 1e6));
 const RUNS = 3;
 
+// The package tests' xorshift32 ({next, between}), so every run measures the
+// same moves, and their writer of a coordinate in some accepted syntax.
+const { generator, writtenInSomeSyntax } = createRequire(import.meta.url)(
+  path.join(here, '..', 'npm', 'test', 'helpers.js'),
+);
+
 // Random moves whose differences lie in the domain (dx^2 + dz^2 <= 32767,
 // dy^2 + dz^2 <= 32767), from starts anywhere in the coordinate range the
-// domain allows; xorshift32, so every run measures the same moves.
-function generator(seed) {
-  let state = seed;
-  const word = () => {
-    state ^= state << 13;
-    state ^= state >>> 17;
-    state ^= state << 5;
-    return state >>> 0;
-  };
-  const next = () => word() / 4294967296;
-  const between = (lo, hi) => lo + Math.floor(next() * (hi - lo + 1));
-  return { word, between };
-}
-
+// domain allows.
 function domainMoves(n) {
   const { between } = generator(0x9e3779b9);
   const moves = new Int32Array(6 * n);
@@ -103,7 +96,7 @@ function formulaWith(plane) {
 }
 
 function wideMoves(n) {
-  const { word } = generator(0x2545f491);
+  const { next: word } = generator(0x2545f491);
   const moves = new Int32Array(6 * n);
   for (let i = 0; i < moves.length; ++i) moves[i] = word() | 0;
   return moves;
@@ -115,23 +108,8 @@ function wideMoves(n) {
 // in 997 blank, some with CR LF ends. Returns the file's bytes and the
 // accepted lines' moves.
 function mixedFile(n) {
-  const { word } = generator(1222);
-  const written = (value) => {
-    switch (word() % 8) {
-      case 0:
-        return `$${(value >>> 0).toString(16).toUpperCase()}`;
-      case 1:
-        return `0x${(value >>> 0).toString(16)}`;
-      case 2:
-        return value < 0 ? `-%${(-value).toString(2)}` : `%${value.toString(2)}`;
-      case 3:
-        return value < 0 ? `-&${(-value).toString(8)}` : `&${value.toString(8)}`;
-      case 4:
-        return value >= 0 ? `+${value}` : String(value);
-      default:
-        return String(value);
-    }
-  };
+  const { next: word } = generator(1222);
+  const written = (value) => writtenInSomeSyntax(value, word);
   const rejected = ['0 0 0 1.5 0 0', '1 2 3 4 5', '0 0 0 0 0 2147483648', '0x 1 2 3 4 5', '1,,2,3,4,5'];
   const lines = [];
   const accepted = [];
