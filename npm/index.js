@@ -280,7 +280,6 @@
     if (kind === 'Int32Array') {
       const buffer = typedArrayBuffer.call(moves);
       const view = new Int32Array(buffer, typedArrayByteOffset.call(moves), length);
-      // A shared one holds 32-bit integers too, copied a block at a time.
       return isShared(buffer) ? { count, blocks: copiedBlocks(view, count) } : { count, view };
     }
     const blocks = [];
@@ -333,12 +332,12 @@
   // new one.
   function computeMany(moves, output) {
     loaded();
-    let { count, view, blocks } = readMoves(moves);
+    const { count, view: inPlace, blocks: copied } = readMoves(moves);
     const angles = output === undefined ? new Int32Array(2 * count) : checkOutput(output, count);
-    if (view && output !== undefined && overlapping(view, output)) {
-      blocks = copiedBlocks(view, count);
-      view = undefined;
-    }
+    // Moves read in place under the output are copied first.
+    const overwritten = inPlace !== undefined && output !== undefined && overlapping(inPlace, output);
+    const view = overwritten ? undefined : inPlace;
+    const blocks = overwritten ? copiedBlocks(inPlace, count) : copied;
     // Nothing in the loop allocates in the module, so its memory (and
     // these views of it) stays where it is.
     const heap = wasm.HEAP32;
