@@ -223,12 +223,12 @@
     return { uX: heap[(points >> 2) + 6], uY: heap[(points >> 2) + 7] };
   }
 
-  // The moves of a view (an Int32Array of the package's own, on the
-  // caller's buffer) copied into blocks of their own, one `set` each: for a
-  // shared buffer, which another thread may write during the call, and for
-  // an output that writes over the moves (the angles of one block would
-  // otherwise overwrite the coordinates of a later one before they were
-  // read).
+  // The moves of a view (a typed array of the package's own, on the
+  // caller's buffer) copied into Int32Array blocks of their own, one `set`
+  // each: for a shared buffer, which another thread may write during the
+  // call, for narrower integers, and for an output that writes over the
+  // moves (the angles of one block would otherwise overwrite the
+  // coordinates of a later one before they were read).
   function copiedBlocks(view, count) {
     const blocks = [];
     for (let first = 0; first < count; first += BLOCK_MOVES) {
@@ -238,6 +238,10 @@
     }
     return blocks;
   }
+
+  // The typed arrays whose every element is a 32-bit integer, which
+  // Int32Array's `set` widens as it copies: no element needs a check.
+  const narrowKinds = { Int8Array, Uint8Array, Uint8ClampedArray, Int16Array, Uint16Array };
 
   // The most moves computeMany takes: 4294967292 coordinates, the largest
   // multiple of 6 below 2^32, since no Array holds more than 2^32 - 1
@@ -254,8 +258,8 @@
   // of a buffer of its own is the one input nothing can change during the
   // call (no code of anyone else runs until it returns), so it is read in
   // place ({ count, view }) instead of being copied whole; one on a shared
-  // buffer holds nothing but 32-bit integers either, and is copied a block
-  // at a time with no check.
+  // buffer, and a typed array of narrower integers, hold nothing but 32-bit
+  // integers either, and are copied a block at a time with no check.
   function readMoves(moves) {
     if (moves === null || typeof moves !== 'object') {
       throw new TypeError('moves is not an Int32Array or an array of integers');
@@ -281,6 +285,10 @@
       const buffer = typedArrayBuffer.call(moves);
       const view = new Int32Array(buffer, typedArrayByteOffset.call(moves), length);
       return isShared(buffer) ? { count, blocks: copiedBlocks(view, count) } : { count, view };
+    }
+    if (Object.hasOwn(narrowKinds, kind)) {
+      const view = new narrowKinds[kind](typedArrayBuffer.call(moves), typedArrayByteOffset.call(moves), length);
+      return { count, blocks: copiedBlocks(view, count) };
     }
     const blocks = [];
     for (let first = 0; first < count; first += BLOCK_MOVES) {

@@ -131,6 +131,34 @@ test('computeMany into the caller\'s output: the same angles from every kind of 
   assert.deepEqual(angles.computeMany(flat, undefined), expected);
 });
 
+// Typed arrays of narrower integers, copied without a check of each element:
+// the same angles as their values in an Int32Array, over two blocks, on a
+// buffer of their own and on a shared one, from an offset into it.
+test('computeMany: typed arrays of narrower integers give the angles of their values', async () => {
+  const angles = await loadAngles();
+  const count = 65536 + 5;
+  const kinds = [
+    [Int8Array, -128, 127],
+    [Uint8Array, 0, 255],
+    [Uint8ClampedArray, 0, 255],
+    [Int16Array, -32768, 32767],
+    [Uint16Array, 0, 65535],
+  ];
+  for (const [Kind, lo, hi] of kinds) {
+    const random = generator(lo + hi);
+    const values = Array.from({ length: 6 * count }, () => random.between(lo, hi));
+    const expected = angles.computeMany(Int32Array.from(values));
+    const shared = new Kind(new SharedArrayBuffer(Kind.BYTES_PER_ELEMENT * (6 * count + 6)), Kind.BYTES_PER_ELEMENT * 6, 6 * count);
+    shared.set(values);
+    for (const [what, moves] of [['its own buffer', Kind.from(values)], ['a shared buffer', shared]]) {
+      const result = angles.computeMany(moves);
+      const wrong = result.findIndex((angle, at) => angle !== expected[at]);
+      assert.equal(wrong, -1, `${Kind.name} on ${what}: angle ${wrong} is ${result[wrong]}, not ${expected[wrong]}`);
+      assert.equal(result.length, 2 * count);
+    }
+  }
+});
+
 // Each output refused, before anything is written to it; and one whose
 // buffer a getter of the moves detaches, refused once the moves are read.
 test('computeMany: a bad output is a TypeError or RangeError, and is left as it was', async () => {
