@@ -286,7 +286,7 @@
       const view = new Int32Array(buffer, typedArrayByteOffset.call(moves), length);
       return isShared(buffer) ? { count, blocks: copiedBlocks(view, count) } : { count, view };
     }
-    if (Object.hasOwn(narrowKinds, kind)) {
+    if (kind && Object.hasOwn(narrowKinds, kind)) {
       const view = new narrowKinds[kind](typedArrayBuffer.call(moves), typedArrayByteOffset.call(moves), length);
       return { count, blocks: copiedBlocks(view, count) };
     }
@@ -346,16 +346,15 @@
     const overwritten = inPlace !== undefined && output !== undefined && overlapping(inPlace, output);
     const view = overwritten ? undefined : inPlace;
     const blocks = overwritten ? copiedBlocks(inPlace, count) : copied;
-    // Nothing in the loop allocates in the module, so its memory (and
-    // these views of it) stays where it is.
+    // Nothing in the loop allocates in the module, so its memory (and this
+    // view of it) stays where it is.
     const heap = wasm.HEAP32;
-    const results = heap.subarray(blockOut >> 2, (blockOut >> 2) + 2 * BLOCK_MOVES);
     for (let first = 0, block = 0; first < count; first += BLOCK_MOVES, ++block) {
       const n = Math.min(BLOCK_MOVES, count - first);
       heap.set(view ? view.subarray(6 * first, 6 * (first + n)) : blocks[block], blockIn >> 2);
       const status = wasm._angles_compute_many(blockIn, n, blockOut, 0);
       if (status !== OK) throw computationFailed(status);
-      angles.set(n === BLOCK_MOVES ? results : results.subarray(0, 2 * n), 2 * first);
+      angles.set(heap.subarray(blockOut >> 2, (blockOut >> 2) + 2 * n), 2 * first);
     }
     return angles;
   }
