@@ -132,53 +132,57 @@ const inputs = [
   { name: 'random-32-bit.txt', lines: wideLines(lineCount, 3232) },
   { name: 'mixed-large.txt', lines: movesLines(largeLineCount, 1222, { rejectedEvery: 0 }), count: largeLineCount },
 ].filter((input) => input.count !== 0);
-for (const input of inputs) {
-  writeLines(join(scratch, input.name), input.lines);
-  input.count ??= lineCount;
-  input.bytes = statSync(join(scratch, input.name)).size;
-}
-
-console.log(`uptime before: ${execSync('uptime').toString().trim()}`);
-const server = await startServer({ '/': webDir });
-const browser = await launchBrowser();
+// The files go with the scratch directory, however the run ends.
 try {
-  const page = await openPage(browser, `${server.url}/index.html`);
-  // An error the page raises ends the run as soon as it is raised.
-  const pageError = new Promise((_, failed) => {
-    page.on('pageerror', (error) => failed(new Error(`the page raised: ${error.message}`)));
-  });
-  pageError.catch(() => {});
-  const inPage = (work) => Promise.race([work, pageError]);
-  console.log(
-    `a worker for each conversion, pieces of ${await page.evaluate(() => PIECE_SIZE)} bytes ` +
-      `(the browser reports ${await page.evaluate(() => navigator.hardwareConcurrency)} cores)`,
-  );
-  const times = Object.fromEntries(inputs.map((input) => [input.name, []]));
-  for (let round = 0; round < rounds; ++round) {
-    for (const input of inputs) {
-      const result = await inPage(dropAndTime(page, join(scratch, input.name), round === 0));
-      if (round === 0) {
-        const native = nativeBatch(scratch, input.name).stdout;
-        const same = result.csv.size === native.length &&
-          result.csv.sha256 === createHash('sha256').update(native).digest('hex');
-        console.log(`${input.name}: ${result.summary} CSV ${same ? 'equals' : 'DIFFERS FROM'} angles-batch --csv`);
-        if (!same) process.exitCode = 1;
-      }
-      times[input.name].push(result.milliseconds);
-    }
-  }
   for (const input of inputs) {
-    const values = times[input.name];
-    console.log(
-      `${input.name}: ${input.count} lines, ${(input.bytes / 1e6).toFixed(1)} MB, ${rounds} rounds: ` +
-        `drop to download ready min ${(Math.min(...values) / 1000).toFixed(3)} s, ` +
-        `median ${(median(values) / 1000).toFixed(3)} s (${values.map((v) => (v / 1000).toFixed(3)).join(' ')})`,
-    );
+    writeLines(join(scratch, input.name), input.lines);
+    input.count ??= lineCount;
+    input.bytes = statSync(join(scratch, input.name)).size;
   }
-  if (page.errors.length > 0) console.log(`page errors: ${page.errors.join('; ')}`);
+
+  console.log(`uptime before: ${execSync('uptime').toString().trim()}`);
+  const server = await startServer({ '/': webDir });
+  const browser = await launchBrowser();
+  try {
+    const page = await openPage(browser, `${server.url}/index.html`);
+    // An error the page raises ends the run as soon as it is raised.
+    const pageError = new Promise((_, failed) => {
+      page.on('pageerror', (error) => failed(new Error(`the page raised: ${error.message}`)));
+    });
+    pageError.catch(() => {});
+    const inPage = (work) => Promise.race([work, pageError]);
+    console.log(
+      `a worker for each conversion, pieces of ${await page.evaluate(() => PIECE_SIZE)} bytes ` +
+        `(the browser reports ${await page.evaluate(() => navigator.hardwareConcurrency)} cores)`,
+    );
+    const times = Object.fromEntries(inputs.map((input) => [input.name, []]));
+    for (let round = 0; round < rounds; ++round) {
+      for (const input of inputs) {
+        const result = await inPage(dropAndTime(page, join(scratch, input.name), round === 0));
+        if (round === 0) {
+          const native = nativeBatch(scratch, input.name).stdout;
+          const same = result.csv.size === native.length &&
+            result.csv.sha256 === createHash('sha256').update(native).digest('hex');
+          console.log(`${input.name}: ${result.summary} CSV ${same ? 'equals' : 'DIFFERS FROM'} angles-batch --csv`);
+          if (!same) process.exitCode = 1;
+        }
+        times[input.name].push(result.milliseconds);
+      }
+    }
+    for (const input of inputs) {
+      const values = times[input.name];
+      console.log(
+        `${input.name}: ${input.count} lines, ${(input.bytes / 1e6).toFixed(1)} MB, ${rounds} rounds: ` +
+          `drop to download ready min ${(Math.min(...values) / 1000).toFixed(3)} s, ` +
+          `median ${(median(values) / 1000).toFixed(3)} s (${values.map((v) => (v / 1000).toFixed(3)).join(' ')})`,
+      );
+    }
+    if (page.errors.length > 0) console.log(`page errors: ${page.errors.join('; ')}`);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
 } finally {
-  await browser.close();
-  await server.close();
   rmSync(scratch, { recursive: true, force: true });
 }
 console.log(`uptime after: ${execSync('uptime').toString().trim()}`);
