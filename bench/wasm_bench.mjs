@@ -2,8 +2,11 @@
 // formula a Node user would write (Math.acos on unscaled double
 // differences, as bench/numpy_pipeline.py does in numpy), on the same moves
 // in the same run, for each kind of move:
-//   in-domain       random moves of the domain, computeMany on an Int32Array
-//   random 32-bit   every coordinate uniform over 32 bits, computeMany
+//   in-domain       random moves of the domain, computeMany on an Int32Array,
+//                   into a new array and into one output array given again
+//                   in every run
+//   random 32-bit   every coordinate uniform over 32 bits, computeMany, the
+//                   same two ways
 //   mixed file      lines in every accepted syntax (comma- and
 //                   blank-separated, CR LF ends, blank and rejected lines)
 //                   through convertLines, as the page converts a dropped
@@ -16,7 +19,7 @@
 //       the mixed file; the package from build/wasm/npm, or ANGLES_NPM_DIR
 //
 // Prints moves (lines) per second of each, the best of three runs after a
-// warm-up, the two sides interleaved (A B A B A B), and how many moves the
+// warm-up, the sides interleaved (A B A B A B), and how many moves the
 // formula gets wrong: it scales nothing, takes no truncated integer plane
 // length and rounds in doubles, so some truncated degrees come out one apart.
 import { createRequire } from 'node:module';
@@ -31,22 +34,15 @@ const count = Number(process.argv[2] || 1e7);
 const lineCount = Number(process.argv[3] || Math.min(count, 1e6));
 const RUNS = 3;
 
+// The package tests' xorshift32 ({next, between}), so every run measures the
+// same moves, and their writer of a coordinate in some accepted syntax.
+const { generator, writtenInSomeSyntax } = createRequire(import.meta.url)(
+  path.join(here, '..', 'npm', 'test', 'helpers.js'),
+);
+
 // Random moves whose differences lie in the domain (dx^2 + dz^2 <= 32767,
 // dy^2 + dz^2 <= 32767), from starts anywhere in the coordinate range the
-// domain allows; xorshift32, so every run measures the same moves.
-function generator(seed) {
-  let state = seed;
-  const word = () => {
-    state ^= state << 13;
-    state ^= state >>> 17;
-    state ^= state << 5;
-    return state >>> 0;
-  };
-  const next = () => word() / 4294967296;
-  const between = (lo, hi) => lo + Math.floor(next() * (hi - lo + 1));
-  return { word, between };
-}
-
+// domain allows.
 function domainMoves(n) {
   const { between } = generator(0x9e3779b9);
   const moves = new Int32Array(6 * n);
@@ -103,7 +99,7 @@ function formulaWith(plane) {
 }
 
 function wideMoves(n) {
-  const { word } = generator(0x2545f491);
+  const { next: word } = generator(0x2545f491);
   const moves = new Int32Array(6 * n);
   for (let i = 0; i < moves.length; ++i) moves[i] = word() | 0;
   return moves;
@@ -115,23 +111,8 @@ function wideMoves(n) {
 // in 997 blank, some with CR LF ends. Returns the file's bytes and the
 // accepted lines' moves.
 function mixedFile(n) {
-  const { word } = generator(1222);
-  const written = (value) => {
-    switch (word() % 8) {
-      case 0:
-        return `$${(value >>> 0).toString(16).toUpperCase()}`;
-      case 1:
-        return `0x${(value >>> 0).toString(16)}`;
-      case 2:
-        return value < 0 ? `-%${(-value).toString(2)}` : `%${value.toString(2)}`;
-      case 3:
-        return value < 0 ? `-&${(-value).toString(8)}` : `&${value.toString(8)}`;
-      case 4:
-        return value >= 0 ? `+${value}` : String(value);
-      default:
-        return String(value);
-    }
-  };
+  const { next: word } = generator(1222);
+  const written = (value) => writtenInSomeSyntax(value, word);
   const rejected = ['0 0 0 1.5 0 0', '1 2 3 4 5', '0 0 0 0 0 2147483648', '0x 1 2 3 4 5', '1,,2,3,4,5'];
   const lines = [];
   const accepted = [];
@@ -195,22 +176,32 @@ function formulaLines(bytes) {
   return out.join('\r\n');
 }
 
-// Both sides on the same input, interleaved (A B A B ...): the best rate of
-// each over RUNS runs, after a warm-up of each on the first `warm` items.
-function bestRates(ours, theirs, input, items, warm) {
-  ours(warm);
-  theirs(warm);
-  const best = [0, 0];
-  const results = [null, null];
+// The sides on the same input, interleaved (A B A B ... or A B C A B C
+// ...): the best rate of each over RUNS runs, after a warm-up of each on
+// the first `warm` items.
+function bestRates(sides, input, items, warm) {
+  for (const compute of sides) compute(warm);
+  const best = sides.map(() => 0);
+  const results = sides.map(() => null);
   for (let run = 0; run < RUNS; ++run) {
-    [ours, theirs].forEach((compute, side) => {
+    sides.forEach((compute, side) => {
       const start = process.hrtime.bigint();
       results[side] = compute(input);
       const seconds = Number(process.hrtime.bigint() - start) / 1e9;
       best[side] = Math.max(best[side], items / seconds);
     });
   }
-  return { ours: best[0], theirs: best[1], results };
+  return { rates: best, results };
+}
+
+// computeMany into one output array of the caller's, the same for every
+// run: none of the page faults of a new array's memory. Null for a package
+// whose computeMany takes no output (one measured as it was before).
+function intoOutput(n) {
+  const probe = new Int32Array(2);
+  if (angles.computeMany(new Int32Array(6), probe) !== probe) return null;
+  const output = new Int32Array(2 * n);
+  return (moves) => angles.computeMany(moves, moves.length === 6 * n ? output : undefined);
 }
 
 function differing(a, b) {
@@ -227,29 +218,38 @@ const percent = (part, whole) => `${part} (${((100 * part) / whole).toFixed(2)} 
 const warmMoves = (moves) => moves.subarray(0, 6 * Math.min(count, 100000));
 console.log(`node ${process.version}, best of ${RUNS}, each pair interleaved`);
 
+const reused = intoOutput(count);
+const reusedText = (rate) => (rate === undefined ? 'not in this package' : millions(rate, 'moves'));
+
 const moves = domainMoves(count);
-const domain = bestRates(angles.computeMany, formulaWith(planeAngle), moves, count, warmMoves(moves));
+const domainSides = [angles.computeMany, formulaWith(planeAngle), ...(reused ? [reused] : [])];
+const domain = bestRates(domainSides, moves, count, warmMoves(moves));
 console.log(`${count} random in-domain moves:`);
-console.log(`  computeMany (WebAssembly, exact digits)  ${millions(domain.ours, 'moves')}`);
-console.log(`  Math.acos formula (JavaScript doubles)   ${millions(domain.theirs, 'moves')}`);
-console.log(`  moves where the formula differs          ${percent(differing(...domain.results), count)}`);
+console.log(`  computeMany (WebAssembly, exact digits)  ${millions(domain.rates[0], 'moves')}`);
+console.log(`  computeMany into a reused output         ${reusedText(domain.rates[2])}`);
+console.log(`  Math.acos formula (JavaScript doubles)   ${millions(domain.rates[1], 'moves')}`);
+console.log(`  moves where the formula differs          ${percent(differing(domain.results[0], domain.results[1]), count)}`);
+if (reused && differing(domain.results[0], domain.results[2]) !== 0) throw new Error('the reused output differs');
 
 const wide = wideMoves(count);
-const widened = bestRates(angles.computeMany, formulaWith(widePlaneAngle), wide, count, warmMoves(wide));
+const wideSides = [angles.computeMany, formulaWith(widePlaneAngle), ...(reused ? [reused] : [])];
+const widened = bestRates(wideSides, wide, count, warmMoves(wide));
 console.log(`${count} moves, every coordinate uniform over 32 bits:`);
-console.log(`  random 32-bit: computeMany               ${millions(widened.ours, 'moves')}`);
-console.log(`  random 32-bit: Math.acos formula         ${millions(widened.theirs, 'moves')}`);
-console.log(`  random 32-bit: formula differs on        ${percent(differing(...widened.results), count)}`);
+console.log(`  random 32-bit: computeMany               ${millions(widened.rates[0], 'moves')}`);
+console.log(`  random 32-bit: into a reused output      ${reusedText(widened.rates[2])}`);
+console.log(`  random 32-bit: Math.acos formula         ${millions(widened.rates[1], 'moves')}`);
+console.log(`  random 32-bit: formula differs on        ${percent(differing(widened.results[0], widened.results[1]), count)}`);
+if (reused && differing(widened.results[0], widened.results[2]) !== 0) throw new Error('the reused output differs');
 
 const file = mixedFile(lineCount);
 const convert = (bytes) => angles.convertLines(bytes);
 const warmFile = file.bytes.subarray(0, file.bytes.indexOf(10, Math.min(file.bytes.length - 1, 1 << 20)) + 1);
-const mixed = bestRates(convert, formulaLines, file.bytes, lineCount, warmFile);
+const mixed = bestRates([convert, formulaLines], file.bytes, lineCount, warmFile);
 const accepted = file.moves.length / 6;
 if (mixed.results[0].status !== 1) throw new Error('the mixed file gave no rejected line');
 console.log(`${lineCount} lines of the mixed file (${accepted} moves accepted, ${file.bytes.length} bytes):`);
-console.log(`  mixed file: convertLines                 ${millions(mixed.ours, 'lines')}`);
-console.log(`  mixed file: Math.acos formula, JS parse  ${millions(mixed.theirs, 'lines')}`);
+console.log(`  mixed file: convertLines                 ${millions(mixed.rates[0], 'lines')}`);
+console.log(`  mixed file: Math.acos formula, JS parse  ${millions(mixed.rates[1], 'lines')}`);
 const exact = angles.computeMany(file.moves);
 const guessed = formulaWith(widePlaneAngle)(file.moves);
 console.log(`  mixed file: formula differs on           ${percent(differing(exact, guessed), accepted)}`);

@@ -29,13 +29,21 @@ export function computeAngles(start: Point, end: Point): Angles;
  * and each element are read once, all before anything is computed, so a
  * getter (a Proxy's, an accessor) cannot change the moves being computed,
  * even one that calls the package again.
+ *
+ * The angles go into `output` when it is given, an Int32Array of exactly 2n
+ * elements, which is returned (one array given again call after call spares
+ * the memory of a new one, which the system hands over page by page as it is
+ * first written: a large part of the call's time); it may share its buffer
+ * with the moves, even overlap them. Without it they go into a new
+ * Int32Array.
  * @throws TypeError as computeAngles, for any element; for a typed array whose buffer is
  *   detached (or was shrunk below it)
+ * @throws TypeError for an output that is not an Int32Array, or whose buffer is detached
  * @throws RangeError for a length that is not a whole number of moves (a multiple of 6, from 0
  *   to 4294967292), checked before anything is read or allocated, or an element outside the
- *   32-bit range
+ *   32-bit range; for an output of another length than 2n
  */
-export function computeMany(moves: Int32Array | ArrayLike<number>): Int32Array;
+export function computeMany(moves: Int32Array | ArrayLike<number>, output?: Int32Array): Int32Array;
 
 /**
  * The value of a coordinate written as the angles program reads its

@@ -223,6 +223,26 @@
     return { uX: heap[(points >> 2) + 6], uY: heap[(points >> 2) + 7] };
   }
 
+  // The moves of a view (a typed array of the package's own, on the
+  // caller's buffer) copied into Int32Array blocks of their own, one `set`
+  // each: for a shared buffer, which another thread may write during the
+  // call, for narrower integers, and for an output that writes over the
+  // moves (the angles of one block would otherwise overwrite the
+  // coordinates of a later one before they were read).
+  function copiedBlocks(view, count) {
+    const blocks = [];
+    for (let first = 0; first < count; first += BLOCK_MOVES) {
+      const block = new Int32Array(6 * Math.min(BLOCK_MOVES, count - first));
+      block.set(view.subarray(6 * first, 6 * first + block.length));
+      blocks.push(block);
+    }
+    return blocks;
+  }
+
+  // The typed arrays whose every element is a 32-bit integer, which
+  // Int32Array's `set` widens as it copies: no element needs a check.
+  const narrowKinds = { Int8Array, Uint8Array, Uint8ClampedArray, Int16Array, Uint16Array };
+
   // The most moves computeMany takes: 4294967292 coordinates, the largest
   // multiple of 6 below 2^32, since no Array holds more than 2^32 - 1
   // elements. A longer length is an array-like's claim (the results alone
@@ -237,7 +257,9 @@
   // computed, even one that calls the package again. An Int32Array
   // of a buffer of its own is the one input nothing can change during the
   // call (no code of anyone else runs until it returns), so it is read in
-  // place ({ count, view }) instead of being copied whole.
+  // place ({ count, view }) instead of being copied whole; one on a shared
+  // buffer, and a typed array of narrower integers, hold nothing but 32-bit
+  // integers either, and are copied a block at a time with no check.
   function readMoves(moves) {
     if (moves === null || typeof moves !== 'object') {
       throw new TypeError('moves is not an Int32Array or an array of integers');
@@ -261,9 +283,12 @@
     }
     if (kind === 'Int32Array') {
       const buffer = typedArrayBuffer.call(moves);
-      if (!isShared(buffer)) {
-        return { count, view: new Int32Array(buffer, typedArrayByteOffset.call(moves), length) };
-      }
+      const view = new Int32Array(buffer, typedArrayByteOffset.call(moves), length);
+      return isShared(buffer) ? { count, blocks: copiedBlocks(view, count) } : { count, view };
+    }
+    if (kind && Object.hasOwn(narrowKinds, kind)) {
+      const view = new narrowKinds[kind](typedArrayBuffer.call(moves), typedArrayByteOffset.call(moves), length);
+      return { count, blocks: copiedBlocks(view, count) };
     }
     const blocks = [];
     for (let first = 0; first < count; first += BLOCK_MOVES) {
@@ -283,20 +308,53 @@
     return { count, blocks };
   }
 
+  // The caller's array for the angles of `count` moves: an Int32Array of
+  // 2 * count elements, not detached. Checked after the moves are read, so
+  // that no getter of theirs can detach or shrink it while it is written.
+  function checkOutput(output, count) {
+    if (typedArrayOf(output, 'output') !== 'Int32Array') {
+      throw new TypeError(`output is not an Int32Array: ${describe(output)}`);
+    }
+    const length = typedArrayLength.call(output);
+    if (length !== 2 * count) {
+      throw new RangeError(`output has ${length} elements where the ${count} moves need ${2 * count}`);
+    }
+    return output;
+  }
+
+  // Whether the views a and b (of Int32Array, read from their own slots)
+  // share bytes.
+  function overlapping(a, b) {
+    if (typedArrayBuffer.call(a) !== typedArrayBuffer.call(b)) return false;
+    const aStart = typedArrayByteOffset.call(a);
+    const bStart = typedArrayByteOffset.call(b);
+    return aStart < bStart + 4 * typedArrayLength.call(b) && bStart < aStart + 4 * typedArrayLength.call(a);
+  }
+
   // The angles of n moves: moves holds 6n coordinates (x1, y1, z1, x2, y2, z2
   // of each move), an Int32Array or any array of integers; the result is an
-  // Int32Array of 2n angles (uX, uY of each move).
-  function computeMany(moves) {
+  // Int32Array of 2n angles (uX, uY of each move): `output` when it is given
+  // (an Int32Array of exactly 2n elements, which a caller may use again for
+  // call after call: a new array's memory costs more than the copy into it,
+  // for the system gives it page by page as it is first written), else a
+  // new one.
+  function computeMany(moves, output) {
     loaded();
-    const { count, view, blocks } = readMoves(moves);
-    const angles = new Int32Array(2 * count);
+    const { count, view: inPlace, blocks: copied } = readMoves(moves);
+    const angles = output === undefined ? new Int32Array(2 * count) : checkOutput(output, count);
+    // Moves read in place under the output are copied first.
+    const overwritten = inPlace !== undefined && output !== undefined && overlapping(inPlace, output);
+    const view = overwritten ? undefined : inPlace;
+    const blocks = overwritten ? copiedBlocks(inPlace, count) : copied;
+    // Nothing in the loop allocates in the module, so its memory (and this
+    // view of it) stays where it is.
+    const heap = wasm.HEAP32;
     for (let first = 0, block = 0; first < count; first += BLOCK_MOVES, ++block) {
       const n = Math.min(BLOCK_MOVES, count - first);
-      const input = view ? view.subarray(6 * first, 6 * (first + n)) : blocks[block];
-      wasm.HEAP32.set(input, blockIn >> 2);
+      heap.set(view ? view.subarray(6 * first, 6 * (first + n)) : blocks[block], blockIn >> 2);
       const status = wasm._angles_compute_many(blockIn, n, blockOut, 0);
       if (status !== OK) throw computationFailed(status);
-      angles.set(wasm.HEAP32.subarray(blockOut >> 2, (blockOut >> 2) + 2 * n), 2 * first);
+      angles.set(heap.subarray(blockOut >> 2, (blockOut >> 2) + 2 * n), 2 * first);
     }
     return angles;
   }

@@ -13,7 +13,7 @@
 #     --wasm     also bench/wasm_bench.mjs, on the npm package in build/wasm/npm
 #                (bash scripts/test-wasm.sh makes it)
 #     --page     also web/test/page_bench.mjs in headless Chromium, on two
-#                cores, ROUNDS drops of each of its two files (the page and
+#                cores, ROUNDS drops of each of its four files (the page and
 #                web/test/node_modules as bash scripts/test-web.sh leaves them)
 #   environment:
 #     ROUNDS=N     rounds (default 5, at least 5 for a figure that counts)
@@ -50,10 +50,10 @@ done
 quick=${QUICK:-0}
 if [ "$quick" = 1 ]; then
   rounds=${ROUNDS:-2} lines=${LINES:-200000} singles=100 batches=3 runs=20
-  min_time=0.02 numpy_lines=20000 py_moves=200000 py_wide=20000 js_moves=200000 js_lines=20000 page_lines=20000
+  min_time=0.02 numpy_lines=20000 py_moves=200000 py_wide=20000 js_moves=200000 js_lines=20000 page_lines=20000 page_large_lines=200000
 else
   rounds=${ROUNDS:-5} lines=${LINES:-4000000} singles=1000 batches=5 runs=100
-  min_time=0.3 numpy_lines=200000 py_moves=10000000 py_wide=1000000 js_moves=10000000 js_lines=1000000 page_lines=1000000
+  min_time=0.3 numpy_lines=200000 py_moves=10000000 py_wide=1000000 js_moves=10000000 js_lines=1000000 page_lines=1000000 page_large_lines=10000000
 fi
 
 # The cores: eight for the eight-job runs, the first of them for one core.
@@ -149,7 +149,8 @@ done
 if $page; then
   echo "the page ..." >&2
   ANGLES_PROGRAM=$PWD/$b/angles ANGLES_BATCH_PROGRAM=$PWD/$b/angles-batch \
-    taskset -c "$two" node web/test/page_bench.mjs --lines "$page_lines" --rounds "$rounds" >"$out/page.txt"
+    taskset -c "$two" node web/test/page_bench.mjs --lines "$page_lines" --large-lines "$page_large_lines" \
+    --rounds "$rounds" >"$out/page.txt"
 fi
 uptime >"$out/uptime-after.txt"
 echo "$(cat "$out/uptime-after.txt")" >&2
@@ -160,13 +161,14 @@ cpu=$(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)
 
 /usr/bin/python3 - "$out" "$rounds" "$quick" "$commit" "$cpu" "$(nproc)" "$one" "$four" "$eight" \
   "$lines" "$singles" "$batches" "$runs" "$min_time" "$numpy_lines" "$py_moves" "$js_moves" \
-  "$python" "$wasm" "$page" "$two" "$page_lines" "$py_wide" "$count" "$cores_from" "$js_lines" <<'EOF'
+  "$python" "$wasm" "$page" "$two" "$page_lines" "$py_wide" "$count" "$cores_from" "$js_lines" \
+  "$page_large_lines" <<'EOF'
 import csv, re, statistics, sys
 from pathlib import Path
 
 (out, rounds, quick, commit, cpu, ncores, one, four, eight, lines, singles, batches, runs,
  min_time, numpy_lines, py_moves, js_moves, python, wasm, page, two, page_lines, py_wide,
- count, cores_from, js_lines) = sys.argv[1:]
+ count, cores_from, js_lines, page_large_lines) = sys.argv[1:]
 out = Path(out)
 rounds = int(rounds)
 # How many cores the eight-core and the four-core runs had.
@@ -404,19 +406,59 @@ if wasm == "true":
     def wasm_pair(ours, theirs):
         return (series(lambda r: 1e3 / grab("wasm.txt", rf"^  {ours}.* ([\d.]+) M \w+/s", r)),
                 series(lambda r: 1e3 / grab("wasm.txt", rf"^  {theirs}.* ([\d.]+) M \w+/s", r)))
+    def at_least(lib, millions):
+        return f"at least {millions} M moves/s: {'met' if rate(lib) >= millions * 1e6 else '**missed**'}"
     lib, js = wasm_pair(r"computeMany \(WebAssembly", r"Math\.acos formula \(JavaScript")
-    row(f"npm `computeMany` in Node, one core, random in-domain moves, per move "
-        f"({rate(lib) / 1e6:.1f} M moves/s; goal at least 120 M)",
-        lib, js, "ns", "a `Math.acos` formula in JavaScript", "(comparison)", None,
+    row(f"npm `computeMany` in Node, one core, random in-domain moves, into a new array, per move "
+        f"({rate(lib) / 1e6:.1f} M moves/s)",
+        lib, js, "ns", "a `Math.acos` formula in JavaScript", at_least(lib, 120), None,
+        "bench/wasm_bench.mjs", larger_is_better=True)
+    lib, js = wasm_pair(r"computeMany into a reused output", r"Math\.acos formula \(JavaScript")
+    row(f"npm `computeMany` in Node, one core, random in-domain moves, into one output array given again, "
+        f"per move ({rate(lib) / 1e6:.1f} M moves/s)",
+        lib, js, "ns", "a `Math.acos` formula in JavaScript", at_least(lib, 120), None,
         "bench/wasm_bench.mjs", larger_is_better=True)
     lib, js = wasm_pair(r"random 32-bit: computeMany", r"random 32-bit: Math\.acos formula")
-    row(f"npm `computeMany` in Node, one core, random 32-bit moves, per move ({rate(lib) / 1e6:.1f} M moves/s)",
+    row(f"npm `computeMany` in Node, one core, random 32-bit moves, into a new array, per move "
+        f"({rate(lib) / 1e6:.1f} M moves/s)",
+        lib, js, "ns", "a `Math.acos`/`Math.hypot` formula in JavaScript", "at least 2x", lambda x: x >= 2,
+        "bench/wasm_bench.mjs", larger_is_better=True)
+    lib, js = wasm_pair(r"random 32-bit: into a reused output", r"random 32-bit: Math\.acos formula")
+    row(f"npm `computeMany` in Node, one core, random 32-bit moves, into one output array given again, "
+        f"per move ({rate(lib) / 1e6:.1f} M moves/s)",
         lib, js, "ns", "a `Math.acos`/`Math.hypot` formula in JavaScript", "at least 2x", lambda x: x >= 2,
         "bench/wasm_bench.mjs", larger_is_better=True)
     lib, js = wasm_pair(r"mixed file: convertLines", r"mixed file: Math\.acos formula")
     row(f"npm `convertLines` in Node, one core, the mixed file, per line ({rate(lib) / 1e6:.2f} M lines/s)",
         lib, js, "ns", "splitting and reading the lines in JavaScript, then the formula", "(comparison)", None,
         "bench/wasm_bench.mjs", larger_is_better=True)
+
+if page == "true":
+    # page_bench prints, per file, "NAME: N lines, X MB, R rounds: drop to
+    # download ready min A s, median B s (each round's seconds)".
+    page_text = (out / "page.txt").read_text()
+    def page_seconds(name):
+        m = re.search(rf"^{re.escape(name)}: (\d+) lines, [\d.]+ MB, \d+ rounds: .*\(([\d. ]+)\)$",
+                      page_text, re.M)
+        if not m:
+            sys.exit(f"bench-report: no line for {name} in page.txt")
+        return int(m.group(1)), [float(x) for x in m.group(2).split()]
+    for name, what, goal_lines, goal_s in (
+            ("mixed.txt", "mixed lines (every syntax)", 10**6, 1),
+            ("in-domain.txt", "in-domain moves", None, None),
+            ("random-32-bit.txt", "random 32-bit moves", 10**6, 0.5),
+            ("mixed-large.txt", "mixed lines (every syntax)", 10**7, 5)):
+        n, values = page_seconds(name)
+        if goal_s is None:
+            goal = "(information)"
+        elif n != goal_lines:
+            goal = f"under {goal_s} s for {goal_lines:,} lines (not judged: {n:,} lines here)"
+        else:
+            goal = f"under {goal_s} s: {'met' if statistics.median(values) < goal_s else '**missed**'}"
+        rows.append(f"| the page in headless Chromium on cores {two}: {n:,} {what} dropped, from the drop "
+                    f"to the download being ready | {min(values):.3f} s / {statistics.median(values):.3f} s | "
+                    f"(none: the CSV is checked against `angles-batch --csv`) | | {goal} | "
+                    f"`web/test/page_bench.mjs` |")
 
 before = (out / "uptime-before.txt").read_text().strip()
 after = (out / "uptime-after.txt").read_text().strip()
@@ -469,13 +511,14 @@ if wasm == "true":
           f"coordinate uniform over 32 bits (Int32Arrays), {int(js_lines):,} lines of a mixed file (every "
           "accepted syntax, blank and rejected lines) through `convertLines`, best of 3, interleaved.")
 if page == "true":
-    print(f"- `page_bench.mjs`: {int(page_lines):,} moves per file, {rounds} drops of each file in turn, "
-          f"in headless Chromium pinned to cores {two}.")
+    print(f"- `page_bench.mjs`: {int(page_lines):,} lines in each of three files (mixed, in-domain, "
+          f"random 32-bit) and {int(page_large_lines):,} in a fourth (mixed), {rounds} drops of each file "
+          f"in turn from disk, in headless Chromium pinned to cores {two}.")
 print(f"- The raw output of every run: `{out}/`.")
 if page == "true":
     print()
     print(f"The page, `web/test/page_bench.mjs`, from the drop to the download "
-          f"being ready (goal: under 1 s for 10^6 mixed moves), as it prints it:")
+          f"being ready (the rows above), as it prints it:")
     print()
     print("```")
     print((out / "page.txt").read_text().rstrip())

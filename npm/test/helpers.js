@@ -152,6 +152,29 @@ function generator(seed) {
   return { next, between };
 }
 
+// A coordinate written in one of the syntaxes a line of moves accepts, the
+// syntax chosen by `next` (a generator's): hexadecimal with $ or 0x (the
+// 32-bit pattern, so a negative value reads back as itself), binary with %
+// and octal with & (a sign before the prefix), decimal with a plus sign, or
+// plain decimal, the commonest. The mixed files of the page's test and of
+// the benchmarks are written with it.
+function writtenInSomeSyntax(value, next) {
+  switch (next() % 8) {
+    case 0:
+      return `$${(value >>> 0).toString(16).toUpperCase()}`;
+    case 1:
+      return `0x${(value >>> 0).toString(16)}`;
+    case 2:
+      return value < 0 ? `-%${(-value).toString(2)}` : `%${value.toString(2)}`;
+    case 3:
+      return value < 0 ? `-&${(-value).toString(8)}` : `&${value.toString(8)}`;
+    case 4:
+      return value >= 0 ? `+${value}` : String(value);
+    default:
+      return String(value);
+  }
+}
+
 const INT32_MIN = -2147483648;
 const INT32_MAX = 2147483647;
 
@@ -196,6 +219,7 @@ module.exports = {
   nativeProgram,
   loadAngles,
   generator,
+  writtenInSomeSyntax,
   moveKinds,
   randomMove,
   INT32_MIN,

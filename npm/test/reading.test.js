@@ -96,6 +96,100 @@ test('computeMany: getters calling back over several blocks, read once each', as
   }
 });
 
+// An output of the caller's, over several blocks: from every kind of input,
+// including one on the same buffer whose angles would overwrite moves not
+// yet computed (the output begins at the second block's coordinates).
+test('computeMany into the caller\'s output: the same angles from every kind of input', async () => {
+  const angles = await loadAngles();
+  const random = generator(20270103);
+  const count = 2 * 65536 + 3001;
+  const flat = new Int32Array(6 * count);
+  for (let i = 0; i < count; ++i) flat.set(randomMove(random, moveKinds[i % moveKinds.length]), 6 * i);
+  const expected = angles.computeMany(flat);
+  const shared = new Int32Array(new SharedArrayBuffer(flat.byteLength));
+  shared.set(flat);
+  const onMoves = (at) => {
+    const moves = Int32Array.from(flat);
+    return { moves, output: new Int32Array(moves.buffer, 4 * at, 2 * count) };
+  };
+  const cases = [
+    ['an Int32Array', () => ({ moves: flat, output: new Int32Array(2 * count).fill(-7) })],
+    ['an Array', () => ({ moves: Array.from(flat), output: new Int32Array(2 * count).fill(-7) })],
+    ['a shared Int32Array', () => ({ moves: shared, output: new Int32Array(2 * count).fill(-7) })],
+    ['into a shared output', () => ({ moves: flat, output: new Int32Array(new SharedArrayBuffer(8 * count)) })],
+    ['over its own moves, from the start', () => onMoves(0)],
+    ['over its own moves, from the second block', () => onMoves(6 * 65536)],
+    ['over its own moves, from the last block', () => onMoves(6 * count - 2 * count)],
+  ];
+  for (const [what, make] of cases) {
+    const { moves, output } = make();
+    const result = angles.computeMany(moves, output);
+    assert.equal(result, output, `${what}: the output itself comes back`);
+    const wrong = result.findIndex((angle, at) => angle !== expected[at]);
+    assert.equal(wrong, -1, `${what}: angle ${wrong} is ${result[wrong]}, not ${expected[wrong]}`);
+  }
+  assert.deepEqual(angles.computeMany(flat, undefined), expected);
+});
+
+// Typed arrays of narrower integers, copied without a check of each element:
+// the same angles as their values in an Int32Array, over two blocks, on a
+// buffer of their own and on a shared one, from an offset into it.
+test('computeMany: typed arrays of narrower integers give the angles of their values', async () => {
+  const angles = await loadAngles();
+  const count = 65536 + 5;
+  const kinds = [
+    [Int8Array, -128, 127],
+    [Uint8Array, 0, 255],
+    [Uint8ClampedArray, 0, 255],
+    [Int16Array, -32768, 32767],
+    [Uint16Array, 0, 65535],
+  ];
+  for (const [Kind, lo, hi] of kinds) {
+    const random = generator(lo + hi);
+    const values = Array.from({ length: 6 * count }, () => random.between(lo, hi));
+    const expected = angles.computeMany(Int32Array.from(values));
+    const shared = new Kind(new SharedArrayBuffer(Kind.BYTES_PER_ELEMENT * (6 * count + 6)), Kind.BYTES_PER_ELEMENT * 6, 6 * count);
+    shared.set(values);
+    for (const [what, moves] of [['its own buffer', Kind.from(values)], ['a shared buffer', shared]]) {
+      const result = angles.computeMany(moves);
+      const wrong = result.findIndex((angle, at) => angle !== expected[at]);
+      assert.equal(wrong, -1, `${Kind.name} on ${what}: angle ${wrong} is ${result[wrong]}, not ${expected[wrong]}`);
+      assert.equal(result.length, 2 * count);
+    }
+  }
+});
+
+// Each output refused, before anything is written to it; and one whose
+// buffer a getter of the moves detaches, refused once the moves are read.
+test('computeMany: a bad output is a TypeError or RangeError, and is left as it was', async () => {
+  const angles = await loadAngles();
+  const moves = Int32Array.of(0, 0, 0, 3, 4, 0, 0, 0, 0, -1, -1, 52);
+  const detached = new Int32Array(4);
+  detach(detached.buffer);
+  const bad = [
+    [null, TypeError],
+    [[0, 0, 0, 0], TypeError],
+    [new Uint32Array(4), TypeError],
+    [new Float64Array(4), TypeError],
+    [new DataView(new ArrayBuffer(16)), TypeError],
+    [detached, { name: 'TypeError', message: /detached/ }],
+    [new Int32Array(3), RangeError],
+    [new Int32Array(5), RangeError],
+    [new Int32Array(new ArrayBuffer(16), 4), RangeError],
+  ];
+  for (const [output, error] of bad) {
+    const shown = Object.prototype.toString.call(output);
+    const before = ArrayBuffer.isView(output) && output !== detached ? [...new Uint8Array(output.buffer)] : null;
+    assert.throws(() => angles.computeMany(moves, output), error, shown);
+    if (before) assert.deepEqual([...new Uint8Array(output.buffer)], before, `${shown} unchanged`);
+  }
+  const output = new Int32Array(4);
+  const { proxy } = watched(Array.from(moves), (index) => {
+    if (index === 5) detach(output.buffer);
+  });
+  assert.throws(() => angles.computeMany(proxy, output), { name: 'TypeError', message: /^output is a view of a detached/ });
+});
+
 function detach(buffer) {
   structuredClone(buffer, { transfer: [buffer] });
 }

@@ -181,27 +181,14 @@ export const { generator } = packageHelpers;
 // differences (the table's box) and of any 32-bit coordinates, written in
 // each syntax, comma- and blank-separated, with CR LF line ends, blank
 // lines and rejected lines among them, so that every path of the stream
-// shows in its output. `count` lines; the last has no line end.
-export function movesText(count, seed, { rejectedEvery = 0 } = {}) {
+// shows in its output. `count` lines, each without its LF (movesLines, one
+// at a time, for a file larger than a string may be) or joined by LFs, the
+// last with no line end (movesText).
+export function* movesLines(count, seed, { rejectedEvery = 0 } = {}) {
   const { next } = generator(seed);
   const small = () => (next() % 401) - 200;
   const any = () => next() | 0;
-  const written = (value) => {
-    switch (next() % 8) {
-      case 0:
-        return `$${(value >>> 0).toString(16).toUpperCase()}`;
-      case 1:
-        return `0x${(value >>> 0).toString(16)}`;
-      case 2:
-        return value < 0 ? `-%${(-value).toString(2)}` : `%${value.toString(2)}`;
-      case 3:
-        return value < 0 ? `-&${(-value).toString(8)}` : `&${value.toString(8)}`;
-      case 4:
-        return value >= 0 ? `+${value}` : String(value);
-      default:
-        return String(value);
-    }
-  };
+  const written = (value) => packageHelpers.writtenInSomeSyntax(value, next);
   // Rejected lines: a point, too few and too many fields, out of range, a
   // prefix alone, an empty field, a byte-order mark that is not at the
   // input's start, a line longer than 4096 bytes.
@@ -215,20 +202,20 @@ export function movesText(count, seed, { rejectedEvery = 0 } = {}) {
     '\ufeff0 0 0 1 1 1',
     `0 0 0 1 1 ${'1'.repeat(5000)}`,
   ];
-  const lines = [];
   for (let i = 0; i < count; ++i) {
     if (rejectedEvery > 0 && i % rejectedEvery === rejectedEvery - 1) {
-      lines.push(rejected[next() % rejected.length]);
-      continue;
+      yield rejected[next() % rejected.length];
+    } else if (i % 997 === 500) {
+      yield '';
+    } else {
+      const coordinate = next() % 4 === 0 ? any : small;
+      const fields = Array.from({ length: 6 }, () => written(coordinate()));
+      const line = next() % 5 === 0 ? fields.join(', ') : fields.join(' ');
+      yield i % 7 === 3 ? `${line}\r` : line;
     }
-    if (i % 997 === 500) {
-      lines.push('');
-      continue;
-    }
-    const coordinate = next() % 4 === 0 ? any : small;
-    const fields = Array.from({ length: 6 }, () => written(coordinate()));
-    const line = next() % 5 === 0 ? fields.join(', ') : fields.join(' ');
-    lines.push(i % 7 === 3 ? `${line}\r` : line);
   }
-  return lines.join('\n');
+}
+
+export function movesText(count, seed, options) {
+  return Array.from(movesLines(count, seed, options)).join('\n');
 }
