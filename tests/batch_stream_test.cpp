@@ -538,7 +538,8 @@ TEST(BatchStream, WorkersThatCannotStartAreDoneWithout) {
         gThreadsGiven = given;
         gStartsAsked = 0;
         const StreamRun got = convert(jobs, &startingFew, atOffsets);
-        EXPECT_EQ(gStartsAsked, std::min(given + 1, jobs));
+        // The caller's thread is one of the jobs: jobs - 1 workers at most.
+        EXPECT_EQ(gStartsAsked, std::min(given + 1, jobs - 1));
         EXPECT_EQ(got.status, want.status);
         EXPECT_TRUE(got.output == want.output) << "standard output differs";
         EXPECT_EQ(got.messages, want.messages);

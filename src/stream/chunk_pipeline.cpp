@@ -76,16 +76,17 @@ ChunkSlot& ChunkPipeline::slot(std::size_t index) {
   return s;
 }
 
-// As many workers as the system gives, up to jobs_, each with four slots
-// (they keep every worker busy while the reader fills and the writer waits
-// for the oldest chunk, which may be the slowest; fewer leave workers idle
-// behind it). A worker's slots are taken here, before it starts, so that a
-// worker that runs has all it needs; one whose slots cannot be had, or a
-// thread the system cannot start (no process slot left, no room for a
-// stack), is done without, and the ring keeps the slots of those started:
-// with none, the two of one job. This runs with the second chunk, when the
-// first has been written: the filling slot and the one after it, which may
-// hold the start of a line, lead the new ring.
+// As many workers as the system gives, up to jobs_ - 1 beside the caller's
+// thread, with four slots for each converting thread (they keep every
+// thread busy while the reader fills and the writer waits for the oldest
+// chunk, which may be the slowest; fewer leave threads idle behind it). A
+// worker's slots are taken here, before it starts, so that a worker that
+// runs has all it needs; one whose slots cannot be had, or a thread the
+// system cannot start (no process slot left, no room for a stack), is done
+// without, and the ring keeps the slots of those started and the caller's:
+// with no worker, the two of one job. This runs with the second chunk, when
+// the first has been written: the filling slot and the one after it, which
+// may hold the start of a line, lead the new ring.
 void ChunkPipeline::startWorkers() {
   workersTried_ = true;
   if (submitted_ != 0) return;  // never so; the ring could not be laid anew
@@ -94,9 +95,9 @@ void ChunkPipeline::startWorkers() {
   ring.push_back(std::move(slots_[fill_]));
   ring.push_back(std::move(slots_[(fill_ + 1) % slots_.size()]));
   try {
-    workers_.reserve(jobs_);  // so that no push_back drops a running thread
-    while (workers_.size() < jobs_) {
-      while (ring.size() < 4 * (workers_.size() + 1)) {
+    workers_.reserve(jobs_ - 1);  // so that no push_back drops a running thread
+    while (workers_.size() + 1 < jobs_) {
+      while (ring.size() < 4 * (workers_.size() + 2)) {
         ring.push_back(std::make_unique<ChunkSlot>());
         allocate(*ring.back());
       }
@@ -105,7 +106,7 @@ void ChunkPipeline::startWorkers() {
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
   }
-  ring.resize(workers_.empty() ? 2 : 4 * workers_.size());
+  ring.resize(workers_.empty() ? 2 : 4 * (workers_.size() + 1));
   // The workers touch no slot before a chunk is waiting; the lock says so.
   const std::lock_guard<std::mutex> lock(mutex_);
   slots_ = std::move(ring);
@@ -141,13 +142,44 @@ void ChunkPipeline::submit() {
   work_.notify_one();
 }
 
+// Waiting for the oldest chunk, the caller converts those that no worker
+// has taken: a thread asleep while a chunk waits is a core idle, and waking
+// it again costs more than a chunk's conversion on the thread at hand.
 ChunkSlot* ChunkPipeline::oldestConverted(bool wait) {
   if (submitted_ == 0) return nullptr;
   ChunkSlot& s = *slots_[oldest_];
   if (jobs_ == 1) return &s;
   std::unique_lock<std::mutex> lock(mutex_);
-  if (wait) converted_.wait(lock, [&s] { return s.converted; });
+  while (wait && !s.converted) {
+    if (takeWaiting(lock)) continue;
+    awaited_ = &s;
+    converted_.wait(lock, [&s] { return s.converted; });
+    awaited_ = nullptr;
+  }
   return s.converted ? &s : nullptr;
+}
+
+// The oldest chunk that waits for a thread, converted on this one (the lock
+// is let go meanwhile); false if none waits.
+bool ChunkPipeline::takeWaiting(std::unique_lock<std::mutex>& lock) {
+  if (waiting_ == 0) return false;
+  ChunkSlot& s = *slots_[take_];
+  take_ = (take_ + 1) % slots_.size();
+  --waiting_;
+  lock.unlock();
+  convert(s, form_, engine_, convert_);
+  lock.lock();
+  converted(s, lock);
+  return true;
+}
+
+// Marks `s` converted, and wakes the caller if it waits for this chunk.
+void ChunkPipeline::converted(ChunkSlot& s, std::unique_lock<std::mutex>& lock) {
+  s.converted = true;
+  if (awaited_ != &s) return;
+  lock.unlock();
+  converted_.notify_one();
+  lock.lock();
 }
 
 void ChunkPipeline::releaseOldest() {
@@ -170,20 +202,12 @@ void ChunkPipeline::releaseOldest() {
 void ChunkPipeline::work(void* pipeline) { static_cast<ChunkPipeline*>(pipeline)->work(); }
 
 void ChunkPipeline::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    std::unique_lock<std::mutex> lock(mutex_);
     work_.wait(lock, [this] { return stopping_ || waiting_ > 0; });
     // At the end the chunks still waiting are not wanted: the run stops.
     if (stopping_) return;
-    ChunkSlot& s = *slots_[take_];
-    take_ = (take_ + 1) % slots_.size();
-    --waiting_;
-    lock.unlock();
-    convert(s, form_, engine_, convert_);
-    lock.lock();
-    s.converted = true;
-    lock.unlock();
-    converted_.notify_all();
+    takeWaiting(lock);
   }
 }
 

@@ -1,12 +1,15 @@
 // The chunks of angles-batch on their way from the reader to the writer: a
 // fixed ring of slots, filled by the reader in input order, converted by
-// worker threads (or by the reader itself for one job), and handed back in
-// input order. The ring is the whole of the memory the conversion takes:
-// four slots per worker (two for one job, or when no worker could be
-// started), each a chunk of input and room for the most output its lines
-// can give (chunkOutputBound), all taken on the caller's thread before the
-// worker that needs them starts: a worker takes no memory of its own, and
-// one whose slots cannot be had is done without.
+// worker threads and by the caller's thread whenever it would otherwise wait
+// for one (for one job, by the caller alone), and handed back in input
+// order. `jobs` threads convert in all: the caller's and jobs - 1 workers,
+// so that eight jobs run eight threads on eight cores, none of them asleep
+// while a chunk waits. The ring is the whole of the memory the conversion
+// takes: four slots per converting thread (two for one job, or when no
+// worker could be started), each a chunk of input and room for the most
+// output its lines can give (chunkOutputBound), all taken on the caller's
+// thread before the worker that needs them starts: a worker takes no memory
+// of its own, and one whose slots cannot be had is done without.
 #ifndef ANGLES_STREAM_CHUNK_PIPELINE_H
 #define ANGLES_STREAM_CHUNK_PIPELINE_H
 
@@ -48,9 +51,10 @@ struct ChunkSlot {
 
 class ChunkPipeline {
  public:
-  // `jobs` threads convert (none for one job: the caller's thread does, as
-  // it does the first chunk for any number, and every chunk when no thread
-  // could be started); each chunk holds up to `chunkSize` bytes of input.
+  // `jobs` threads convert: the caller's and up to jobs - 1 workers (none
+  // for one job; the caller converts the first chunk for any number, and
+  // every chunk when no thread could be started); each chunk holds up to
+  // `chunkSize` bytes of input.
   // Each chunk's lines go through convertChunk, or with `check` checkChunk.
   // The slots of the caller's thread are taken here (std::bad_alloc if they
   // cannot be).
@@ -77,7 +81,8 @@ class ChunkPipeline {
   // Whether a submitted chunk has not been handed back yet.
   bool pending() const { return submitted_ > 0; }
   // The oldest submitted chunk, converted, or null if it is not converted
-  // yet (or none is submitted). With `wait` it waits for the conversion.
+  // yet (or none is submitted). With `wait` it waits for the conversion,
+  // converting the chunks no worker has taken yet meanwhile.
   ChunkSlot* oldestConverted(bool wait);
   // The oldest chunk has been written: its slot is free.
   void releaseOldest();
@@ -86,6 +91,8 @@ class ChunkPipeline {
   ChunkSlot& slot(std::size_t index);
   void allocate(ChunkSlot& s) const;
   void startWorkers();
+  bool takeWaiting(std::unique_lock<std::mutex>& lock);
+  void converted(ChunkSlot& s, std::unique_lock<std::mutex>& lock);
   static void work(void* pipeline);
   void work();
 
@@ -106,10 +113,12 @@ class ChunkPipeline {
 
   // Shared with the workers.
   std::mutex mutex_;
-  std::condition_variable work_;       // a chunk is waiting, or the end
-  std::condition_variable converted_;  // a chunk is converted
-  std::size_t take_ = 0;               // the next chunk a worker takes
-  std::size_t waiting_ = 0;            // submitted, not yet taken
+  std::condition_variable work_;  // a chunk is waiting, or the end
+  // The chunk the caller waits for is converted: only that one wakes it.
+  std::condition_variable converted_;
+  const ChunkSlot* awaited_ = nullptr;  // that chunk, while it waits
+  std::size_t take_ = 0;                // the next chunk a worker takes
+  std::size_t waiting_ = 0;             // submitted, not yet taken
   bool stopping_ = false;
   std::vector<std::thread> workers_;  // started with the second chunk
 };
