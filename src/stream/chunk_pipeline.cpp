@@ -15,12 +15,14 @@ namespace {
 // On a worker an exception would end the process; memory that runs out
 // while the chunk's output and messages grow is the chunk's result instead,
 // which the writer reports in its turn.
-void convert(ChunkSlot& slot, LineForm form, MoveEngine engine, ChunkConvert lines) {
+// A positional chunk is read into `buffer`, the converting thread's own
+// when it has one: its input is not wanted once its lines are converted.
+void convert(ChunkSlot& slot, char* buffer, LineForm form, MoveEngine engine, ChunkConvert lines) {
   try {
     if (slot.positional) {
       slot.readFailed =
-          !convertPositionalChunk(slot.source, slot.bytes.get(), form, slot.withCsvHeader, engine,
-                                  slot.result, slot.readFailure, lines);
+          !convertPositionalChunk(slot.source, buffer != nullptr ? buffer : slot.bytes.get(), form,
+                                  slot.withCsvHeader, engine, slot.result, slot.readFailure, lines);
       return;
     }
     const ChunkInput input{slot.bytes.get(), slot.size, slot.trailingOverlong, slot.withCsvHeader,
@@ -70,6 +72,18 @@ void ChunkPipeline::allocate(ChunkSlot& s) const {
   s.bytes = std::move(bytes);
 }
 
+std::unique_ptr<ChunkPipeline::Reader> ChunkPipeline::newReader(ChunkPipeline* pipeline) const {
+  auto reader = std::make_unique<Reader>();
+  reader->pipeline = pipeline;
+  reader->buffer.reset(new char[chunkSize_ + kPositionalExtra]);
+  return reader;
+}
+
+// While workers run, the caller's own buffer leads the readers' list.
+char* ChunkPipeline::callerBuffer() const {
+  return readers_.empty() ? nullptr : readers_.front()->buffer.get();
+}
+
 ChunkSlot& ChunkPipeline::slot(std::size_t index) {
   ChunkSlot& s = *slots_[index];
   allocate(s);
@@ -96,17 +110,22 @@ void ChunkPipeline::startWorkers() {
   ring.push_back(std::move(slots_[(fill_ + 1) % slots_.size()]));
   try {
     workers_.reserve(jobs_ - 1);  // so that no push_back drops a running thread
+    readers_.reserve(jobs_);
     while (workers_.size() + 1 < jobs_) {
       while (ring.size() < 4 * (workers_.size() + 2)) {
         ring.push_back(std::make_unique<ChunkSlot>());
         allocate(*ring.back());
       }
-      workers_.push_back(startWorker_(&ChunkPipeline::work, this));
+      if (readers_.empty()) readers_.push_back(newReader(this));  // the caller's
+      readers_.push_back(newReader(this));
+      workers_.push_back(startWorker_(&ChunkPipeline::work, readers_.back().get()));
     }
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
   }
   ring.resize(workers_.empty() ? 2 : 4 * (workers_.size() + 1));
+  // The buffer of a worker that did not start goes (with none, the caller's).
+  readers_.resize(workers_.empty() ? 0 : workers_.size() + 1);
   // The workers touch no slot before a chunk is waiting; the lock says so.
   const std::lock_guard<std::mutex> lock(mutex_);
   slots_ = std::move(ring);
@@ -129,7 +148,7 @@ void ChunkPipeline::submit() {
   // script hands over) then starts no thread, which would cost more than
   // converting it. The workers start with the second.
   if (workers_.empty()) {
-    convert(s, form_, engine_, convert_);
+    convert(s, nullptr, form_, engine_, convert_);
     const std::lock_guard<std::mutex> lock(mutex_);
     s.converted = true;
     take_ = fill_;  // the workers start at the chunk after it
@@ -151,7 +170,7 @@ ChunkSlot* ChunkPipeline::oldestConverted(bool wait) {
   if (jobs_ == 1) return &s;
   std::unique_lock<std::mutex> lock(mutex_);
   while (wait && !s.converted) {
-    if (takeWaiting(lock)) continue;
+    if (takeWaiting(lock, callerBuffer())) continue;
     awaited_ = &s;
     converted_.wait(lock, [&s] { return s.converted; });
     awaited_ = nullptr;
@@ -161,13 +180,13 @@ ChunkSlot* ChunkPipeline::oldestConverted(bool wait) {
 
 // The oldest chunk that waits for a thread, converted on this one (the lock
 // is let go meanwhile); false if none waits.
-bool ChunkPipeline::takeWaiting(std::unique_lock<std::mutex>& lock) {
+bool ChunkPipeline::takeWaiting(std::unique_lock<std::mutex>& lock, char* buffer) {
   if (waiting_ == 0) return false;
   ChunkSlot& s = *slots_[take_];
   take_ = (take_ + 1) % slots_.size();
   --waiting_;
   lock.unlock();
-  convert(s, form_, engine_, convert_);
+  convert(s, buffer, form_, engine_, convert_);
   lock.lock();
   converted(s, lock);
   return true;
@@ -199,15 +218,18 @@ void ChunkPipeline::releaseOldest() {
   --submitted_;
 }
 
-void ChunkPipeline::work(void* pipeline) { static_cast<ChunkPipeline*>(pipeline)->work(); }
+void ChunkPipeline::work(void* reader) {
+  Reader& self = *static_cast<Reader*>(reader);
+  self.pipeline->work(self.buffer.get());
+}
 
-void ChunkPipeline::work() {
+void ChunkPipeline::work(char* buffer) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_.wait(lock, [this] { return stopping_ || waiting_ > 0; });
     // At the end the chunks still waiting are not wanted: the run stops.
     if (stopping_) return;
-    takeWaiting(lock);
+    takeWaiting(lock, buffer);
   }
 }
 

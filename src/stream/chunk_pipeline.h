@@ -91,10 +91,19 @@ class ChunkPipeline {
   ChunkSlot& slot(std::size_t index);
   void allocate(ChunkSlot& s) const;
   void startWorkers();
-  bool takeWaiting(std::unique_lock<std::mutex>& lock);
+  // A converting thread's own buffer, where it reads the positional chunks
+  // it converts: read there, and parsed at once, they stay in its core's
+  // cache, where a slot's buffer is a different core's as often as not.
+  struct Reader {
+    ChunkPipeline* pipeline = nullptr;
+    std::unique_ptr<char[]> buffer;
+  };
+  std::unique_ptr<Reader> newReader(ChunkPipeline* pipeline) const;
+  char* callerBuffer() const;
+  bool takeWaiting(std::unique_lock<std::mutex>& lock, char* buffer);
   void converted(ChunkSlot& s, std::unique_lock<std::mutex>& lock);
-  static void work(void* pipeline);
-  void work();
+  static void work(void* reader);
+  void work(char* buffer);
 
   const std::size_t jobs_;
   const std::size_t chunkSize_;
@@ -121,6 +130,8 @@ class ChunkPipeline {
   std::size_t waiting_ = 0;             // submitted, not yet taken
   bool stopping_ = false;
   std::vector<std::thread> workers_;  // started with the second chunk
+  // The caller's, then each worker's; none before the first worker.
+  std::vector<std::unique_ptr<Reader>> readers_;
 };
 
 }  // namespace angles::stream
