@@ -79,9 +79,32 @@ std::unique_ptr<ChunkPipeline::Reader> ChunkPipeline::newReader(ChunkPipeline* p
   return reader;
 }
 
-// While workers run, the caller's own buffer leads the readers' list.
-char* ChunkPipeline::callerBuffer() const {
-  return readers_.empty() ? nullptr : readers_.front()->buffer.get();
+// With workers the slots' results (their output buffers) go to a pool for
+// each converting thread, each thread's to begin with a quarter of them.
+// A thread takes its chunk's result from its own pool (from another's if
+// its own is empty), and the writer gives it back to the pool of the thread
+// that used it last: the output of a chunk is written where the same core
+// wrote the output of one before it, in its own cache, not in one that
+// another core dirtied. A pool holds at most all the results, and room for
+// them is taken here: handing them around takes no memory.
+void ChunkPipeline::poolResults(std::vector<std::unique_ptr<ChunkSlot>>& ring) {
+  if (workers_.empty()) return;
+  pools_.resize(readers_.size());
+  for (auto& pool : pools_) pool.reserve(ring.size());
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    pools_[i % pools_.size()].push_back(std::move(ring[i]->result));
+  }
+}
+
+// A slot taken for conversion, under the lock: its result from the pools.
+// There are as many results as slots, and each slot that holds one is
+// taken: a waiting chunk always finds one.
+void ChunkPipeline::takeResult(ChunkSlot& s, std::size_t thread) {
+  std::size_t from = thread;
+  while (pools_[from].empty()) from = (from + 1) % pools_.size();
+  s.result = std::move(pools_[from].back());
+  pools_[from].pop_back();
+  s.resultHome = thread;
 }
 
 ChunkSlot& ChunkPipeline::slot(std::size_t index) {
@@ -108,17 +131,27 @@ void ChunkPipeline::startWorkers() {
   ring.reserve(4 * jobs_);
   ring.push_back(std::move(slots_[fill_]));
   ring.push_back(std::move(slots_[(fill_ + 1) % slots_.size()]));
+  // All the memory first, then the threads: a thread that starts while the
+  // caller still maps memory would wait for it at its first page faults.
+  std::size_t affordable = 0;  // workers whose slots and buffer were had
   try {
     workers_.reserve(jobs_ - 1);  // so that no push_back drops a running thread
     readers_.reserve(jobs_);
-    while (workers_.size() + 1 < jobs_) {
-      while (ring.size() < 4 * (workers_.size() + 2)) {
+    while (affordable + 1 < jobs_) {
+      while (ring.size() < 4 * (affordable + 2)) {
         ring.push_back(std::make_unique<ChunkSlot>());
         allocate(*ring.back());
       }
       if (readers_.empty()) readers_.push_back(newReader(this));  // the caller's
       readers_.push_back(newReader(this));
-      workers_.push_back(startWorker_(&ChunkPipeline::work, readers_.back().get()));
+      readers_.back()->index = readers_.size() - 1;
+      ++affordable;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    while (workers_.size() < affordable) {
+      workers_.push_back(startWorker_(&ChunkPipeline::work, readers_[workers_.size() + 1].get()));
     }
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
@@ -126,6 +159,7 @@ void ChunkPipeline::startWorkers() {
   ring.resize(workers_.empty() ? 2 : 4 * (workers_.size() + 1));
   // The buffer of a worker that did not start goes (with none, the caller's).
   readers_.resize(workers_.empty() ? 0 : workers_.size() + 1);
+  poolResults(ring);
   // The workers touch no slot before a chunk is waiting; the lock says so.
   const std::lock_guard<std::mutex> lock(mutex_);
   slots_ = std::move(ring);
@@ -170,7 +204,7 @@ ChunkSlot* ChunkPipeline::oldestConverted(bool wait) {
   if (jobs_ == 1) return &s;
   std::unique_lock<std::mutex> lock(mutex_);
   while (wait && !s.converted) {
-    if (takeWaiting(lock, callerBuffer())) continue;
+    if (takeWaiting(lock, *readers_.front())) continue;
     awaited_ = &s;
     converted_.wait(lock, [&s] { return s.converted; });
     awaited_ = nullptr;
@@ -180,13 +214,14 @@ ChunkSlot* ChunkPipeline::oldestConverted(bool wait) {
 
 // The oldest chunk that waits for a thread, converted on this one (the lock
 // is let go meanwhile); false if none waits.
-bool ChunkPipeline::takeWaiting(std::unique_lock<std::mutex>& lock, char* buffer) {
+bool ChunkPipeline::takeWaiting(std::unique_lock<std::mutex>& lock, Reader& reader) {
   if (waiting_ == 0) return false;
   ChunkSlot& s = *slots_[take_];
   take_ = (take_ + 1) % slots_.size();
   --waiting_;
+  takeResult(s, reader.index);
   lock.unlock();
-  convert(s, buffer, form_, engine_, convert_);
+  convert(s, reader.buffer.get(), form_, engine_, convert_);
   lock.lock();
   converted(s, lock);
   return true;
@@ -206,6 +241,10 @@ void ChunkPipeline::releaseOldest() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     s.converted = false;
+    if (s.resultHome != kNoHome) {
+      pools_[s.resultHome].push_back(std::move(s.result));
+      s.resultHome = kNoHome;
+    }
   }
   s.size = 0;
   s.positional = false;
@@ -220,16 +259,16 @@ void ChunkPipeline::releaseOldest() {
 
 void ChunkPipeline::work(void* reader) {
   Reader& self = *static_cast<Reader*>(reader);
-  self.pipeline->work(self.buffer.get());
+  self.pipeline->work(self);
 }
 
-void ChunkPipeline::work(char* buffer) {
+void ChunkPipeline::work(Reader& self) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_.wait(lock, [this] { return stopping_ || waiting_ > 0; });
     // At the end the chunks still waiting are not wanted: the run stops.
     if (stopping_) return;
-    takeWaiting(lock, buffer);
+    takeWaiting(lock, self);
   }
 }
 

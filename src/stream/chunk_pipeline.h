@@ -27,6 +27,8 @@
 
 namespace angles::stream {
 
+inline constexpr std::size_t kNoHome = ~std::size_t{0};
+
 struct ChunkSlot {
   // The chunk's capacity and room for the longest line past it; null until
   // the slot is first used, when its result's buffers are taken too.
@@ -47,6 +49,9 @@ struct ChunkSlot {
   std::uint64_t inputSerial = 0;  // which input, counted from 1
   ChunkResult result;
   bool converted = false;  // guarded by the pipeline's mutex
+  // With workers, the pool `result` goes back to once written (the thread
+  // that converted into it); kNoHome while the slot holds none of them.
+  std::size_t resultHome = kNoHome;
 };
 
 class ChunkPipeline {
@@ -97,13 +102,15 @@ class ChunkPipeline {
   struct Reader {
     ChunkPipeline* pipeline = nullptr;
     std::unique_ptr<char[]> buffer;
+    std::size_t index = 0;  // 0 for the caller's thread, then the workers'
   };
   std::unique_ptr<Reader> newReader(ChunkPipeline* pipeline) const;
-  char* callerBuffer() const;
-  bool takeWaiting(std::unique_lock<std::mutex>& lock, char* buffer);
+  void poolResults(std::vector<std::unique_ptr<ChunkSlot>>& ring);
+  void takeResult(ChunkSlot& s, std::size_t thread);
+  bool takeWaiting(std::unique_lock<std::mutex>& lock, Reader& reader);
   void converted(ChunkSlot& s, std::unique_lock<std::mutex>& lock);
   static void work(void* reader);
-  void work(char* buffer);
+  void work(Reader& self);
 
   const std::size_t jobs_;
   const std::size_t chunkSize_;
@@ -132,6 +139,9 @@ class ChunkPipeline {
   std::vector<std::thread> workers_;  // started with the second chunk
   // The caller's, then each worker's; none before the first worker.
   std::vector<std::unique_ptr<Reader>> readers_;
+  // The results not in a slot, by the thread that used them last (guarded
+  // by the mutex); none before the first worker.
+  std::vector<std::vector<ChunkResult>> pools_;
 };
 
 }  // namespace angles::stream
