@@ -14,9 +14,9 @@ namespace {
 
 // On a worker an exception would end the process; memory that runs out
 // while the chunk's output and messages grow is the chunk's result instead,
-// which the writer reports in its turn.
-// A positional chunk is read into `buffer`, the converting thread's own
-// when it has one: its input is not wanted once its lines are converted.
+// which the writer reports in its turn. A positional chunk is read into
+// `buffer`, the converting thread's own when it has one: its input is not
+// wanted once its lines are converted.
 void convert(ChunkSlot& slot, char* buffer, LineForm form, MoveEngine engine, ChunkConvert lines) {
   try {
     if (slot.positional) {
@@ -72,15 +72,15 @@ void ChunkPipeline::allocate(ChunkSlot& s) const {
   s.bytes = std::move(bytes);
 }
 
-std::unique_ptr<ChunkPipeline::Reader> ChunkPipeline::newReader(ChunkPipeline* pipeline) const {
+std::unique_ptr<ChunkPipeline::Reader> ChunkPipeline::newReader() {
   auto reader = std::make_unique<Reader>();
-  reader->pipeline = pipeline;
+  reader->pipeline = this;
   reader->buffer.reset(new char[chunkSize_ + kPositionalExtra]);
   return reader;
 }
 
 // With workers the slots' results (their output buffers) go to a pool for
-// each converting thread, each thread's to begin with a quarter of them.
+// each converting thread, four to each to begin with.
 // A thread takes its chunk's result from its own pool (from another's if
 // its own is empty), and the writer gives it back to the pool of the thread
 // that used it last: the output of a chunk is written where the same core
@@ -116,9 +116,9 @@ ChunkSlot& ChunkPipeline::slot(std::size_t index) {
 // As many workers as the system gives, up to jobs_ - 1 beside the caller's
 // thread, with four slots for each converting thread (they keep every
 // thread busy while the reader fills and the writer waits for the oldest
-// chunk, which may be the slowest; fewer leave threads idle behind it). A
-// worker's slots are taken here, before it starts, so that a worker that
-// runs has all it needs; one whose slots cannot be had, or a thread the
+// chunk, which may be the slowest; fewer leave threads idle behind it). The
+// workers' slots are taken here, before any of them starts, so that a
+// worker that runs has all it needs; one whose slots cannot be had, or a thread the
 // system cannot start (no process slot left, no room for a stack), is done
 // without, and the ring keeps the slots of those started and the caller's:
 // with no worker, the two of one job. This runs with the second chunk, when
@@ -142,8 +142,8 @@ void ChunkPipeline::startWorkers() {
         ring.push_back(std::make_unique<ChunkSlot>());
         allocate(*ring.back());
       }
-      if (readers_.empty()) readers_.push_back(newReader(this));  // the caller's
-      readers_.push_back(newReader(this));
+      if (readers_.empty()) readers_.push_back(newReader());  // the caller's
+      readers_.push_back(newReader());
       readers_.back()->index = readers_.size() - 1;
       ++affordable;
     }
@@ -204,7 +204,7 @@ ChunkSlot* ChunkPipeline::oldestConverted(bool wait) {
   if (jobs_ == 1) return &s;
   std::unique_lock<std::mutex> lock(mutex_);
   while (wait && !s.converted) {
-    if (takeWaiting(lock, *readers_.front())) continue;
+    if (!readers_.empty() && takeWaiting(lock, *readers_.front())) continue;
     awaited_ = &s;
     converted_.wait(lock, [&s] { return s.converted; });
     awaited_ = nullptr;

@@ -104,7 +104,7 @@ class ChunkPipeline {
     std::unique_ptr<char[]> buffer;
     std::size_t index = 0;  // 0 for the caller's thread, then the workers'
   };
-  std::unique_ptr<Reader> newReader(ChunkPipeline* pipeline) const;
+  std::unique_ptr<Reader> newReader();
   void poolResults(std::vector<std::unique_ptr<ChunkSlot>>& ring);
   void takeResult(ChunkSlot& s, std::size_t thread);
   bool takeWaiting(std::unique_lock<std::mutex>& lock, Reader& reader);
