@@ -1,5 +1,6 @@
 // angles-batch on large files, each figure beside its goal: one core and
-// eight on random in-domain moves, one core on random 32-bit moves (both
+// eight on random in-domain moves (and on a big file of them, some 2 GB,
+// where start and end weigh least), one core on random 32-bit moves (both
 // units), the software unit's build on one core, the floor of a run (lines
 // split and a fixed line written, no move computed) beside one core, the peak memory of eight jobs
 // on a large file and a small one, and a numpy text pipeline on the same moves for comparison, with
@@ -18,6 +19,9 @@
 //     --numpy-script P  the pipeline (default bench/numpy_pipeline.py here)
 //     --floor PATH      bench/floor_lines, run beside --jobs 1 on the in-domain
 //                       file: the same reads and writes with no move computed
+//     --big-lines N     lines of the big in-domain file (default 40000000,
+//                       about 2 GB), timed on its own: --jobs 1 on one core
+//                       against --jobs 8 on eight
 //
 // Each time is the best wall time of three runs after one that brings the
 // input into the page cache, output to /dev/null. A missed goal is reported,
@@ -51,8 +55,12 @@ constexpr long kDefaultNumpyLines = 1000000;
 constexpr long kExplainLines = 1000000;
 constexpr std::size_t kEightCores = 8;
 
+// Some 50 bytes a line: about 2 GB.
+constexpr long kDefaultBigLines = 40000000;
+
 struct Options {
   long lines = 10000000;
+  long bigLines = kDefaultBigLines;
   long numpyLines = -1;
   std::string cores;
   std::string directory = "/tmp";
@@ -68,6 +76,7 @@ struct Options {
   std::fprintf(stderr,
                "usage: bulk_bench [--lines N] [--numpy-lines N] [--cores LIST] [--dir DIR]\n"
                "                  [--python PATH] [--numpy-script PATH] [--floor PATH]\n"
+               "                  [--big-lines N]\n"
                "                  <angles-batch> [<software-unit angles-batch>]\n");
   std::exit(2);
 }
@@ -104,6 +113,8 @@ Options parse(int argc, char** argv) {
       o.script = value;
     } else if (word == "--floor") {
       o.floor = value;
+    } else if (word == "--big-lines") {
+      o.bigLines = count(value, word);
     } else {
       usage("unknown option " + word);
     }
@@ -248,6 +259,35 @@ std::string percent(long part, long whole) {
   return text;
 }
 
+// The big file on its own, written once and removed: one job on one core
+// against eight on eight, and the file's size.
+struct BigRuns {
+  Run oneJob{};
+  Run eightJobs{};
+  long long bytes = 0;
+};
+
+BigRuns timeBigFile(const Options& o, const std::vector<int>& one, const std::vector<int>& eight,
+                    const std::string& path) {
+  BigRuns runs;
+  {
+    bench::InDomainMoves moves(1);
+    bench::writeMoves(path, o.bigLines, moves);
+  }
+  std::ifstream sized(path, std::ios::binary | std::ios::ate);
+  runs.bytes = static_cast<long long>(sized.tellg());
+  {
+    const bench::Pinned pinned(one);
+    runs.oneJob = bench::bestOfThree({o.batch, "--jobs", "1", path});
+  }
+  {
+    const bench::Pinned pinned(eight);
+    runs.eightJobs = bench::bestOfThree({o.batch, "--jobs", std::to_string(kEightCores), path});
+  }
+  std::remove(path.c_str());
+  return runs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -351,6 +391,7 @@ int main(int argc, char** argv) {
                                resultLines, csvRows, explainInput}) {
     std::remove(f.c_str());
   }
+  const BigRuns big = timeBigFile(o, one, eight, stem + "-big.txt");
 
   std::printf("angles-batch:  %s\n", o.batch.c_str());
   std::printf("software unit: %s\n", software ? o.software.c_str()
@@ -359,6 +400,7 @@ int main(int argc, char** argv) {
                                          : (o.software + " not found").c_str());
   std::printf("files:         %ld lines each under %s, written once\n", o.lines,
               o.directory.c_str());
+  std::printf("big file:      %ld lines, %lld bytes, written once\n", o.bigLines, big.bytes);
   std::printf("cores:         one-core runs on core %d, eight-core runs on %s%s\n", one.front(),
               bench::coreList(eight).c_str(),
               eight.size() < kEightCores ? " (fewer than eight)" : "");
@@ -376,6 +418,17 @@ int main(int argc, char** argv) {
   std::snprintf(text, sizeof text, "%-34s %10s %9s %9s %11.2fx  at least 6x --jobs 1: %s", "", "",
                 "", "", speedUp, verdict(speedUp >= 6));
   std::printf("%s\n", text);
+  {
+    // The big file: start and end weigh least there.
+    const std::string eightName =
+        "big in-domain, --jobs " + jobs8 + ", " + std::to_string(eight.size()) + " cores";
+    row("big in-domain, --jobs 1, 1 core", o.bigLines, big.oneJob, "none");
+    row(eightName.c_str(), o.bigLines, big.eightJobs, "none");
+    const double ratio = big.oneJob.seconds / big.eightJobs.seconds;
+    std::snprintf(text, sizeof text, "%-34s %10s %9s %9s %11.2fx  at least 7x --jobs 1: %s", "", "",
+                  "", "", ratio, verdict(ratio >= 7));
+    std::printf("%s\n", text);
+  }
   // A check reads the conversion's output back and computes every move
   // again: it is to be no slower per line than the conversion that wrote it.
   const auto asFast = [&](const Run& run, const Run& conversion) {

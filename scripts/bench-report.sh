@@ -23,6 +23,8 @@
 #                  the last eight this shell may use); one-core runs take the
 #                  first of them, four-core runs the first four
 #     LINES=N      lines per file of the angles-batch benchmarks (default 4000000)
+#     BIG_LINES=N  lines of bulk_bench's big in-domain file (default 40000000,
+#                  about 2 GB; QUICK=1: 400000)
 #   With fewer than eight cores (this shell's, or in CORES) every figure that
 #   can be measured on them is, and the rows that need eight cores (or four,
 #   for Python's threads) say "not measured" and why, as the heading does;
@@ -50,9 +52,11 @@ done
 quick=${QUICK:-0}
 if [ "$quick" = 1 ]; then
   rounds=${ROUNDS:-2} lines=${LINES:-200000} singles=100 batches=3 runs=20
+  big_lines=${BIG_LINES:-400000}
   min_time=0.02 numpy_lines=20000 py_moves=200000 py_wide=20000 js_moves=200000 js_lines=20000 page_lines=20000 page_large_lines=200000
 else
   rounds=${ROUNDS:-5} lines=${LINES:-4000000} singles=1000 batches=5 runs=100
+  big_lines=${BIG_LINES:-40000000}
   min_time=0.3 numpy_lines=200000 py_moves=10000000 py_wide=1000000 js_moves=10000000 js_lines=1000000 page_lines=1000000 page_large_lines=10000000
 fi
 
@@ -135,7 +139,7 @@ for ((r = 1; r <= rounds; ++r)); do
   # the core it starts on).
   taskset -c "$one" $b/bench/batch_bench $b/angles $b/angles-batch "$lines" "$singles" /tmp \
     >"$out/r$r-batch.txt"
-  taskset -c "$eight" $b/bench/bulk_bench --cores "$eight" --lines "$lines" \
+  taskset -c "$eight" $b/bench/bulk_bench --cores "$eight" --lines "$lines" --big-lines "$big_lines" \
     --numpy-lines "$numpy_lines" --python /usr/bin/python3 --dir /tmp --floor $b/bench/floor_lines \
     $b/angles-batch $s/angles-batch >"$out/r$r-bulk.txt"
   if $python; then
@@ -318,6 +322,19 @@ else:
                  "`angles-batch --jobs 8` against `--jobs 1`", 8,
                  f"`--jobs 1` on one core: {pair(j1, 'ns')} ({rate(j1) / 1e6:.2f} M lines/s; goal at least 8 M)",
                  "at least 6x", "bench/bulk_bench")
+# The big in-domain file, on its own: one job on one core against eight.
+big_size = grab("bulk.txt", r"^big file: +\d+ lines, (\d+) bytes", 1)
+big_name = f"{big_size / 1e9:.1f} GB" if big_size >= 1e9 else f"{big_size / 1e6:.0f} MB"
+big1 = series(lambda r: bulk("big in-domain, --jobs 1, 1 core", r))
+big8 = series(lambda r: bulk(f"big in-domain, {eight_jobs}", r))
+if eight_count >= 8:
+    row(f"`--jobs 8` against `--jobs 1`, {big_name} in-domain file, per line ({rate(big8) / 1e6:.1f} M lines/s)",
+        big8, big1, "ns", f"`--jobs 1` on one core ({rate(big1) / 1e6:.2f} M lines/s)",
+        "at least 7x", lambda x: x >= 7, "bench/bulk_bench", larger_is_better=True)
+else:
+    not_measured(f"`--jobs 8` against `--jobs 1`, {big_name} in-domain file, per line",
+                 f"`--jobs 8` against `--jobs 1`, {big_name} file", 8,
+                 f"`--jobs 1` on one core: {pair(big1, 'ns')}", "at least 7x", "bench/bulk_bench")
 row(f"`angles-batch --jobs 1`, random 32-bit moves, per line ({rate(wide) / 1e6:.2f} M lines/s)",
     wide, j1, "ns", "in-domain moves", f"at least 18 M lines/s: "
     f"{'met' if rate(wide) >= 18e6 else '**missed**'}", None, "bench/bulk_bench")

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <random>
@@ -538,11 +539,53 @@ TEST(BatchStream, WorkersThatCannotStartAreDoneWithout) {
         gThreadsGiven = given;
         gStartsAsked = 0;
         const StreamRun got = convert(jobs, &startingFew, atOffsets);
-        EXPECT_EQ(gStartsAsked, std::min(given + 1, jobs));
+        // The caller's thread is one of the jobs: jobs - 1 workers at most.
+        EXPECT_EQ(gStartsAsked, std::min(given + 1, jobs - 1));
         EXPECT_EQ(got.status, want.status);
         EXPECT_TRUE(got.output == want.output) << "standard output differs";
         EXPECT_EQ(got.messages, want.messages);
       }
+    }
+  }
+}
+
+// A worker held up by its chunk (a group with a move from x = 777 waits
+// 20 ms first): the caller, waiting for that chunk, converts the chunks
+// submitted after it itself, and they are written after it, in order.
+ManyResult slowAt777(const Move* moves, std::size_t count, Angles* results) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (moves[i].startPoint.x == 777) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return computeMany(moves, count, results);
+}
+
+TEST(BatchStream, ChunksConvertedByTheWaitingCallerKeepTheirPlace) {
+  // Some 400 lines a chunk: line 777 is in the second chunk, the first one
+  // a worker takes; every 97th line is rejected, so that messages travel
+  // with the chunks too.
+  std::string input;
+  for (int line = 1; line <= 6000; ++line) {
+    input += line % 97 == 0 ? "x y\n"
+                            : std::to_string(line) + " " + std::to_string(line % 7) + " 0 " +
+                                  std::to_string(line + 1) + " 3 4\n";
+  }
+  for (const bool atOffsets : {false, true}) {
+    StreamRun want{};
+    for (const std::size_t jobs : {std::size_t{1}, std::size_t{2}, std::size_t{8}}) {
+      SCOPED_TRACE("jobs " + std::to_string(jobs) + (atOffsets ? ", at offsets" : ", in turn"));
+      BatchOptions options;
+      options.jobs = jobs;
+      options.chunkSize = kMinChunkSize;
+      options.engine = &slowAt777;
+      const StreamRun got = runStream(options, {{"moves", input}}, atOffsets, 3, 5000);
+      if (jobs == 1) {
+        want = got;
+        ASSERT_EQ(linesIn(want.output), 6000u);
+        continue;
+      }
+      EXPECT_EQ(got.status, want.status);
+      EXPECT_TRUE(got.output == want.output) << "standard output differs";
+      EXPECT_EQ(got.messages, want.messages);
     }
   }
 }

@@ -2,6 +2,9 @@
 #include <csignal>
 #include <string>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "angles/angles_version.h"
 #include "angles/app/output.h"
@@ -13,6 +16,13 @@
 #include "src/platform/trap_report.h"
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // One heap for every thread: the workers take no memory as they convert,
+  // and a heap of its own would only cost each of them its mapping (and
+  // unmapping) as it ends, one after another under the process's memory
+  // lock, where the run waits for them.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   // A reader that has gone shows as EPIPE from write, which ends the run
   // quietly, instead of as a signal.
   std::signal(SIGPIPE, SIG_IGN);
