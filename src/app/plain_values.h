@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "angles/app/move_line.h"
+#include "angles/direction_angles.h"
 #include "src/angles/wide/compiler_support.h"
 #include "src/app/decimal_text.h"
 
@@ -91,8 +92,8 @@ ANGLES_ALWAYS_INLINE std::int32_t checkedValue(const char* bytes, std::size_t st
 // common parts before the choice and run out of registers.
 template <bool kWide>
 ANGLES_NOINLINE bool checkedValues(const char* bytes, std::size_t size,
-                                   const std::size_t (&e)[kMoveFieldCount - 1],
-                                   std::int32_t (&v)[kMoveFieldCount]) {
+                                   const std::size_t (&e)[kMoveFieldCount - 1], Point& startPoint,
+                                   Point& endPoint) {
   std::uint64_t bad = 0;
   // Stored only at the end: a store may alias the line's bytes, and the
   // loads after it would have to wait.
@@ -103,12 +104,8 @@ ANGLES_NOINLINE bool checkedValues(const char* bytes, std::size_t size,
   const std::int32_t v4 = checkedValue<kWide>(bytes, e[3] + 1, e[4], bad);
   const std::int32_t v5 = checkedValue<kWide>(bytes, e[4] + 1, size, bad);
   if (bad != 0) return false;
-  v[0] = v0;
-  v[1] = v1;
-  v[2] = v2;
-  v[3] = v3;
-  v[4] = v4;
-  v[5] = v5;
+  startPoint = {v0, v1, v2};
+  endPoint = {v3, v4, v5};
   return true;
 }
 
