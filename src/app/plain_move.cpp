@@ -113,8 +113,14 @@ ANGLES_ALWAYS_INLINE bool moveFromMarks(const char* bytes, std::size_t size,
   const std::size_t e[kMoveFieldCount - 1] = {e0, e1, e2, e3, e4};
   const bool narrow = (bit(e0 <= 8) & bit(e1 - e0 <= 9) & bit(e2 - e1 <= 9) & bit(e3 - e2 <= 9) &
                        bit(e4 - e3 <= 9) & bit(size - e4 <= 9)) != 0;
-  if (!(narrow ? checkedValues<false>(bytes, size, e, startPoint, endPoint)
-               : checkedValues<true>(bytes, size, e, startPoint, endPoint))) {
+#if ANGLES_APP_LINE_SSE2
+  // Where the words that end the fields lie within the line.
+  if (narrow && e1 >= 8) {
+    narrowValues(bytes, size, e, startPoint, endPoint);
+  } else
+#endif
+      if (!(narrow ? checkedValues<false>(bytes, size, e, startPoint, endPoint)
+                   : checkedValues<true>(bytes, size, e, startPoint, endPoint))) {
     return false;
   }
   text.ends[0] = static_cast<std::uint8_t>(e0);

@@ -13,6 +13,7 @@
 #include "angles/direction_angles.h"
 #include "src/angles/wide/compiler_support.h"
 #include "src/app/decimal_text.h"
+#include "src/app/line_blocks.h"
 
 namespace angles::app::plain {
 
@@ -108,6 +109,100 @@ ANGLES_NOINLINE bool checkedValues(const char* bytes, std::size_t size,
   endPoint = {v3, v4, v5};
   return true;
 }
+
+#if ANGLES_APP_LINE_SSE2
+// The six values of a line whose fields are each at most eight bytes, sign
+// included, and whose first two end at least eight bytes in, in vectors: the
+// word that ends with each field (the first's moved up from the line's first
+// word), two to a vector, its own bytes kept, and their digits combined
+// into pairs, fours and eights by multiply-adds of 16-bit lanes. Such values
+// are below 10^8, so none is out of range. A field's '-' counts its bytes
+// in a sum of absolute differences, which becomes the sign's lane.
+namespace vectors {
+
+// For a field of L bytes (0..8), the top L bytes of the word that ends with
+// it.
+struct FieldMasks {
+  std::uint64_t of[9];
+  constexpr FieldMasks() : of() {
+    for (std::size_t l = 1; l <= 8; ++l) of[l] = ~std::uint64_t{0} << (8 * (8 - l));
+  }
+};
+inline constexpr FieldMasks kFieldMasks;
+
+ANGLES_ALWAYS_INLINE __m128i wordAt(const void* at) {
+  return _mm_loadl_epi64(static_cast<const __m128i*>(at));
+}
+
+// Two fields, each in the word that ends with it, their own bytes kept: the
+// digits as 0..9 (the '-' and the bytes around the field 0), and the '-'
+// bytes as 0xFF.
+struct FieldPair {
+  __m128i digits;
+  __m128i minus;
+};
+
+ANGLES_ALWAYS_INLINE FieldPair fieldPair(__m128i first, __m128i second, std::size_t firstSize,
+                                         std::size_t secondSize) {
+  const __m128i mask =
+      _mm_unpacklo_epi64(wordAt(&kFieldMasks.of[firstSize]), wordAt(&kFieldMasks.of[secondSize]));
+  const __m128i kept = _mm_and_si128(_mm_unpacklo_epi64(first, second), mask);
+  return {_mm_subs_epu8(kept, _mm_set1_epi8('0')), _mm_cmpeq_epi8(kept, _mm_set1_epi8('-'))};
+}
+
+// The four-digit halves of both fields' eight digits: 16-bit lanes of
+// 10 d + d', then 32-bit lanes of 100 p + p'.
+ANGLES_ALWAYS_INLINE __m128i fours(__m128i digits) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i tens = _mm_set1_epi32(0x0001000A);  // 16-bit lanes 10, 1
+  const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
+                                        _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
+  return _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));  // 100, 1
+}
+
+// 32-bit lanes 10^4 h + l of the halves of two pairs of fields.
+ANGLES_ALWAYS_INLINE __m128i eights(__m128i firstFours, __m128i secondFours) {
+  return _mm_madd_epi16(_mm_packs_epi32(firstFours, secondFours),
+                        _mm_set1_epi32(0x00012710));  // 10^4, 1
+}
+
+// 32-bit lanes of all ones where the field of two pairs has a '-'.
+ANGLES_ALWAYS_INLINE __m128i signs(__m128i firstMinus, __m128i secondMinus) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i counts =
+      _mm_packs_epi32(_mm_sad_epu8(firstMinus, zero), _mm_sad_epu8(secondMinus, zero));
+  return _mm_cmpgt_epi32(counts, zero);
+}
+
+ANGLES_ALWAYS_INLINE __m128i signed32(__m128i magnitudes, __m128i negative) {
+  return _mm_sub_epi32(_mm_xor_si128(magnitudes, negative), negative);
+}
+
+}  // namespace vectors
+
+ANGLES_ALWAYS_INLINE void narrowValues(const char* bytes, std::size_t size,
+                                       const std::size_t (&e)[kMoveFieldCount - 1],
+                                       Point& startPoint, Point& endPoint) {
+  using namespace vectors;
+  const std::size_t first = e[0];
+  const __m128i firstWord =
+      _mm_set_epi64x(0, static_cast<long long>(decimal::loadWord(bytes) << (8 * (8 - first))));
+  const FieldPair ab = fieldPair(firstWord, wordAt(bytes + e[1] - 8), first, e[1] - e[0] - 1);
+  const FieldPair cd = fieldPair(wordAt(bytes + e[2] - 8), wordAt(bytes + e[3] - 8),
+                                 e[2] - e[1] - 1, e[3] - e[2] - 1);
+  const FieldPair ef = fieldPair(wordAt(bytes + e[4] - 8), wordAt(bytes + size - 8),
+                                 e[4] - e[3] - 1, size - e[4] - 1);
+  const __m128i efFours = fours(ef.digits);
+  const __m128i abcd =
+      signed32(eights(fours(ab.digits), fours(cd.digits)), signs(ab.minus, cd.minus));
+  const __m128i efef = signed32(eights(efFours, efFours), signs(ef.minus, ef.minus));
+  // x, y of the start; its z and the end's x; the end's y, z.
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&startPoint.x), abcd);
+  startPoint.z = _mm_cvtsi128_si32(_mm_srli_si128(abcd, 8));
+  endPoint.x = _mm_cvtsi128_si32(_mm_srli_si128(abcd, 12));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&endPoint.y), efef);
+}
+#endif
 
 }  // namespace angles::app::plain
 
