@@ -138,7 +138,9 @@ class MarkedChunkLines {
   // Classes the bytes from `from` on, up to a span's worth or the chunk's
   // end. The last block, when the chunk ends inside it, is classed from a
   // copy: nothing past the chunk's end is read, and its bits are cleared.
-  void classifyFrom(const char* from) {
+  // Out of line: the loop over the blocks gets the vector registers to
+  // itself, which the line loop around it would otherwise spill.
+  ANGLES_NOINLINE void classifyFrom(const char* from) {
     const std::size_t size = std::min(kSpanBytes, static_cast<std::size_t>(end_ - from));
     span_ = from;
     spanEnd_ = from + size;
