@@ -19,13 +19,6 @@ namespace angles::app::plain {
 
 namespace {
 
-// A comparison as a bit, for the checks that combine several without a
-// branch on each (whether a field fits is a coin toss on mixed input).
-constexpr unsigned bit(bool condition) { return condition ? 1u : 0u; }
-
-constexpr std::size_t kShortestMove = 2 * kMoveFieldCount - 1;
-constexpr std::size_t kLongestPlainMove = (kLongestPlainField + 1) * kMoveFieldCount - 1;  // 71
-
 // Separators are looked for among the line's first 64 bytes only: the
 // fifth ends at most 5 * 12 - 1 = 59 bytes in when no field passes eleven
 // bytes, and the bytes after it are the last field's, each checked there.
@@ -133,47 +126,6 @@ ANGLES_ALWAYS_INLINE bool moveFromMarks(const char* bytes, std::size_t size,
   return true;
 }
 
-#if ANGLES_APP_LINE_SSE2
-// Six fields of up to eight bytes and their separators.
-constexpr std::size_t kLongestNarrowMove = 9 * kMoveFieldCount - 1;  // 53
-
-// The commonest moves, read from their marks: a line of the common form
-// whose fields are of 1..8 bytes, the first two ending at least eight bytes
-// in, so that each field lies in the word that ends with it (narrowValues).
-// The rules of moveFromMarks on such a line, with fewer steps: the fields'
-// lengths checked at once. False for every other line, which may still be
-// of the common form.
-ANGLES_ALWAYS_INLINE bool narrowMarkedMove(const char* bytes, std::size_t size,
-                                           std::uint64_t separators, std::uint64_t minus,
-                                           std::uint64_t zeros, Point& startPoint, Point& endPoint,
-                                           MoveText& text) {
-  const std::uint64_t s1 = separators & (separators - 1);
-  const std::uint64_t s2 = s1 & (s1 - 1);
-  const std::uint64_t s3 = s2 & (s2 - 1);
-  const std::uint64_t s4 = s3 & (s3 - 1);
-  if (s4 == 0 || (s4 & (s4 - 1)) != 0) return false;
-  const auto at = [](std::uint64_t bits) {
-    return static_cast<std::size_t>(static_cast<unsigned>(compiler::trailingZeros(bits)));
-  };
-  const std::size_t e[kMoveFieldCount - 1] = {at(separators), at(s1), at(s2), at(s3), at(s4)};
-  // Each field's length less one, 0..7 for every field exactly when their
-  // bits together stay below 8.
-  const std::size_t lengths = (e[0] - 1) | (e[1] - e[0] - 2) | (e[2] - e[1] - 2) |
-                              (e[3] - e[2] - 2) | (e[4] - e[3] - 2) | (size - e[4] - 2);
-  if ((bit(lengths > 7) | bit(e[1] < 8)) != 0) return false;
-  const std::uint64_t starts = 1 | (separators << 1);
-  const std::uint64_t beforeNoDigit = (separators >> 1) | (std::uint64_t{1} << (size - 1));
-  if ((minus & (~starts | beforeNoDigit)) != 0) return false;
-  const std::uint64_t odd = (zeros & starts & ~beforeNoDigit) | (minus & (zeros >> 1));
-  narrowValues(bytes, size, e, startPoint, endPoint);
-  for (std::size_t f = 0; f < kMoveFieldCount - 1; ++f)
-    text.ends[f] = static_cast<std::uint8_t>(e[f]);
-  text.ends[5] = static_cast<std::uint8_t>(size);
-  text.bytes = odd == 0 ? bytes : nullptr;
-  return true;
-}
-#endif
-
 // The reading of the common form, a line of at least Blocks::kWidth bytes,
 // its separators looked for among its first kWindow bytes (kSeparatorWindow,
 // or all of them when it has no more than kWindow).
@@ -216,24 +168,10 @@ bool readPlainMove(std::string_view line, Point& startPoint, Point& endPoint, Mo
 #endif
 }
 
-bool readMarkedMove(std::string_view line, const LineMarks& marks, Point& startPoint,
-                    Point& endPoint, MoveText& text) {
-  const std::size_t size = line.size();
-  if (size < kShortestMove || size > kLongestPlainMove) return false;
-  // The line's own bits: all 64 of the first word from 64 bytes on, and of
-  // `beyond` those of its bytes from 64 on (none below 65 bytes).
-  const std::uint64_t in = ~std::uint64_t{0} >> select(size < 64, 0, 64 - size);
-  const std::uint64_t beyondIn = ~(~std::uint64_t{0} << select(size > 64, 0, size - 64));
-  if ((marks.others & in) != 0 || (marks.beyond & beyondIn) != 0) return false;
-#if ANGLES_APP_LINE_SSE2
-  if (size <= kLongestNarrowMove &&
-      narrowMarkedMove(line.data(), size, marks.separators & in, marks.minus & in, marks.zeros & in,
-                       startPoint, endPoint, text)) {
-    return true;
-  }
-#endif
-  return moveFromMarks<true, kSeparatorWindow>(line.data(), size, marks.separators & in,
-                                               marks.minus & in, marks.zeros & in, startPoint,
+bool markedMoveInFull(const char* bytes, std::size_t size, std::uint64_t separators,
+                      std::uint64_t minus, std::uint64_t zeros, Point& startPoint, Point& endPoint,
+                      MoveText& text) {
+  return moveFromMarks<true, kSeparatorWindow>(bytes, size, separators, minus, zeros, startPoint,
                                                endPoint, text);
 }
 

@@ -7,12 +7,15 @@
 #ifndef ANGLES_APP_PLAIN_MOVE_H
 #define ANGLES_APP_PLAIN_MOVE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "angles/app/move_line.h"
 #include "angles/app/result_line.h"
 #include "angles/direction_angles.h"
+#include "src/angles/wide/compiler_support.h"
+#include "src/app/plain_values.h"
 
 namespace angles::app::plain {
 
@@ -39,10 +42,36 @@ struct LineMarks {
   std::uint64_t beyond;
 };
 
+// The rules of the form and the values of a line of 11..71 bytes from its
+// separators, '-' and '0' bytes (bits only for its own bytes, no other byte
+// among its first 64 and only digits past them), for readMarkedMove.
+bool markedMoveInFull(const char* bytes, std::size_t size, std::uint64_t separators,
+                      std::uint64_t minus, std::uint64_t zeros, Point& startPoint, Point& endPoint,
+                      MoveText& text);
+
 // readPlainMove for a line whose bytes have been classed: the same answer
-// and the same points and `text`, every byte looked at in its marks.
-bool readMarkedMove(std::string_view line, const LineMarks& marks, Point& startPoint,
-                    Point& endPoint, MoveText& text);
+// and the same points and `text`, every byte looked at in its marks. Inline
+// for the commonest lines, read in the caller's loop.
+ANGLES_ALWAYS_INLINE bool readMarkedMove(std::string_view line, const LineMarks& marks,
+                                         Point& startPoint, Point& endPoint, MoveText& text) {
+  const std::size_t size = line.size();
+  if (size < kShortestMove || size > kLongestPlainMove) return false;
+  // The line's own bits: all 64 of the first word from 64 bytes on, and of
+  // `beyond` those of its bytes from 64 on (none below 65 bytes).
+  const std::uint64_t in = ~std::uint64_t{0} >> select(size < 64, 0, 64 - size);
+  const std::uint64_t beyondIn = ~(~std::uint64_t{0} << select(size > 64, 0, size - 64));
+  if ((marks.others & in) != 0 || (marks.beyond & beyondIn) != 0) return false;
+  const std::uint64_t separators = marks.separators & in;
+  const std::uint64_t minus = marks.minus & in;
+  const std::uint64_t zeros = marks.zeros & in;
+#if ANGLES_APP_LINE_SSE2
+  if (size <= kLongestNarrowMove &&
+      narrowMarkedMove(line.data(), size, separators, minus, zeros, startPoint, endPoint, text)) {
+    return true;
+  }
+#endif
+  return markedMoveInFull(line.data(), size, separators, minus, zeros, startPoint, endPoint, text);
+}
 
 }  // namespace angles::app::plain
 
