@@ -110,6 +110,8 @@ ANGLES_ALWAYS_INLINE bool moveFromMarks(const char* bytes, std::size_t size,
   // Where the words that end the fields lie within the line.
   if (narrow && e1 >= 8) {
     narrowValues(bytes, size, e, startPoint, endPoint);
+  } else if (!narrow && e1 >= 16) {
+    if (!wideValues(bytes, size, e, startPoint, endPoint)) return false;
   } else
 #endif
       if (!(narrow ? checkedValues<false>(bytes, size, e, startPoint, endPoint)

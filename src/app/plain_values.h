@@ -184,6 +184,10 @@ ANGLES_ALWAYS_INLINE __m128i signed32(__m128i magnitudes, __m128i negative) {
   return _mm_sub_epi32(_mm_xor_si128(magnitudes, negative), negative);
 }
 
+ANGLES_ALWAYS_INLINE __m128i signed64(__m128i magnitudes, __m128i negative) {
+  return _mm_sub_epi64(_mm_xor_si128(magnitudes, negative), negative);
+}
+
 }  // namespace vectors
 
 ANGLES_ALWAYS_INLINE void narrowValues(const char* bytes, std::size_t size,
@@ -207,6 +211,93 @@ ANGLES_ALWAYS_INLINE void narrowValues(const char* bytes, std::size_t size,
   startPoint.z = _mm_cvtsi128_si32(_mm_srli_si128(abcd, 8));
   endPoint.x = _mm_cvtsi128_si32(_mm_srli_si128(abcd, 12));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(&endPoint.y), efef);
+}
+#endif
+
+#if ANGLES_APP_LINE_SSE2
+// The values of a line's fields of 1..11 bytes, the second ending at least
+// 16 bytes in, in vectors as narrowValues reads them: each field as two
+// words, the one that ends with it (its last eight bytes or fewer) and the
+// one before (the rest, up to three), in one vector; each pair of words
+// gives the field's upper and lower digits in a 64-bit lane, and those
+// make its magnitude, compared with its limit (2147483647, or 2147483648
+// after a '-'). False when one is out of range.
+namespace vectors {
+
+// The field [end - size, end) as its two words, its own bytes kept. The
+// first field's words are taken from the line's first word or two, moved up
+// (wordEndingAt), the others' from the line directly.
+ANGLES_ALWAYS_INLINE FieldPair wideField(__m128i upper, __m128i lower, std::size_t size) {
+  const std::size_t lowerSize = size < 8 ? size : 8;
+  return fieldPair(upper, lower, size - lowerSize, lowerSize);
+}
+
+// 64-bit lanes: the magnitudes of two fields, from their digit pairs.
+ANGLES_ALWAYS_INLINE __m128i magnitudes(__m128i eights) {
+  return _mm_add_epi64(_mm_mul_epu32(eights, _mm_set1_epi32(100000000)),
+                       _mm_srli_epi64(eights, 32));
+}
+
+// 64-bit lanes of all ones where the field has a '-', from the fields'
+// '-' bytes.
+ANGLES_ALWAYS_INLINE __m128i wideSigns(__m128i firstMinus, __m128i secondMinus) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i first = _mm_sad_epu8(firstMinus, zero);
+  const __m128i second = _mm_sad_epu8(secondMinus, zero);
+  const __m128i counts =
+      _mm_add_epi64(_mm_unpacklo_epi64(first, second), _mm_unpackhi_epi64(first, second));
+  return _mm_shuffle_epi32(_mm_cmpgt_epi32(counts, zero), _MM_SHUFFLE(2, 2, 0, 0));
+}
+
+// The bits of a magnitude past its limit, which are 0 exactly when it is in
+// range: m + 2^31 - 1 < 2^32 after a '-', m + 2^31 < 2^32 otherwise (no
+// magnitude reaches 2^40).
+ANGLES_ALWAYS_INLINE __m128i pastLimit(__m128i magnitudes, __m128i negative) {
+  const __m128i bias = _mm_add_epi64(_mm_set1_epi64x(std::int64_t{1} << 31), negative);
+  return _mm_srli_epi64(_mm_add_epi64(magnitudes, bias), 32);
+}
+
+// The low 32 bits of the signed values of two pairs of fields, in order.
+ANGLES_ALWAYS_INLINE __m128i lowHalves(__m128i first, __m128i second) {
+  return _mm_unpacklo_epi64(_mm_shuffle_epi32(first, _MM_SHUFFLE(2, 0, 2, 0)),
+                            _mm_shuffle_epi32(second, _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+}  // namespace vectors
+
+ANGLES_ALWAYS_INLINE bool wideValues(const char* bytes, std::size_t size,
+                                     const std::size_t (&e)[kMoveFieldCount - 1], Point& startPoint,
+                                     Point& endPoint) {
+  using namespace vectors;
+  const auto field = [bytes](std::size_t end, std::size_t fieldSize) {
+    return wideField(wordAt(bytes + end - 16), wordAt(bytes + end - 8), fieldSize);
+  };
+  const std::size_t first = e[0];
+  const std::size_t upperEnd = first > 8 ? first - 8 : 1;  // any word when there is no upper part
+  const FieldPair f0 =
+      wideField(_mm_set_epi64x(0, static_cast<long long>(wordEndingAt(bytes, upperEnd))),
+                _mm_set_epi64x(0, static_cast<long long>(wordEndingAt(bytes, first))), first);
+  const FieldPair f1 = field(e[1], e[1] - e[0] - 1);
+  const FieldPair f2 = field(e[2], e[2] - e[1] - 1);
+  const FieldPair f3 = field(e[3], e[3] - e[2] - 1);
+  const FieldPair f4 = field(e[4], e[4] - e[3] - 1);
+  const FieldPair f5 = field(size, size - e[4] - 1);
+  const __m128i m01 = magnitudes(eights(fours(f0.digits), fours(f1.digits)));
+  const __m128i m23 = magnitudes(eights(fours(f2.digits), fours(f3.digits)));
+  const __m128i m45 = magnitudes(eights(fours(f4.digits), fours(f5.digits)));
+  const __m128i n01 = wideSigns(f0.minus, f1.minus);
+  const __m128i n23 = wideSigns(f2.minus, f3.minus);
+  const __m128i n45 = wideSigns(f4.minus, f5.minus);
+  const __m128i past =
+      _mm_or_si128(_mm_or_si128(pastLimit(m01, n01), pastLimit(m23, n23)), pastLimit(m45, n45));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(past, _mm_setzero_si128())) != 0xFFFF) return false;
+  const __m128i abcd = lowHalves(signed64(m01, n01), signed64(m23, n23));
+  const __m128i ef = _mm_shuffle_epi32(signed64(m45, n45), _MM_SHUFFLE(2, 0, 2, 0));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&startPoint.x), abcd);
+  startPoint.z = _mm_cvtsi128_si32(_mm_srli_si128(abcd, 8));
+  endPoint.x = _mm_cvtsi128_si32(_mm_srli_si128(abcd, 12));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&endPoint.y), ef);
+  return true;
 }
 #endif
 
