@@ -232,6 +232,28 @@ ANGLES_ALWAYS_INLINE FieldPair wideField(__m128i upper, __m128i lower, std::size
   return fieldPair(upper, lower, size - lowerSize, lowerSize);
 }
 
+// For a field of L bytes (0..11), the top L bytes of the 16 that end with
+// it: its two words' masks at once.
+struct WideFieldMasks {
+  std::uint64_t of[kLongestPlainField + 1][2];  // the lower word's bytes second
+  constexpr WideFieldMasks() : of() {
+    for (std::size_t l = 0; l <= kLongestPlainField; ++l) {
+      of[l][0] = kFieldMasks.of[l > 8 ? l - 8 : 0];
+      of[l][1] = kFieldMasks.of[l < 8 ? l : 8];
+    }
+  }
+};
+alignas(16) inline constexpr WideFieldMasks kWideFieldMasks;
+
+// wideField for a field that ends at least 16 bytes into the line: its two
+// words in one load, their masks in another.
+ANGLES_ALWAYS_INLINE FieldPair wideFieldAt(const char* bytes, std::size_t end, std::size_t size) {
+  const __m128i kept =
+      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + end - 16)),
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(kWideFieldMasks.of[size])));
+  return {_mm_subs_epu8(kept, _mm_set1_epi8('0')), _mm_cmpeq_epi8(kept, _mm_set1_epi8('-'))};
+}
+
 // 64-bit lanes: the magnitudes of two fields, from their digit pairs.
 ANGLES_ALWAYS_INLINE __m128i magnitudes(__m128i eights) {
   return _mm_add_epi64(_mm_mul_epu32(eights, _mm_set1_epi32(100000000)),
@@ -270,7 +292,7 @@ ANGLES_ALWAYS_INLINE bool wideValues(const char* bytes, std::size_t size,
                                      Point& endPoint) {
   using namespace vectors;
   const auto field = [bytes](std::size_t end, std::size_t fieldSize) {
-    return wideField(wordAt(bytes + end - 16), wordAt(bytes + end - 8), fieldSize);
+    return wideFieldAt(bytes, end, fieldSize);
   };
   const std::size_t first = e[0];
   const std::size_t upperEnd = first > 8 ? first - 8 : 1;  // any word when there is no upper part
