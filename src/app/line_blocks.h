@@ -104,11 +104,10 @@ class VectorBlocks {
 
 // The classes of 64 bytes of a chunk of lines at once, for the pass that
 // finds the lines and their fields together (each byte classed once): the
-// line ends, the separators, the '-' and '0' bytes, and the others (a byte
-// that is no digit, no separator and no '-', the line end among them), byte
-// k in bit k. Exact for every byte on every target.
+// separators, the '-' and '0' bytes, and the others (a byte that is no
+// digit, no separator and no '-', the line end among them), byte k in bit
+// k. Exact for every byte on every target.
 struct ChunkBlockMarks {
-  std::uint64_t newlines;
   std::uint64_t separators;
   std::uint64_t minus;
   std::uint64_t zeros;
@@ -125,7 +124,7 @@ ANGLES_ALWAYS_INLINE std::uint64_t maskAt(__m128i flags, int block) {
 }  // namespace blocks
 
 ANGLES_ALWAYS_INLINE ChunkBlockMarks classifyChunkBlock(const char* bytes) {
-  ChunkBlockMarks marks{0, 0, 0, 0, 0};
+  ChunkBlockMarks marks{0, 0, 0, 0};
   std::uint64_t allowed = 0;
   for (int block = 0; block < 4; ++block) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * block));
@@ -135,7 +134,6 @@ ANGLES_ALWAYS_INLINE ChunkBlockMarks classifyChunkBlock(const char* bytes) {
     const __m128i isSeparator =
         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
     const __m128i isMinus = _mm_cmpeq_epi8(v, _mm_set1_epi8('-'));
-    marks.newlines |= blocks::maskAt(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), block);
     marks.separators |= blocks::maskAt(isSeparator, block);
     marks.minus |= blocks::maskAt(isMinus, block);
     marks.zeros |= blocks::maskAt(_mm_cmpeq_epi8(v, zero), block);
@@ -164,7 +162,7 @@ ANGLES_ALWAYS_INLINE std::uint64_t gatherTops(std::uint64_t flags) {
 }  // namespace blocks
 
 ANGLES_ALWAYS_INLINE ChunkBlockMarks classifyChunkBlock(const char* bytes) {
-  ChunkBlockMarks marks{0, 0, 0, 0, 0};
+  ChunkBlockMarks marks{0, 0, 0, 0};
   for (int word = 0; word < 8; ++word) {
     const std::uint64_t w = decimal::loadWord(bytes + 8 * word);
     const std::uint64_t low = w & ~decimal::kTops;
@@ -175,7 +173,6 @@ ANGLES_ALWAYS_INLINE ChunkBlockMarks classifyChunkBlock(const char* bytes) {
     const std::uint64_t separators = blocks::equalTops(w, ' ') | blocks::equalTops(w, ',');
     const std::uint64_t minus = blocks::equalTops(w, '-');
     const int at = 8 * word;
-    marks.newlines |= blocks::gatherTops(blocks::equalTops(w, '\n')) << at;
     marks.separators |= blocks::gatherTops(separators) << at;
     marks.minus |= blocks::gatherTops(minus) << at;
     marks.zeros |= blocks::gatherTops(blocks::equalTops(w, '0')) << at;

@@ -286,7 +286,7 @@ void convertChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, Chu
   ChunkConverter converter(form, chunk.withCsvHeader, engine, result);
   MarkedChunkLines lines(chunk);
   ChunkLine line;
-  plain::LineMarks marks;
+  plain::LineMarks marks{};
   bool marked = false;
   while (lines.next(line, marks, marked)) {
     if (!converter.line(line, marks, marked)) return;

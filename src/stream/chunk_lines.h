@@ -85,7 +85,11 @@ class MarkedChunkLines {
         firstLeft_(chunk.startsInput) {}
 
   // The next line, as ChunkLines gives it; `marked` tells whether `marks`
-  // holds its bytes' marks (every line shorter than a span does).
+  // holds its bytes' marks. A line ends at the first byte from its start
+  // that is no digit, separator or '-' (an "other" byte) when that byte is
+  // its LF, or a CR before it: then all its bytes are of those classes, and
+  // marked. A line with another odd byte has its end looked for from that
+  // byte, and is not marked.
   bool next(ChunkLine& line, app::plain::LineMarks& marks, bool& marked) {
     line.first = firstLeft_;
     firstLeft_ = false;
@@ -97,28 +101,35 @@ class MarkedChunkLines {
       return line.overlong;
     }
     if (at_ >= spanEnd_) classifyFrom(at_);
-    const char* lineEnd = findLineEnd();
-    if (lineEnd == nullptr && spanEnd_ != end_ && span_ != at_) {
+    const char* stop = firstOther();
+    if (stop == nullptr && spanEnd_ != end_ && span_ != at_) {
       classifyFrom(at_);  // the line runs past the span: a span of its own
-      lineEnd = findLineEnd();
+      stop = firstOther();
     }
+    const char* lineEnd = nullptr;  // of the text
     const char* next = nullptr;
-    if (lineEnd != nullptr) {
-      next = lineEnd + 1;
+    if (stop != nullptr && *stop == '\n') {
+      lineEnd = stop;
+      next = stop + 1;
       marked = true;
-    } else if (spanEnd_ == end_) {
+    } else if (stop != nullptr && *stop == '\r' && end_ - stop >= 2 && stop[1] == '\n') {
+      lineEnd = stop;
+      next = stop + 2;
+      marked = true;
+    } else if (stop == nullptr && spanEnd_ == end_) {
       lineEnd = end_;  // the unended last line, all of it classed
       next = end_;
       marked = true;
     } else {
-      // Longer than a span, so longer than the longest line, whatever it
-      // holds.
-      const void* found = std::memchr(spanEnd_, '\n', static_cast<std::size_t>(end_ - spanEnd_));
+      // An odd byte, or a line longer than a span (so longer than the
+      // longest line) with none: its LF from there on.
+      const char* from = stop != nullptr ? stop : spanEnd_;
+      const void* found = std::memchr(from, '\n', static_cast<std::size_t>(end_ - from));
       lineEnd = found == nullptr ? end_ : static_cast<const char*>(found);
       next = found == nullptr ? end_ : lineEnd + 1;
+      if (found != nullptr && lineEnd > at_ && lineEnd[-1] == '\r') --lineEnd;
     }
-    std::string_view text(at_, static_cast<std::size_t>(lineEnd - at_));
-    if (lineEnd != end_ && !text.empty() && text.back() == '\r') text.remove_suffix(1);
+    const std::string_view text(at_, static_cast<std::size_t>(lineEnd - at_));
     if (marked) marks = marksAt(static_cast<std::size_t>(at_ - span_));
     at_ = next;
     line.overlong = text.size() > app::kMaxLineLength;
@@ -152,17 +163,16 @@ class MarkedChunkLines {
       std::memcpy(copy, from + 64 * whole, rest);
       std::memset(copy + rest, 'x', 64 - rest);
       app::plain::ChunkBlockMarks marks = app::plain::classifyChunkBlock(copy);
-      marks.newlines &= ~(~std::uint64_t{0} << rest);
+      marks.others &= ~(~std::uint64_t{0} << rest);
       store(whole, marks);
       ++words;
     }
     for (; words < kWords; ++words) {
-      store(words, app::plain::ChunkBlockMarks{0, 0, 0, 0, 0});
+      store(words, app::plain::ChunkBlockMarks{0, 0, 0, 0});
     }
   }
 
   void store(std::size_t word, const app::plain::ChunkBlockMarks& marks) {
-    newlines_[word] = marks.newlines;
     separators_[word] = marks.separators;
     minus_[word] = marks.minus;
     zeros_[word] = marks.zeros;
@@ -170,15 +180,15 @@ class MarkedChunkLines {
     special_[word] = marks.separators | marks.minus | marks.others;
   }
 
-  // The first LF from at_ on within the span, or null.
-  const char* findLineEnd() const {
+  // The first other byte from at_ on within the span, or null.
+  const char* firstOther() const {
     const auto offset = static_cast<std::size_t>(at_ - span_);
     std::size_t word = offset / 64;
-    std::uint64_t bits = newlines_[word] & (~std::uint64_t{0} << (offset % 64));
+    std::uint64_t bits = others_[word] & (~std::uint64_t{0} << (offset % 64));
     const std::size_t words = (static_cast<std::size_t>(spanEnd_ - span_) + 63) / 64;
     while (bits == 0) {
       if (++word >= words) return nullptr;
-      bits = newlines_[word];
+      bits = others_[word];
     }
     return span_ + 64 * word + static_cast<std::size_t>(compiler::trailingZeros(bits));
   }
@@ -190,9 +200,10 @@ class MarkedChunkLines {
     return (words[word] >> shift) | ((words[word + 1] << 1) << (63 - shift));
   }
 
+  // A marked line has no other byte.
   app::plain::LineMarks marksAt(std::size_t offset) const {
-    return {bitsAt(separators_, offset), bitsAt(minus_, offset), bitsAt(zeros_, offset),
-            bitsAt(others_, offset), bitsAt(special_, offset + 64)};
+    return {bitsAt(separators_, offset), bitsAt(minus_, offset), bitsAt(zeros_, offset), 0,
+            bitsAt(special_, offset + 64)};
   }
 
   const char* at_;
@@ -201,7 +212,6 @@ class MarkedChunkLines {
   const char* spanEnd_;  // and end
   bool overlongLeft_;
   bool firstLeft_;
-  std::uint64_t newlines_[kWords];
   std::uint64_t separators_[kWords];
   std::uint64_t minus_[kWords];
   std::uint64_t zeros_[kWords];
