@@ -424,6 +424,59 @@ TEST(BatchStream, NumericFailureIsReportedAsAnglesReportsIt) {
   gRaised = nullptr;
 }
 
+// The pass over a chunk that finds its lines and their fields together,
+// classing the bytes 64 at a time in spans of 4096: lines of the common form
+// and near it, narrow and wide fields, values at and past the 32-bit limits,
+// texts as the result line writes them and not, shifted by a first line of
+// every length from 0 to 63, so that the line ends and separators fall at
+// every position of a block and the lines cross the spans' ends; the last
+// line with its line end and without. Each chunk sits in a buffer of its own
+// size, so that a read past it is caught by the sanitizers. convertChunk
+// against the reference reading.
+TEST(BatchStream, LinesAtEveryPositionOfABlockAgreeWithTheReference) {
+  const std::vector<std::string> fields = {"0",           "7",
+                                           "-5",          "-0",
+                                           "012",         "-007",
+                                           "12345678",    "-1234567",
+                                           "-12345678",   "123456789",
+                                           "2147483647",  "-2147483648",
+                                           "2147483648",  "-2147483649",
+                                           "00000000001", "-0000000009",
+                                           "9999999999",  "4294967295",
+                                           "+3",          "1.5",
+                                           "$1F",         ""};
+  const std::vector<std::string> separators = {" ", ",", " ", ",", " ", "  ", "\t", ", "};
+  const std::vector<std::string> lineEnds = {"\n", "\r\n", "\n"};
+  std::mt19937 random(20270103);
+  std::uniform_int_distribution<int> percent(0, 99);
+  const auto pick = [&random](const std::vector<std::string>& from) -> const std::string& {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  for (std::size_t shift = 0; shift < 64; ++shift) {
+    std::string input = std::string(shift, ' ') + "\n";
+    while (input.size() < 2 * 4096 + 300) {
+      const int count = percent(random) < 95 ? 6 : percent(random) < 50 ? 5 : 7;
+      for (int f = 0; f < count; ++f) {
+        // Mostly one space or one comma, as the common form has them.
+        if (f > 0)
+          input += percent(random) < 90 ? separators[percent(random) % 2 == 0] : pick(separators);
+        input += pick(fields);
+      }
+      input += pick(lineEnds);
+    }
+    if (shift % 2 == 1) input.pop_back();  // the last line without its LF
+    SCOPED_TRACE("shift " + std::to_string(shift));
+    const std::vector<char> bytes(input.begin(), input.end());
+    ChunkResult result;
+    convertChunk({bytes.data(), bytes.size(), false, false, true}, LineForm::resultLine,
+                 computeMany, result);
+    const Reference want = referenceOutput(input, false);
+    const std::string got(result.output.data(), result.output.size());
+    ASSERT_EQ(got, want.output);
+    EXPECT_EQ(result.rejected, want.rejected);
+  }
+}
+
 // Random inputs of random lines, delivered in random blocks, against the
 // reference reading: one output line per input line, each the result line
 // of its six fields or empty, one message per rejected line.

@@ -13,6 +13,11 @@ namespace angles::app {
 // What readMoveLine gives for `line`; `field` of the result views `line`.
 MoveLine readAnyLine(std::string_view line);
 
+// readMoveText (move_line.h) for a line that is not of the common form
+// (plain_move.h), or that has been found not to be: the quick reader, then
+// the general one, whose answer `other` holds when false is returned.
+bool readOtherMove(std::string_view line, Point& startPoint, Point& endPoint, MoveLine& other);
+
 }  // namespace angles::app
 
 #endif  // ANGLES_APP_ANY_LINE_H

@@ -177,7 +177,15 @@ ANGLES_ALWAYS_INLINE char* appendAngle(std::int32_t angle, char* out) {
 // size that overlap where they must: no call, no loop, nothing read outside
 // from[0 .. size) and nothing written outside to[0 .. size).
 ANGLES_ALWAYS_INLINE void copyShort(char* to, const char* from, std::size_t size) {
-  if (size >= 16) {
+  if (size >= 16 && size <= 48) {
+    // Three moves whatever the size: the texts of three fields are about 32
+    // bytes, and a test at 32 would go either way line by line. The middle
+    // one overlaps the last where 32 bytes or fewer are copied.
+    const std::size_t middle = size <= 32 ? size - 16 : 16;
+    std::memcpy(to, from, 16);
+    std::memcpy(to + middle, from + middle, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 16) {
     std::memcpy(to, from, 16);
     if (size > 32) std::memcpy(to + 16, from + 16, 16);
     if (size > 48) std::memcpy(to + 32, from + 32, 16);

@@ -102,6 +102,86 @@ class VectorBlocks {
 };
 #endif
 
+// The classes of 64 bytes of a chunk of lines at once, for the pass that
+// finds the lines and their fields together (each byte classed once): the
+// separators, the '-' and '0' bytes, and the others (a byte that is no
+// digit, no separator and no '-', the line end among them), byte k in bit
+// k. Exact for every byte on every target.
+struct ChunkBlockMarks {
+  std::uint64_t separators;
+  std::uint64_t minus;
+  std::uint64_t zeros;
+  std::uint64_t others;
+};
+
+#if ANGLES_APP_LINE_SSE2
+namespace blocks {
+
+ANGLES_ALWAYS_INLINE std::uint64_t maskAt(__m128i flags, int block) {
+  return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(flags))} << (16 * block);
+}
+
+}  // namespace blocks
+
+ANGLES_ALWAYS_INLINE ChunkBlockMarks classifyChunkBlock(const char* bytes) {
+  ChunkBlockMarks marks{0, 0, 0, 0};
+  std::uint64_t allowed = 0;
+  for (int block = 0; block < 4; ++block) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * block));
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i d = _mm_sub_epi8(v, zero);
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);  // d <= 9
+    const __m128i isSeparator =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+    const __m128i isMinus = _mm_cmpeq_epi8(v, _mm_set1_epi8('-'));
+    marks.separators |= blocks::maskAt(isSeparator, block);
+    marks.minus |= blocks::maskAt(isMinus, block);
+    marks.zeros |= blocks::maskAt(_mm_cmpeq_epi8(v, zero), block);
+    allowed |= blocks::maskAt(_mm_or_si128(isDigit, _mm_or_si128(isSeparator, isMinus)), block);
+  }
+  marks.others = ~allowed;
+  return marks;
+}
+#else
+namespace blocks {
+
+// The top bit of each byte of `w` that equals `c`, exactly: no borrow
+// crosses a byte.
+ANGLES_ALWAYS_INLINE std::uint64_t equalTops(std::uint64_t w, unsigned char c) {
+  const std::uint64_t t = w ^ (decimal::kOnes * c);
+  const std::uint64_t low = ~decimal::kTops;
+  return ~(((t & low) + low) | t) & decimal::kTops;
+}
+
+// The top bits of a word's bytes gathered into its low 8 bits, byte k to
+// bit k.
+ANGLES_ALWAYS_INLINE std::uint64_t gatherTops(std::uint64_t flags) {
+  return ((flags >> 7) * 0x0102040810204080u) >> 56;
+}
+
+}  // namespace blocks
+
+ANGLES_ALWAYS_INLINE ChunkBlockMarks classifyChunkBlock(const char* bytes) {
+  ChunkBlockMarks marks{0, 0, 0, 0};
+  for (int word = 0; word < 8; ++word) {
+    const std::uint64_t w = decimal::loadWord(bytes + 8 * word);
+    const std::uint64_t low = w & ~decimal::kTops;
+    // A digit: low seven bits in '0'..'9' and the top bit clear.
+    const std::uint64_t fromZero = low + decimal::kOnes * (0x80 - '0');
+    const std::uint64_t pastNine = low + decimal::kOnes * (0x80 - '9' - 1);
+    const std::uint64_t digits = fromZero & ~pastNine & ~w & decimal::kTops;
+    const std::uint64_t separators = blocks::equalTops(w, ' ') | blocks::equalTops(w, ',');
+    const std::uint64_t minus = blocks::equalTops(w, '-');
+    const int at = 8 * word;
+    marks.separators |= blocks::gatherTops(separators) << at;
+    marks.minus |= blocks::gatherTops(minus) << at;
+    marks.zeros |= blocks::gatherTops(blocks::equalTops(w, '0')) << at;
+    marks.others |= blocks::gatherTops(~(digits | separators | minus) & decimal::kTops) << at;
+  }
+  return marks;
+}
+#endif
+
 }  // namespace angles::app::plain
 
 #endif  // ANGLES_APP_LINE_BLOCKS_H

@@ -52,11 +52,11 @@ class ReasonText {
 }  // namespace
 
 MoveLine readMoveLine(std::string_view line) {
-  plain::PlainMove m;
-  if (plain::readPlainMove(line, m)) {
-    const std::int32_t* v = m.values;
-    return {LineKind::move,        {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, 0, 0, {},
-            ParseOutcome::accepted};
+  Point startPoint;
+  Point endPoint;
+  MoveText text;
+  if (plain::readPlainMove(line, startPoint, endPoint, text)) {
+    return {LineKind::move, startPoint, endPoint, 0, 0, {}, ParseOutcome::accepted};
   }
   std::int32_t v[kMoveFieldCount];
   if (quick::readQuickMove(line, v)) {
@@ -68,16 +68,12 @@ MoveLine readMoveLine(std::string_view line) {
 
 bool readMoveText(std::string_view line, Point& startPoint, Point& endPoint, MoveText& text,
                   MoveLine& other) {
-  plain::PlainMove m;
-  if (plain::readPlainMove(line, m)) {
-    const std::int32_t* v = m.values;
-    startPoint = {v[0], v[1], v[2]};
-    endPoint = {v[3], v[4], v[5]};
-    text.bytes = m.canonical ? line.data() : nullptr;
-    std::memcpy(text.ends, m.ends, sizeof text.ends);
-    return true;
-  }
+  if (plain::readPlainMove(line, startPoint, endPoint, text)) return true;
   text.bytes = nullptr;
+  return readOtherMove(line, startPoint, endPoint, other);
+}
+
+bool readOtherMove(std::string_view line, Point& startPoint, Point& endPoint, MoveLine& other) {
   std::int32_t v[kMoveFieldCount];
   if (quick::readQuickMove(line, v)) {
     startPoint = {v[0], v[1], v[2]};

@@ -19,13 +19,6 @@ namespace angles::app::plain {
 
 namespace {
 
-// A comparison as a bit, for the checks that combine several without a
-// branch on each (whether a field fits is a coin toss on mixed input).
-constexpr unsigned bit(bool condition) { return condition ? 1u : 0u; }
-
-constexpr std::size_t kShortestMove = 2 * kMoveFieldCount - 1;
-constexpr std::size_t kLongestPlainMove = (kLongestPlainField + 1) * kMoveFieldCount - 1;  // 71
-
 // Separators are looked for among the line's first 64 bytes only: the
 // fifth ends at most 5 * 12 - 1 = 59 bytes in when no field passes eleven
 // bytes, and the bytes after it are the last field's, each checked there.
@@ -58,27 +51,16 @@ ANGLES_ALWAYS_INLINE BlockMarks windowMarks(Blocks& blocks, const char* bytes, s
   return window;
 }
 
-// The reading of the common form, a line of at least Blocks::kWidth bytes,
-// its separators looked for among its first kWindow bytes (kSeparatorWindow,
-// or all of them when it has no more than kWindow).
-template <class Blocks, std::size_t kWindow>
-bool readPlainMoveBy(const char* bytes, std::size_t size, PlainMove& move) {
-  constexpr std::size_t kWidth = Blocks::kWidth;
-  static_assert(kWindow <= 64 && kWindow % kWidth == 0,
-                "one bit per byte of the window, in whole blocks");
-  Blocks blocks;
-  const BlockMarks window =
-      windowMarks(blocks, bytes, size, std::make_index_sequence<kWindow / kWidth>());
-  const std::uint64_t separators = window.separators;
-  const std::uint64_t minus = window.minus;
-  // The line's last block, for the bytes from 64 on: none may be a
-  // separator or a '-'.
-  const BlockMarks last = blocks.classify(bytes + size - kWidth);
-  if (!blocks.allValid()) return false;
-  if (size > kWindow && ((last.separators | last.minus) >> (kWidth + kWindow - size)) != 0) {
-    return false;
-  }
-
+// The rules of the form on the marks of the line's first kWindow bytes (all
+// of its bytes when it has no more than kWindow; no bit past its end), then
+// the values: true, with `move` filled in, for a line of the common form.
+// Where kExactSeparators is false, `separators` marks every byte below '-'
+// and each of the five found must be checked.
+template <bool kExactSeparators, std::size_t kWindow>
+ANGLES_ALWAYS_INLINE bool moveFromMarks(const char* bytes, std::size_t size,
+                                        std::uint64_t separators, std::uint64_t minus,
+                                        std::uint64_t zeros, Point& startPoint, Point& endPoint,
+                                        MoveText& text) {
   // Exactly five separators; where the blocks give the bytes below '-' for
   // them, each of the five must then be a ' ' or a ',', and no other byte
   // of the window is below '-'.
@@ -95,7 +77,7 @@ bool readPlainMoveBy(const char* bytes, std::size_t size, PlainMove& move) {
   const std::size_t e2 = at(s2);
   const std::size_t e3 = at(s3);
   const std::size_t e4 = at(s4);
-  if (!Blocks::kExactSeparators &&
+  if (!kExactSeparators &&
       (bit(!isSeparator(bytes[e0])) | bit(!isSeparator(bytes[e1])) | bit(!isSeparator(bytes[e2])) |
        bit(!isSeparator(bytes[e3])) | bit(!isSeparator(bytes[e4]))) != 0) {
     return false;
@@ -116,8 +98,7 @@ bool readPlainMoveBy(const char* bytes, std::size_t size, PlainMove& move) {
   if ((minus & ~starts) != 0 || (minus & beforeNoDigit) != 0) return false;
   // Written as formatDecimal writes it unless a field starts with a '0'
   // before another digit, or with "-0".
-  const std::uint64_t odd =
-      (window.zeros & starts & ~beforeNoDigit) | (minus & (window.zeros >> 1));
+  const std::uint64_t odd = (zeros & starts & ~beforeNoDigit) | (minus & (zeros >> 1));
 
   // Lines whose fields all fit in a word (as those of a small domain do)
   // read each in one; the choice is made once a line, and goes the same way
@@ -125,35 +106,75 @@ bool readPlainMoveBy(const char* bytes, std::size_t size, PlainMove& move) {
   const std::size_t e[kMoveFieldCount - 1] = {e0, e1, e2, e3, e4};
   const bool narrow = (bit(e0 <= 8) & bit(e1 - e0 <= 9) & bit(e2 - e1 <= 9) & bit(e3 - e2 <= 9) &
                        bit(e4 - e3 <= 9) & bit(size - e4 <= 9)) != 0;
-  if (!(narrow ? checkedValues<false>(bytes, size, e, move.values)
-               : checkedValues<true>(bytes, size, e, move.values))) {
+#if ANGLES_APP_LINE_SSE2
+  // Where the words that end the fields lie within the line.
+  if (narrow && e1 >= 8) {
+    narrowValues(bytes, size, e, startPoint, endPoint);
+  } else if (!narrow && e1 >= 16) {
+    if (!wideValues(bytes, size, e, startPoint, endPoint)) return false;
+  } else
+#endif
+      if (!(narrow ? checkedValues<false>(bytes, size, e, startPoint, endPoint)
+                   : checkedValues<true>(bytes, size, e, startPoint, endPoint))) {
     return false;
   }
-  move.ends[0] = static_cast<std::uint8_t>(e0);
-  move.ends[1] = static_cast<std::uint8_t>(e1);
-  move.ends[2] = static_cast<std::uint8_t>(e2);
-  move.ends[3] = static_cast<std::uint8_t>(e3);
-  move.ends[4] = static_cast<std::uint8_t>(e4);
-  move.ends[5] = static_cast<std::uint8_t>(size);
-  move.canonical = odd == 0;
+  text.ends[0] = static_cast<std::uint8_t>(e0);
+  text.ends[1] = static_cast<std::uint8_t>(e1);
+  text.ends[2] = static_cast<std::uint8_t>(e2);
+  text.ends[3] = static_cast<std::uint8_t>(e3);
+  text.ends[4] = static_cast<std::uint8_t>(e4);
+  text.ends[5] = static_cast<std::uint8_t>(size);
+  text.bytes = odd == 0 ? bytes : nullptr;
   return true;
+}
+
+// The reading of the common form, a line of at least Blocks::kWidth bytes,
+// its separators looked for among its first kWindow bytes (kSeparatorWindow,
+// or all of them when it has no more than kWindow).
+template <class Blocks, std::size_t kWindow>
+bool readPlainMoveBy(const char* bytes, std::size_t size, Point& startPoint, Point& endPoint,
+                     MoveText& text) {
+  constexpr std::size_t kWidth = Blocks::kWidth;
+  static_assert(kWindow <= 64 && kWindow % kWidth == 0,
+                "one bit per byte of the window, in whole blocks");
+  Blocks blocks;
+  const BlockMarks window =
+      windowMarks(blocks, bytes, size, std::make_index_sequence<kWindow / kWidth>());
+  // The line's last block, for the bytes from 64 on: none may be a
+  // separator or a '-'.
+  const BlockMarks last = blocks.classify(bytes + size - kWidth);
+  if (!blocks.allValid()) return false;
+  if (size > kWindow && ((last.separators | last.minus) >> (kWidth + kWindow - size)) != 0) {
+    return false;
+  }
+  return moveFromMarks<Blocks::kExactSeparators, kWindow>(
+      bytes, size, window.separators, window.minus, window.zeros, startPoint, endPoint, text);
 }
 
 }  // namespace
 
 // Where there are vectors, only short lines are classed a word at a time.
-bool readPlainMove(std::string_view line, PlainMove& move) {
+bool readPlainMove(std::string_view line, Point& startPoint, Point& endPoint, MoveText& text) {
   const std::size_t size = line.size();
   if (size < kShortestMove || size > kLongestPlainMove) return false;
   static_assert(kShortestMove >= WordBlocks::kWidth, "a word fits in every line read");
   if (size <= kShortWindow) {
-    return readPlainMoveBy<WordBlocks, kShortWindow>(line.data(), size, move);
+    return readPlainMoveBy<WordBlocks, kShortWindow>(line.data(), size, startPoint, endPoint, text);
   }
 #if ANGLES_APP_LINE_SSE2
-  return readPlainMoveBy<VectorBlocks, kSeparatorWindow>(line.data(), size, move);
+  return readPlainMoveBy<VectorBlocks, kSeparatorWindow>(line.data(), size, startPoint, endPoint,
+                                                         text);
 #else
-  return readPlainMoveBy<WordBlocks, kSeparatorWindow>(line.data(), size, move);
+  return readPlainMoveBy<WordBlocks, kSeparatorWindow>(line.data(), size, startPoint, endPoint,
+                                                       text);
 #endif
+}
+
+bool markedMoveInFull(const char* bytes, std::size_t size, std::uint64_t separators,
+                      std::uint64_t minus, std::uint64_t zeros, Point& startPoint, Point& endPoint,
+                      MoveText& text) {
+  return moveFromMarks<true, kSeparatorWindow>(bytes, size, separators, minus, zeros, startPoint,
+                                               endPoint, text);
 }
 
 }  // namespace angles::app::plain

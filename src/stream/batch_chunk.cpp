@@ -14,6 +14,8 @@
 #include "angles/stream/batch_stream.h"
 #include "byte_order_mark.h"
 #include "chunk_lines.h"
+#include "src/app/any_line.h"
+#include "src/app/plain_move.h"
 
 namespace angles::stream {
 
@@ -87,14 +89,26 @@ class ChunkConverter {
         engine_(engine),
         result_(result) {}
 
-  // False once a failure has ended the chunk.
-  bool line(const ChunkLine& line) {
+  // False once a failure has ended the chunk. A line whose bytes have been
+  // classed (`marks`, when `marked`) is read from its marks when it has the
+  // common form.
+  bool line(const ChunkLine& line, const plain::LineMarks& marks, bool marked) {
     if (line.overlong) return overlongLine();
     const std::string_view text = line.text;
     Move& move = moves_[moveCount_];
+    MoveText& moveText = texts_[moveCount_];
+    if (marked && plain::readMarkedMove(text, marks, move.startPoint, move.endPoint, moveText)) {
+      kinds_[count_] = Kind::move;
+      ++moveCount_;
+      return ++count_ < kGroupLines || writeGroup();
+    }
     // One reading of the line: its points (and where the texts of its
     // fields lie, for copying), or what it is and why it was rejected.
-    if (readMoveText(text, move.startPoint, move.endPoint, texts_[moveCount_], read_[count_])) {
+    const bool isMove =
+        marked ? readOtherMove(text, move.startPoint, move.endPoint, read_[count_])
+               : readMoveText(text, move.startPoint, move.endPoint, moveText, read_[count_]);
+    if (marked) moveText.bytes = nullptr;
+    if (isMove) {
       kinds_[count_] = Kind::move;
       ++moveCount_;
     } else if (read_[count_].kind == LineKind::blank) {
@@ -270,10 +284,12 @@ void convertChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, Chu
   if (chunk.withCsvHeader) result.output.append(kCsvHeader.data(), kCsvHeader.size());
 
   ChunkConverter converter(form, chunk.withCsvHeader, engine, result);
-  ChunkLines lines(chunk);
+  MarkedChunkLines lines(chunk);
   ChunkLine line;
-  while (lines.next(line)) {
-    if (!converter.line(line)) return;
+  plain::LineMarks marks{};
+  bool marked = false;
+  while (lines.next(line, marks, marked)) {
+    if (!converter.line(line, marks, marked)) return;
   }
   converter.writeGroup();
 }
