@@ -107,16 +107,20 @@ Move MixedMoves::nextMove() {
   std::uniform_int_distribution<std::int32_t> any(std::numeric_limits<std::int32_t>::min(),
                                                   std::numeric_limits<std::int32_t>::max());
   Move m{};
-  const long kind = count_++ % 4;
+  const long kind = count_++ % 8;
   switch (kind) {
     case 0:
-    case 1: {
-      auto& step = kind == 0 ? small : wide;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5: {
+      auto& step = kind < 4 ? small : wide;
       for (std::size_t i = 0; i < 3; ++i) m[i] = start(random_);
       for (std::size_t i = 0; i < 3; ++i) m[i + 3] = m[i] + step(random_);
       break;
     }
-    case 2:
+    case 6:
       for (std::int32_t& c : m) c = kExtremes[extreme(random_)];
       break;
     default:
@@ -137,6 +141,7 @@ char* MixedMoves::writeField(char* out, std::int32_t value) {
   // Leading zeros in one field of eight, never in binary (whose 32 digits
   // are the longest a field has).
   const int zeros = (r >> 9 & 7) == 0 ? static_cast<int>(r >> 12 & 3) + 1 : 0;
+  if (plainly_) return std::to_chars(out, out + 11, value).ptr;
   if (syntax < 2) {  // decimal, a '+' on every other non-negative one
     if (value < 0) *out++ = '-';
     if (value >= 0 && syntax == 1) *out++ = '+';
@@ -153,21 +158,22 @@ char* MixedMoves::writeField(char* out, std::int32_t value) {
 
 char* MixedMoves::writeSeparator(char* out) {
   constexpr const char* kSeparators[] = {" ", "  ", "\t", ",", ", ", " ,", " , ", " \t "};
-  for (const char* p = kSeparators[random_() % std::size(kSeparators)]; *p != '\0'; ++p)
-    *out++ = *p;
+  const char* const separator = kSeparators[random_() % std::size(kSeparators)];
+  for (const char* p = plainly_ ? " " : separator; *p != '\0'; ++p) *out++ = *p;
   return out;
 }
 
 char* MixedMoves::writeLine(char* out) {
   const Move m = nextMove();
+  // Plainly, the same numbers are drawn, so that the same moves follow.
   const std::uint64_t r = random_();
-  if (r % 5 == 0) *out++ = (r & 8) != 0 ? '\t' : ' ';
+  if (!plainly_ && r % 5 == 0) *out++ = (r & 8) != 0 ? '\t' : ' ';
   for (std::size_t f = 0; f < m.size(); ++f) {
     if (f > 0) out = writeSeparator(out);
     out = writeField(out, m[f]);
   }
-  if ((r >> 4) % 5 == 0) *out++ = (r & 16) != 0 ? '\t' : ' ';
-  if ((r >> 8) % 3 == 0) *out++ = '\r';
+  if (!plainly_ && (r >> 4) % 5 == 0) *out++ = (r & 16) != 0 ? '\t' : ' ';
+  if (!plainly_ && (r >> 8) % 3 == 0) *out++ = '\r';
   *out++ = '\n';
   return out;
 }

@@ -51,15 +51,19 @@ class Int32Moves : public MoveSource {
 // magnitude), % binary and & octal the same ways, now and then with leading
 // zeros; fields apart by blanks, tabs or a comma with or without blanks
 // around it, blanks before or after some lines, some lines ended by CR LF.
-// Every line is a move. Four kinds of move in turn: steps within +-104
-// (the small domain), steps within +-2^20, moves between 32-bit extremes,
-// any 32-bit coordinates.
+// Every line is a move: steps within +-104 (the small domain), steps within
+// +-2^20, moves between 32-bit extremes, any 32-bit coordinates. Of eight moves in turn, four
+// small, two within
+// +-2^20, one between 32-bit extremes (0, +-1, the ends of the range and
+// next to them) and one of any 32-bit coordinates. `plainly` writes the
+// same moves (the same seed) as writeMoves does: decimal, one space apart.
 class MixedMoves {
  public:
   // The longest line written, with its end.
   static constexpr std::size_t kLongestLine = 256;
 
-  explicit MixedMoves(std::uint64_t seed) : random_(seed) {}
+  explicit MixedMoves(std::uint64_t seed, bool plainly = false)
+      : random_(seed), plainly_(plainly) {}
   // The next line at `out` (room for kLongestLine bytes); returns its end.
   char* writeLine(char* out);
 
@@ -69,6 +73,7 @@ class MixedMoves {
   char* writeSeparator(char* out);
 
   std::mt19937_64 random_;
+  bool plainly_;
   long count_ = 0;
 };
 
