@@ -359,28 +359,49 @@ struct LineBits {
   Bits field;
 };
 
+// The integer of one word or two.
+template <class Bits>
+ANGLES_ALWAYS_INLINE Bits join(const std::uint64_t (&words)[1]) {
+  return words[0];
+}
+template <class Bits>
+ANGLES_ALWAYS_INLINE Bits join(const std::uint64_t (&words)[2]) {
+  return static_cast<Bits>(words[1]) << 64 | words[0];
+}
+
 template <class Bits, std::size_t kBlocks>
 ANGLES_ALWAYS_INLINE LineBits<Bits> classifyBlocks(const char* line, std::size_t size, char* text,
                                                    unsigned& odd) {
-  LineBits<Bits> bits{0, 0, 0};
+  std::uint64_t blank[kBlocks / 4] = {};
+  std::uint64_t comma[kBlocks / 4] = {};
+  std::uint64_t field[kBlocks / 4] = {};
+#pragma GCC unroll 8
   for (std::size_t i = 0; i < kBlocks; ++i) {
+    // Block i covers bytes 16 i to 16 i + 15 of the line. One that passes
+    // the end is loaded so as to end with the line, and its masks moved
+    // down to start at 16 i again (bits past the end cleared, and all of
+    // them for a block wholly past it); so each block's masks go to fixed
+    // bits of a word.
     const std::size_t from = smaller(16 * i, size - 16);
+    const std::size_t down = smaller(16 * i - from, 16);
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + from));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(text + from), v);
-    const __m128i blank =
+    const __m128i isBlank =
         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
-    const __m128i comma = _mm_cmpeq_epi8(v, _mm_set1_epi8(','));
+    const __m128i isComma = _mm_cmpeq_epi8(v, _mm_set1_epi8(','));
     const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)),
                                             _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
-    bits.blank |= static_cast<Bits>(static_cast<unsigned>(_mm_movemask_epi8(blank))) << from;
-    bits.comma |= static_cast<Bits>(static_cast<unsigned>(_mm_movemask_epi8(comma))) << from;
-    bits.field |= static_cast<Bits>(
-                      static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(comma, printable))))
-                  << from;
-    odd |= ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank, printable))) & 0xFFFFu;
+    const auto at = [](__m128i flags) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(flags)));
+    };
+    const std::size_t up = 16 * (i % 4);
+    blank[i / 4] |= (at(isBlank) >> down) << up;
+    comma[i / 4] |= (at(isComma) >> down) << up;
+    field[i / 4] |= (at(_mm_andnot_si128(isComma, printable)) >> down) << up;
+    odd |= static_cast<unsigned>((~at(_mm_or_si128(isBlank, printable)) & 0xFFFFu) >> down);
   }
   _mm_storeu_si128(reinterpret_cast<__m128i*>(text + size), _mm_setzero_si128());
-  return bits;
+  return {join<Bits>(blank), join<Bits>(comma), join<Bits>(field)};
 }
 
 // The word of `bits` from bit 64 k on.
@@ -417,6 +438,7 @@ ANGLES_ALWAYS_INLINE bool readBits(const char* text, const LineBits<Bits>& bits,
     if (k + 1 < kWords) found += static_cast<std::size_t>(bitCount(wordOf(edges, k)));
   }
   unsigned bad = 0;
+#pragma GCC unroll 6
   for (std::size_t f = 0; f < kFields; ++f) {
     values[f] = fieldValue(text, at[2 * f], at[2 * f + 1], bad);
   }
