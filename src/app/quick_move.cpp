@@ -179,8 +179,9 @@ ANGLES_ALWAYS_INLINE bool fieldValue(const char* bytes, std::size_t start, std::
 
 ANGLES_ALWAYS_INLINE bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-ANGLES_ALWAYS_INLINE bool readByWords(std::string_view line,
-                                      std::int32_t (&values)[kMoveFieldCount]) {
+// Where there are vectors, kept compiled (and so checked) but not called.
+[[maybe_unused]] ANGLES_ALWAYS_INLINE bool readByWords(std::string_view line,
+                                                       std::int32_t (&values)[kMoveFieldCount]) {
   const char* const bytes = line.data();
   const std::size_t size = line.size();
   static_assert(kShortestMove >= 8, "a word fits in every line read");

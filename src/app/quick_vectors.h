@@ -8,8 +8,10 @@
 // twelve field starts and ends are taken from them in order, and each field
 // is valued from the sixteen (in base 2, thirty-two) bytes that end with it:
 // its sign and prefix looked up, every byte's digit value, then pairs, fours
-// and eights combined by multiplications with the base's powers. One branch
-// at the end says whether all of it held.
+// and eights combined by multiplications with the base's powers. What
+// branches remain go mostly one way: on the line's length (up to 63 bytes,
+// up to 127, other), on a field of more than sixteen digits (base 2 only),
+// and the one at the end that says whether all of it held.
 #ifndef ANGLES_APP_QUICK_VECTORS_H
 #define ANGLES_APP_QUICK_VECTORS_H
 
