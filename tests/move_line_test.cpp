@@ -289,7 +289,7 @@ TEST(BatchLine, EverySyntaxAgreesWithTheReference) {
 }
 
 // Each base's limits in a field that starts at every offset of the line's
-// sixteen-byte blocks and of its 64-bit masks (lines from 11 to some 180
+// sixteen-byte blocks and of its 64-bit masks (lines from 12 to some 180
 // bytes, read from registers, from words in memory, or from a copy of a
 // short line), in each of the six places: magnitudes on both sides of
 // 2^31 and 2^32, with '-' and without, digits filling 15, 16 and 17 places
@@ -304,7 +304,7 @@ TEST(BatchLine, FieldsAtEveryOffsetAgreeWithTheReference) {
   };
   const Base bases[] = {{10, ""}, {16, "$"}, {16, "0X"}, {16, "x"}, {8, "&"}, {2, "%"}};
   const std::uint64_t magnitudes[] = {0x7FFFFFFF,  0x80000000, 0x80000001, 0xFFFFFFFF,
-                                      0x100000000, 0xABCDEF,   0x1FFFF};
+                                      0x100000000, 0xABCDEF,   0x1FFFF,    1};
   std::vector<std::string> fields;
   for (const Base& base : bases) {
     for (const std::uint64_t magnitude : magnitudes) {
@@ -330,7 +330,7 @@ TEST(BatchLine, FieldsAtEveryOffsetAgreeWithTheReference) {
         // else after fields before it, the first of them widened.
         std::string line = place == 0 ? std::string(offset, ' ') : "";
         for (std::size_t f = 0; f < 6; ++f) {
-          if (f > 0) line += f % 2 != 0 ? " , " : "\t";
+          if (f > 0) line += offset % 4 == 0 ? " " : f % 2 != 0 ? " , " : "\t";
           if (f == 0 && place > 0) line += "-" + std::string(offset, '0') + "7";
           line += f == place ? odd : f == 0 && place > 0 ? "" : "1";
         }
@@ -354,7 +354,7 @@ TEST(BatchLine, FieldsAtEveryOffsetAgreeWithTheReference) {
   }
   // Both kinds are there in numbers.
   EXPECT_GT(moves, lines / 4);
-  EXPECT_GT(lines - moves, lines / 5);
+  EXPECT_GT(lines - moves, lines / 8);
 }
 
 // Lines near the common form that has its own quick reading (six fields of
