@@ -59,7 +59,7 @@ struct Masks {
 // The bases by their codes, as the prefix gives them: the highest digit,
 // the most digits taken (leading zeros included; more go to the general
 // reader), the powers that combine lanes, and the limit of a magnitude
-// without a '-' (a '-' adds one in base 10).
+// without a '-' and what a '-' adds to it (one in base 10).
 enum BaseCode : unsigned char { kDecimal, kHexadecimal, kOctal, kBinary };
 struct alignas(16) BaseLanes {
   std::uint16_t b1[8];   // base, in each 16-bit lane
@@ -70,9 +70,11 @@ struct alignas(16) BaseLanes {
   std::uint64_t b16;
   std::uint64_t maxDigits;
   std::uint64_t limit;
+  std::uint64_t minusRoom;
 };
 
-constexpr BaseLanes baseLanes(std::uint64_t base, std::uint64_t maxDigits, std::uint64_t limit) {
+constexpr BaseLanes baseLanes(std::uint64_t base, std::uint64_t maxDigits, std::uint64_t limit,
+                              std::uint64_t minusRoom) {
   BaseLanes b{};
   for (auto& x : b.b1) x = static_cast<std::uint16_t>(base);
   for (auto& x : b.b2) x = static_cast<std::uint32_t>(base * base | 0x10000u);
@@ -83,15 +85,16 @@ constexpr BaseLanes baseLanes(std::uint64_t base, std::uint64_t maxDigits, std::
   b.b16 = b8 * b8;  // wraps in base 16, where no seventeenth digit is ever taken
   b.maxDigits = maxDigits;
   b.limit = limit;
+  b.minusRoom = minusRoom;
   return b;
 }
 
 // Sixteen digits in bases 8, 10 and 16 (their values fit in 64 bits and
 // reach every 32-bit pattern with room for leading zeros), thirty-two in
 // base 2.
-inline constexpr BaseLanes kBases[4] = {baseLanes(10, 16, 0x7FFFFFFF),
-                                        baseLanes(16, 16, 0xFFFFFFFF), baseLanes(8, 16, 0xFFFFFFFF),
-                                        baseLanes(2, 32, 0xFFFFFFFF)};
+inline constexpr BaseLanes kBases[4] = {
+    baseLanes(10, 16, 0x7FFFFFFF, 1), baseLanes(16, 16, 0xFFFFFFFF, 0),
+    baseLanes(8, 16, 0xFFFFFFFF, 0), baseLanes(2, 32, 0xFFFFFFFF, 0)};
 
 // What the byte after a field's sign says of the base: its code and how many
 // bytes the prefix takes ('0' is decimal unless an 'x' or 'X' follows).
@@ -287,7 +290,7 @@ ANGLES_ALWAYS_INLINE std::int32_t fieldValue(const char* text, std::size_t s, st
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + e - 32));
     magnitude += digitsValue(before, smaller(n - 16, 16), b, bad) * b.b16;
   }
-  const std::uint64_t limit = b.limit + (negative & bit(code == kDecimal));
+  const std::uint64_t limit = b.limit + (b.minusRoom & negative);
   bad |= bit(magnitude > limit);
   // The magnitude as a 32-bit pattern, negated modulo 2^32 after a '-', read
   // as signed (as parseCoordinate reads it).
@@ -374,9 +377,11 @@ ANGLES_ALWAYS_INLINE Bits join(const std::uint64_t (&words)[2]) {
 template <class Bits, std::size_t kBlocks>
 ANGLES_ALWAYS_INLINE LineBits<Bits> classifyBlocks(const char* line, std::size_t size, char* text,
                                                    unsigned& odd) {
-  std::uint64_t blank[kBlocks / 4] = {};
-  std::uint64_t comma[kBlocks / 4] = {};
-  std::uint64_t field[kBlocks / 4] = {};
+  // Two bits a byte: a separator (blank or comma) or not, printable
+  // (0x21..0x7E: a field byte or a comma) or not; a byte that is neither
+  // is odd.
+  std::uint64_t separator[kBlocks / 4] = {};
+  std::uint64_t printable[kBlocks / 4] = {};
 #pragma GCC unroll 8
   for (std::size_t i = 0; i < kBlocks; ++i) {
     // Block i covers bytes 16 i to 16 i + 15 of the line. One that passes
@@ -388,22 +393,25 @@ ANGLES_ALWAYS_INLINE LineBits<Bits> classifyBlocks(const char* line, std::size_t
     const std::size_t down = smaller(16 * i - from, 16);
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + from));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(text + from), v);
-    const __m128i isBlank =
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
-    const __m128i isComma = _mm_cmpeq_epi8(v, _mm_set1_epi8(','));
-    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)),
-                                            _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+    const __m128i isSeparator = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+        _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+    // As signed bytes: 0x80 and above are negative.
+    const __m128i isPrintable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)),
+                                              _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
     const auto at = [](__m128i flags) {
       return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(flags)));
     };
     const std::size_t up = 16 * (i % 4);
-    blank[i / 4] |= (at(isBlank) >> down) << up;
-    comma[i / 4] |= (at(isComma) >> down) << up;
-    field[i / 4] |= (at(_mm_andnot_si128(isComma, printable)) >> down) << up;
-    odd |= static_cast<unsigned>((~at(_mm_or_si128(isBlank, printable)) & 0xFFFFu) >> down);
+    separator[i / 4] |= (at(isSeparator) >> down) << up;
+    printable[i / 4] |= (at(isPrintable) >> down) << up;
   }
   _mm_storeu_si128(reinterpret_cast<__m128i*>(text + size), _mm_setzero_si128());
-  return {join<Bits>(blank), join<Bits>(comma), join<Bits>(field)};
+  const Bits s = join<Bits>(separator);
+  const Bits p = join<Bits>(printable);
+  const Bits inside = (Bits{1} << size) - 1;
+  odd |= static_cast<unsigned>((~(s | p) & inside) != 0);
+  return {s & ~p, s & p, p & ~s};
 }
 
 // The word of `bits` from bit 64 k on.
