@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 extern char** environ;
@@ -65,6 +66,133 @@ void writeMoves(const std::string& path, long lines, MoveSource& source) {
       *at++ = f + 1 < m.size() ? ' ' : '\n';
     }
     used = static_cast<std::size_t>(at - buffer.data());
+  }
+  failed = failed || std::fwrite(buffer.data(), 1, used, file) != used;
+  failed = std::fclose(file) != 0 || failed;
+  if (failed) {
+    std::fprintf(stderr, "could not write %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+namespace {
+
+// `m` in base 2, 8, 10 or 16 after `zeros` leading zeros, at `out`; the end.
+char* appendDigits(char* out, std::uint32_t m, unsigned base, bool upper, int zeros) {
+  char digits[32];
+  int count = 0;
+  do {
+    digits[count++] = (upper ? "0123456789ABCDEF" : "0123456789abcdef")[m % base];
+    m /= base;
+  } while (m != 0);
+  for (; zeros > 0; --zeros) *out++ = '0';
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+}  // namespace
+
+Move MixedMoves::nextMove() {
+  constexpr std::int32_t kExtremes[] = {std::numeric_limits<std::int32_t>::min(),
+                                        std::numeric_limits<std::int32_t>::min() + 1,
+                                        -1,
+                                        0,
+                                        1,
+                                        std::numeric_limits<std::int32_t>::max() - 1,
+                                        std::numeric_limits<std::int32_t>::max()};
+  std::uniform_int_distribution<std::int32_t> start(-(1 << 24), 1 << 24);
+  std::uniform_int_distribution<std::int32_t> small(-104, 104);
+  std::uniform_int_distribution<std::int32_t> wide(-(1 << 20), 1 << 20);
+  std::uniform_int_distribution<std::size_t> extreme(0, std::size(kExtremes) - 1);
+  std::uniform_int_distribution<std::int32_t> any(std::numeric_limits<std::int32_t>::min(),
+                                                  std::numeric_limits<std::int32_t>::max());
+  Move m{};
+  const long kind = count_++ % 8;
+  switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5: {
+      auto& step = kind < 4 ? small : wide;
+      for (std::size_t i = 0; i < 3; ++i) m[i] = start(random_);
+      for (std::size_t i = 0; i < 3; ++i) m[i + 3] = m[i] + step(random_);
+      break;
+    }
+    case 6:
+      for (std::int32_t& c : m) c = kExtremes[extreme(random_)];
+      break;
+    default:
+      for (std::int32_t& c : m) c = any(random_);
+      break;
+  }
+  return m;
+}
+
+char* MixedMoves::writeField(char* out, std::int32_t value) {
+  constexpr unsigned kBases[] = {2, 8, 16, 16, 16, 16, 16};
+  constexpr const char* kPrefixes[] = {"%", "&", "$", "x", "X", "0x", "0X"};
+  const auto pattern = static_cast<std::uint32_t>(value);
+  const std::uint32_t magnitude = value < 0 ? 0u - pattern : pattern;
+  const std::uint64_t r = random_();
+  const unsigned syntax = static_cast<unsigned>(r % 16);
+  const bool upper = (r >> 8 & 1) != 0;
+  // Leading zeros in one field of eight, never in binary (whose 32 digits
+  // are the longest a field has).
+  const int zeros = (r >> 9 & 7) == 0 ? static_cast<int>(r >> 12 & 3) + 1 : 0;
+  if (plainly_) return std::to_chars(out, out + 11, value).ptr;
+  if (syntax < 2) {  // decimal, a '+' on every other non-negative one
+    if (value < 0) *out++ = '-';
+    if (value >= 0 && syntax == 1) *out++ = '+';
+    return appendDigits(out, magnitude, 10, false, zeros);
+  }
+  // The other bases: the 32-bit pattern, or a sign and the magnitude.
+  const std::size_t kind = (syntax - 2) % std::size(kBases);
+  const bool signedMagnitude = syntax >= 2 + std::size(kBases);
+  if (signedMagnitude && (value < 0 || (r >> 14 & 1) != 0)) *out++ = value < 0 ? '-' : '+';
+  for (const char* p = kPrefixes[kind]; *p != '\0'; ++p) *out++ = *p;
+  return appendDigits(out, signedMagnitude ? magnitude : pattern, kBases[kind], upper,
+                      kBases[kind] == 2 ? 0 : zeros);
+}
+
+char* MixedMoves::writeSeparator(char* out) {
+  constexpr const char* kSeparators[] = {" ", "  ", "\t", ",", ", ", " ,", " , ", " \t "};
+  const char* const separator = kSeparators[random_() % std::size(kSeparators)];
+  for (const char* p = plainly_ ? " " : separator; *p != '\0'; ++p) *out++ = *p;
+  return out;
+}
+
+char* MixedMoves::writeLine(char* out) {
+  const Move m = nextMove();
+  // Plainly, the same numbers are drawn, so that the same moves follow.
+  const std::uint64_t r = random_();
+  if (!plainly_ && r % 5 == 0) *out++ = (r & 8) != 0 ? '\t' : ' ';
+  for (std::size_t f = 0; f < m.size(); ++f) {
+    if (f > 0) out = writeSeparator(out);
+    out = writeField(out, m[f]);
+  }
+  if (!plainly_ && (r >> 4) % 5 == 0) *out++ = (r & 16) != 0 ? '\t' : ' ';
+  if (!plainly_ && (r >> 8) % 3 == 0) *out++ = '\r';
+  *out++ = '\n';
+  return out;
+}
+
+void writeMixedMoves(const std::string& path, long lines, MixedMoves& source) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  std::vector<char> buffer(1 << 16);
+  std::size_t used = 0;
+  bool failed = false;
+  for (long i = 0; i < lines; ++i) {
+    if (buffer.size() - used < MixedMoves::kLongestLine) {
+      failed = failed || std::fwrite(buffer.data(), 1, used, file) != used;
+      used = 0;
+    }
+    used = static_cast<std::size_t>(source.writeLine(buffer.data() + used) - buffer.data());
   }
   failed = failed || std::fwrite(buffer.data(), 1, used, file) != used;
   failed = std::fclose(file) != 0 || failed;

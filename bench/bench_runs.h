@@ -6,6 +6,7 @@
 #include <sched.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -43,6 +44,41 @@ class Int32Moves : public MoveSource {
  private:
   std::mt19937_64 random_;
 };
+
+// Lines of moves of every size, each coordinate in any syntax a field may
+// take: decimal with or without a sign, hexadecimal after each prefix
+// ($ x X 0x 0X, digits in either case, its 32-bit pattern or a signed
+// magnitude), % binary and & octal the same ways, now and then with leading
+// zeros; fields apart by blanks, tabs or a comma with or without blanks
+// around it, blanks before or after some lines, some lines ended by CR LF.
+// Every line is a move: steps within +-104 (the small domain), steps within
+// +-2^20, moves between 32-bit extremes, any 32-bit coordinates. Of eight moves in turn, four
+// small, two within
+// +-2^20, one between 32-bit extremes (0, +-1, the ends of the range and
+// next to them) and one of any 32-bit coordinates. `plainly` writes the
+// same moves (the same seed) as writeMoves does: decimal, one space apart.
+class MixedMoves {
+ public:
+  // The longest line written, with its end.
+  static constexpr std::size_t kLongestLine = 256;
+
+  explicit MixedMoves(std::uint64_t seed, bool plainly = false)
+      : random_(seed), plainly_(plainly) {}
+  // The next line at `out` (room for kLongestLine bytes); returns its end.
+  char* writeLine(char* out);
+
+ private:
+  Move nextMove();
+  char* writeField(char* out, std::int32_t value);
+  char* writeSeparator(char* out);
+
+  std::mt19937_64 random_;
+  bool plainly_;
+  long count_ = 0;
+};
+
+// `lines` lines of `source`. Exits on a failure to write.
+void writeMixedMoves(const std::string& path, long lines, MixedMoves& source);
 
 // The six coordinates as decimal words, as a command line takes them.
 std::vector<std::string> words(const Move& move);

@@ -1,10 +1,13 @@
 // angles-batch on large files, each figure beside its goal: one core and
 // eight on random in-domain moves (and on a big file of them, some 2 GB,
 // where start and end weigh least), one core on random 32-bit moves (both
-// units), the software unit's build on one core, the floor of a run (lines
-// split and a fixed line written, no move computed) beside one core, the peak memory of eight jobs
-// on a large file and a small one, and a numpy text pipeline on the same moves for comparison, with
-// the share of lines on which its double-precision formula gives other digits.
+// units), one core on the mixed file (every syntax; bench_runs.h) beside
+// the same moves written plainly, the software unit's build on one core,
+// the floor of a run (lines split and a fixed line written, no move
+// computed) beside one core, the peak memory of eight jobs on a large file
+// and a small one, and a numpy text pipeline on the same moves for
+// comparison, with the share of lines on which its double-precision formula
+// gives other digits.
 //
 //   bulk_bench [options] <angles-batch> [<software-unit angles-batch>]
 //     --lines N         lines per file (default 10000000)
@@ -307,6 +310,10 @@ int main(int argc, char** argv) {
   const std::string csvRows = stem + "-csv-rows.txt";
   const std::string explainInput = stem + "-explain.txt";
   const long explainLines = std::min(o.lines, kExplainLines);
+  // The mixed file: every syntax, separator and size of move, and the same
+  // moves written plainly, for what the reading of the syntaxes costs.
+  const std::string mixed = stem + "-mixed.txt";
+  const std::string mixedPlain = stem + "-mixed-plain.txt";
 
   const Python python = findPython(o.python, stem + "-python-version.txt");
   const bool numpy = !python.path.empty() && executable(o.script);
@@ -323,6 +330,10 @@ int main(int argc, char** argv) {
     bench::writeMoves(explainInput, explainLines, explained);
     bench::InDomainMoves smallMoves(2);
     bench::writeMoves(small, kSmallLines, smallMoves);
+    bench::MixedMoves mixedMoves(5);
+    bench::writeMixedMoves(mixed, o.lines, mixedMoves);
+    bench::MixedMoves samePlainly(5, true);
+    bench::writeMixedMoves(mixedPlain, o.lines, samePlainly);
     if (numpy) {
       // The first lines of the in-domain file: the same seed.
       bench::InDomainMoves same(1);
@@ -346,6 +357,8 @@ int main(int argc, char** argv) {
   Run checkEightJobs{};
   Run progressOneJob{};
   Run explainOneJob{};
+  Run mixedOneJob{};
+  Run mixedPlainOneJob{};
   {
     const bench::Pinned pinned(one);
     oneJob = bench::bestOfThree({o.batch, "--jobs", "1", inDomain});
@@ -361,6 +374,8 @@ int main(int argc, char** argv) {
       softwareWideOneJob = bench::bestOfThree({o.software, "--jobs", "1", wide});
     }
     if (haveFloor) floorOneJob = bench::bestOfThree({o.floor, inDomain});
+    mixedOneJob = bench::bestOfThree({o.batch, "--jobs", "1", mixed});
+    mixedPlainOneJob = bench::bestOfThree({o.batch, "--jobs", "1", mixedPlain});
   }
   long peakLarge = -1;
   long peakSmall = -1;
@@ -388,7 +403,7 @@ int main(int argc, char** argv) {
     }
   }
   for (const std::string& f : {inDomain, wide, small, numpyInput, numpyReference, numpyOutput,
-                               resultLines, csvRows, explainInput}) {
+                               resultLines, csvRows, explainInput, mixed, mixedPlain}) {
     std::remove(f.c_str());
   }
   const BigRuns big = timeBigFile(o, one, eight, stem + "-big.txt");
@@ -466,6 +481,11 @@ int main(int argc, char** argv) {
   }
   row("--explain, in-domain, 1 core", explainLines, explainOneJob,
       atLeast(perSecond(explainLines, explainOneJob), 1e6));
+  row("mixed file, --jobs 1, 1 core", o.lines, mixedOneJob,
+      atLeast(perSecond(o.lines, mixedOneJob), 15e6));
+  std::snprintf(text, sizeof text, "none; the mixed file takes %.2fx its time",
+                mixedOneJob.seconds / mixedPlainOneJob.seconds);
+  row("mixed file's moves plainly, 1 core", o.lines, mixedPlainOneJob, text);
   if (software) {
     row("software unit, in-domain, 1 core", o.lines, softwareOneJob,
         atLeast(perSecond(o.lines, softwareOneJob), 6e6));

@@ -342,6 +342,14 @@ soft_wide = series(lambda r: bulk("software unit, 32-bit, 1 core", r))
 row(f"`angles-batch --jobs 1` built with the software unit, random 32-bit moves, per line ({rate(soft_wide) / 1e6:.2f} M lines/s)",
     soft_wide, wide, "ns", "the x87 build", f"at least 18 M lines/s: "
     f"{'met' if rate(soft_wide) >= 18e6 else '**missed**'}", None, "bench/bulk_bench")
+# The mixed file (every syntax, separator and size of move) against the same
+# moves written plainly.
+mixed = series(lambda r: bulk("mixed file, --jobs 1, 1 core", r))
+mixed_plain = series(lambda r: bulk("mixed file's moves plainly, 1 core", r))
+row(f"`angles-batch --jobs 1`, the mixed file, per line ({rate(mixed) / 1e6:.2f} M lines/s)",
+    mixed, mixed_plain, "ns", "the same moves in plain decimal, one space apart",
+    f"at least 15 M lines/s: {'met' if rate(mixed) >= 15e6 else '**missed**'}", None,
+    "bench/bulk_bench")
 # The floor: the same reads and writes, a fixed line for each line, no move.
 floor = series(lambda r: bulk("floor, in-domain, 1 core", r))
 row(f"`angles-batch --jobs 1`, in-domain, per line, against its floor ({rate(floor) / 1e6:.1f} M lines/s)",
@@ -520,6 +528,10 @@ print(f"- `batch_bench`: {int(lines):,} random in-domain moves (starts anywhere 
 print(f"- `bulk_bench`: files of {int(lines):,} random in-domain moves and of {int(lines):,} moves with "
       "every coordinate uniform over 32 bits, best of 3 runs after a warming one, output to /dev/null; "
       f"the numpy pipeline on the first {int(numpy_lines):,} in-domain lines.")
+print(f"- the mixed file of `bulk_bench`: {int(lines):,} lines, each field in a syntax of its own (decimal, "
+      "a sign, `$ x X 0x 0X`, `%`, `&`, leading zeros), blanks, tabs and commas between them, blanks at "
+      "the ends of some lines, a third CR LF; half the moves small, a quarter within ±2^20, an eighth "
+      "between 32-bit extremes, an eighth any 32-bit; all accepted.")
 if python == "true":
     print(f"- `python_bench.py`: {int(py_moves):,} random in-domain moves and {int(py_wide):,} moves "
           "with every coordinate uniform over 32 bits, as int32 arrays, best of 3.")

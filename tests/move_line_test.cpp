@@ -288,6 +288,75 @@ TEST(BatchLine, EverySyntaxAgreesWithTheReference) {
   EXPECT_GT(moves, 20000);
 }
 
+// Each base's limits in a field that starts at every offset of the line's
+// sixteen-byte blocks and of its 64-bit masks (lines from 12 to some 180
+// bytes, read from registers, from words in memory, or from a copy of a
+// short line), in each of the six places: magnitudes on both sides of
+// 2^31 and 2^32, with '-' and without, digits filling 15, 16 and 17 places
+// (32 and 33 in base 2) with leading zeros, a prefix with no digits, a
+// letter past the base. Each line sits in a buffer of its own size, so
+// that a read past it is caught by the sanitizers. readMoveLine against
+// the reference reading.
+TEST(BatchLine, FieldsAtEveryOffsetAgreeWithTheReference) {
+  struct Base {
+    unsigned radix;
+    const char* prefix;
+  };
+  const Base bases[] = {{10, ""}, {16, "$"}, {16, "0X"}, {16, "x"}, {8, "&"}, {2, "%"}};
+  const std::uint64_t magnitudes[] = {0x7FFFFFFF,  0x80000000, 0x80000001, 0xFFFFFFFF,
+                                      0x100000000, 0xABCDEF,   0x1FFFF,    1};
+  std::vector<std::string> fields;
+  for (const Base& base : bases) {
+    for (const std::uint64_t magnitude : magnitudes) {
+      std::string digits;
+      for (std::uint64_t m = magnitude; m != 0; m /= base.radix) {
+        digits.insert(digits.begin(), "0123456789abcDEF"[m % base.radix]);
+      }
+      const std::size_t widths[] = {digits.size(), 15, 16, 17, 32, 33};
+      for (const std::size_t width : widths) {
+        if (width < digits.size()) continue;
+        const std::string padded = std::string(width - digits.size(), '0') + digits;
+        for (const char* sign : {"", "-", "+"}) fields.push_back(sign + (base.prefix + padded));
+      }
+    }
+    fields.push_back(base.prefix);  // no digits
+    fields.push_back(std::string("-") + base.prefix + "g");
+  }
+  long moves = 0, lines = 0;
+  for (const std::string& odd : fields) {
+    for (std::size_t place = 0; place < 6; ++place) {
+      for (std::size_t offset = 0; offset < 80; ++offset) {
+        // The field `offset` bytes in: after blanks when it is the first,
+        // else after fields before it, the first of them widened.
+        std::string line = place == 0 ? std::string(offset, ' ') : "";
+        for (std::size_t f = 0; f < 6; ++f) {
+          if (f > 0) line += offset % 4 == 0 ? " " : f % 2 != 0 ? " , " : "\t";
+          if (f == 0 && place > 0) line += "-" + std::string(offset, '0') + "7";
+          line += f == place ? odd : f == 0 && place > 0 ? "" : "1";
+        }
+        const std::unique_ptr<char[]> bytes(new char[line.size()]);
+        std::memcpy(bytes.get(), line.data(), line.size());
+        const std::string_view view(bytes.get(), line.size());
+        const reference::Line want = reference::readLine(line);
+        const MoveLine got = readMoveLine(view);
+        SCOPED_TRACE(shown(line));
+        ++lines;
+        ASSERT_EQ(got.kind == LineKind::move, want.kind == reference::LineKind::move)
+            << rejectionReason(got);
+        if (got.kind != LineKind::move) continue;
+        ++moves;
+        const std::int32_t values[] = {got.startPoint.x, got.startPoint.y, got.startPoint.z,
+                                       got.endPoint.x,   got.endPoint.y,   got.endPoint.z};
+        for (std::size_t i = 0; i < 6; ++i)
+          ASSERT_EQ(values[i], want.coordinates[i]) << "field " << i + 1;
+      }
+    }
+  }
+  // Both kinds are there in numbers.
+  EXPECT_GT(moves, lines / 4);
+  EXPECT_GT(lines - moves, lines / 8);
+}
+
 // Lines near the common form that has its own quick reading (six fields of
 // digits, '-' first or not, one space or one comma
 // between them): fields of 1 to 9 bytes, leading zeros, a '-' alone, in the

@@ -1,10 +1,16 @@
-// The quick reader of every syntax. A field is found as the general reader
-// finds it (the run of bytes up to the next blank, comma or odd byte, eight
-// bytes at a time), its sign and prefix are looked at, and its digits are
-// then checked and gathered a word at a time from the field's end: each
-// byte's digit value, then pairs, fours and eights combined by
-// multiplications within their lanes, as for decimal text (decimal_text.h),
-// with the base as the multiplier.
+// The quick reader of every syntax, two ways. Where the CPU has SSE2 (every
+// x86-64), without a branch on the bytes of a line that is read: its bytes
+// are classed sixteen at a time into bit masks (blanks, commas, field
+// bytes), the rules between the fields are checked on the masks, the
+// fields' starts and ends are taken from them in order, and each field's
+// digits are valued sixteen lanes at a time, its sign, prefix and base
+// looked up. Elsewhere a field is found as the general reader finds it (the
+// run of bytes up to the next blank, comma or odd byte, eight bytes at a
+// time), its sign and prefix are looked at, and its digits are then checked
+// and gathered a word at a time from the field's end: each byte's digit
+// value, then pairs, fours and eights combined by multiplications within
+// their lanes, as for decimal text (decimal_text.h), with the base as the
+// multiplier.
 #include "src/app/quick_move.h"
 
 #include <cstddef>
@@ -13,6 +19,7 @@
 #include "src/angles/wide/compiler_support.h"
 #include "src/app/decimal_text.h"
 #include "src/app/plain_values.h"
+#include "src/app/quick_vectors.h"
 
 namespace angles::app::quick {
 
@@ -172,9 +179,9 @@ ANGLES_ALWAYS_INLINE bool fieldValue(const char* bytes, std::size_t start, std::
 
 ANGLES_ALWAYS_INLINE bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-}  // namespace
-
-bool readQuickMove(std::string_view line, std::int32_t (&values)[kMoveFieldCount]) {
+// Where there are vectors, kept compiled (and so checked) but not called.
+[[maybe_unused]] ANGLES_ALWAYS_INLINE bool readByWords(std::string_view line,
+                                                       std::int32_t (&values)[kMoveFieldCount]) {
   const char* const bytes = line.data();
   const std::size_t size = line.size();
   static_assert(kShortestMove >= 8, "a word fits in every line read");
@@ -195,6 +202,16 @@ bool readQuickMove(std::string_view line, std::int32_t (&values)[kMoveFieldCount
   }
   while (i < size && isBlank(bytes[i])) ++i;
   return i == size;
+}
+
+}  // namespace
+
+bool readQuickMove(std::string_view line, std::int32_t (&values)[kMoveFieldCount]) {
+#if ANGLES_QUICK_VECTORS
+  return vectors::readByVectors(line, values);
+#else
+  return readByWords(line, values);
+#endif
 }
 
 }  // namespace angles::app::quick
