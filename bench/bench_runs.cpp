@@ -43,29 +43,27 @@ std::vector<std::string> words(const Move& move) {
   return w;
 }
 
-void writeMoves(const std::string& path, long lines, MoveSource& source) {
+namespace {
+
+// Writes `lines` lines, each written by `writeLine(at)` (which returns the
+// end of what it wrote, at most `longestLine` bytes), to `path` in blocks
+// of 64 KiB; exits on any failure.
+template <typename WriteLine>
+void writeLines(const std::string& path, long lines, std::size_t longestLine, WriteLine writeLine) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     std::perror(path.c_str());
     std::exit(1);
   }
-  // A line of six 32-bit numbers is at most 6 * 11 + 6 bytes.
   std::vector<char> buffer(1 << 16);
   std::size_t used = 0;
   bool failed = false;
   for (long i = 0; i < lines; ++i) {
-    if (buffer.size() - used < 128) {
+    if (buffer.size() - used < longestLine) {
       failed = failed || std::fwrite(buffer.data(), 1, used, file) != used;
       used = 0;
     }
-    const Move m = source.next();
-    char* at = buffer.data() + used;
-    char* const end = buffer.data() + buffer.size();
-    for (std::size_t f = 0; f < m.size(); ++f) {
-      at = std::to_chars(at, end, m[f]).ptr;
-      *at++ = f + 1 < m.size() ? ' ' : '\n';
-    }
-    used = static_cast<std::size_t>(at - buffer.data());
+    used = static_cast<std::size_t>(writeLine(buffer.data() + used) - buffer.data());
   }
   failed = failed || std::fwrite(buffer.data(), 1, used, file) != used;
   failed = std::fclose(file) != 0 || failed;
@@ -73,6 +71,21 @@ void writeMoves(const std::string& path, long lines, MoveSource& source) {
     std::fprintf(stderr, "could not write %s\n", path.c_str());
     std::exit(1);
   }
+}
+
+}  // namespace
+
+void writeMoves(const std::string& path, long lines, MoveSource& source) {
+  // A line of six 32-bit numbers is at most 6 * 11 + 6 bytes.
+  constexpr std::size_t kLongestLine = 6 * 11 + 6;
+  writeLines(path, lines, kLongestLine, [&source](char* at) {
+    const Move m = source.next();
+    for (std::size_t f = 0; f < m.size(); ++f) {
+      at = std::to_chars(at, at + 12, m[f]).ptr;
+      *at++ = f + 1 < m.size() ? ' ' : '\n';
+    }
+    return at;
+  });
 }
 
 namespace {
@@ -179,27 +192,8 @@ char* MixedMoves::writeLine(char* out) {
 }
 
 void writeMixedMoves(const std::string& path, long lines, MixedMoves& source) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    std::perror(path.c_str());
-    std::exit(1);
-  }
-  std::vector<char> buffer(1 << 16);
-  std::size_t used = 0;
-  bool failed = false;
-  for (long i = 0; i < lines; ++i) {
-    if (buffer.size() - used < MixedMoves::kLongestLine) {
-      failed = failed || std::fwrite(buffer.data(), 1, used, file) != used;
-      used = 0;
-    }
-    used = static_cast<std::size_t>(source.writeLine(buffer.data() + used) - buffer.data());
-  }
-  failed = failed || std::fwrite(buffer.data(), 1, used, file) != used;
-  failed = std::fclose(file) != 0 || failed;
-  if (failed) {
-    std::fprintf(stderr, "could not write %s\n", path.c_str());
-    std::exit(1);
-  }
+  writeLines(path, lines, MixedMoves::kLongestLine,
+             [&source](char* at) { return source.writeLine(at); });
 }
 
 namespace {
