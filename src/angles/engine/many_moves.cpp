@@ -133,6 +133,32 @@ Angles moveAngles(std::int32_t x1, std::int32_t y1, std::int32_t z1, std::int32_
   return wideMoveAngles(dX, dY, dZ, scope);
 }
 
+// How many moves from the first on the filled table serves alone (both planes
+// in the box, both entries filled), their angles written: the loop of the
+// domain's moves. It calls nothing, so nothing in it can throw or open the
+// scope, and the compiler keeps all it holds in registers (in WebAssembly, a
+// loop around calls that may throw sits inside a try and keeps its values in
+// memory, a third slower).
+std::size_t filledBoxMoves(const std::int32_t* coordinates, std::size_t count,
+                           std::int32_t* angles) {
+  std::size_t i = 0;
+  for (; i < count; ++i) {
+    const std::int32_t* c = coordinates + 6 * i;
+    const std::int64_t dX = std::int64_t{c[3]} - c[0];
+    const std::int64_t dY = std::int64_t{c[4]} - c[1];
+    const std::int64_t dZ = std::int64_t{c[5]} - c[2];
+    if (!detail::inBox(dX, dY, dZ)) break;
+    const std::uint8_t heading = detail::storedPlaneAngle(dX, dZ);
+    const std::uint8_t pitch = detail::storedPlaneAngle(dY, dZ);
+    if (heading == 0 || pitch == 0) break;
+    const Angles a = combineByTables(detail::mirroredPlaneAngle(dX, heading - 1),
+                                     detail::mirroredPlaneAngle(dY, pitch - 1));
+    angles[2 * i] = a.uX;
+    angles[2 * i + 1] = a.uY;
+  }
+  return i;
+}
+
 }  // namespace
 
 ManyResult computeMany(const Move* moves, std::size_t count, Angles* results) noexcept {
@@ -147,12 +173,21 @@ ManyResult computeMany(const Move* moves, std::size_t count, Angles* results) no
 ManyResult computeMany(const std::int32_t* coordinates, std::size_t count,
                        std::int32_t* angles) noexcept {
   ScopeOnDemand scope;
-  return detail::computeUntilFailure(count, [&](std::size_t i) {
-    const std::int32_t* c = coordinates + 6 * i;
-    const Angles a = moveAngles(c[0], c[1], c[2], c[3], c[4], c[5], scope);
-    angles[2 * i] = a.uX;
-    angles[2 * i + 1] = a.uY;
-  });
+  std::size_t done = 0;
+  for (;;) {
+    done += filledBoxMoves(coordinates + 6 * done, count - done, angles + 2 * done);
+    if (done == count) return {count, false, {}};
+    // The move the table could not serve: past the box, or an entry still to
+    // fill.
+    const ManyResult one = detail::computeUntilFailure(1, [&](std::size_t) {
+      const std::int32_t* c = coordinates + 6 * done;
+      const Angles a = moveAngles(c[0], c[1], c[2], c[3], c[4], c[5], scope);
+      angles[2 * done] = a.uX;
+      angles[2 * done + 1] = a.uY;
+    });
+    if (one.failed) return {done, true, one.failure};
+    ++done;
+  }
 }
 
 }  // namespace angles
