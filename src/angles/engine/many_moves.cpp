@@ -23,31 +23,34 @@ namespace {
 // special cases cannot both apply, one uY has at most one). The tables
 // spell out the steps of combinePlaneAngles, and the engine's tests
 // compare it with computeAngles, which runs combinePlaneAngles itself.
+//
+// Entries of 32 bits: the tables take some 4 KiB, and a value loaded needs
+// no widening.
 struct HeadingRule {
-  std::int16_t folds;  // 0 or 1: the row of pitchAfterFold
-  std::int16_t from;   // -1: no special case
-  std::int16_t to;
+  std::int32_t folds;  // 0 or 1: the row of pitchAfterFold
+  std::int32_t from;   // -1: no special case
+  std::int32_t to;
 };
 
 constexpr std::int32_t kAngles = 361;  // 0..360
 
 struct CombineTables {
   HeadingRule rules[kAngles];
-  std::int16_t pitchAfterFold[2][kAngles];
+  std::int32_t pitchAfterFold[2][kAngles];
 };
 
 constexpr CombineTables makeCombineTables() {
   CombineTables t{};
   for (std::int32_t u = 0; u < kAngles; ++u) {
-    t.rules[u] = {static_cast<std::int16_t>(u >= 180 ? 1 : 0),
-                  static_cast<std::int16_t>(u == 270  ? 180
-                                            : u == 90 ? 90
-                                                      : -1),
-                  static_cast<std::int16_t>(u == 270  ? 225
-                                            : u == 90 ? 45
-                                                      : 0)};
-    t.pitchAfterFold[0][u] = static_cast<std::int16_t>(u);
-    t.pitchAfterFold[1][u] = static_cast<std::int16_t>(u > 180 ? u % 90 + 180 : u % 90);
+    t.rules[u] = {u >= 180 ? 1 : 0,
+                  u == 270  ? 180
+                  : u == 90 ? 90
+                            : -1,
+                  u == 270  ? 225
+                  : u == 90 ? 45
+                            : 0};
+    t.pitchAfterFold[0][u] = u;
+    t.pitchAfterFold[1][u] = u > 180 ? u % 90 + 180 : u % 90;
   }
   return t;
 }
@@ -141,9 +144,10 @@ Angles moveAngles(std::int32_t x1, std::int32_t y1, std::int32_t z1, std::int32_
 // memory, a third slower).
 std::size_t filledBoxMoves(const std::int32_t* coordinates, std::size_t count,
                            std::int32_t* angles) {
+  const std::int32_t* c = coordinates;
+  std::int32_t* out = angles;
   std::size_t i = 0;
-  for (; i < count; ++i) {
-    const std::int32_t* c = coordinates + 6 * i;
+  for (; i < count; ++i, c += 6, out += 2) {
     const std::int64_t dX = std::int64_t{c[3]} - c[0];
     const std::int64_t dY = std::int64_t{c[4]} - c[1];
     const std::int64_t dZ = std::int64_t{c[5]} - c[2];
@@ -153,8 +157,8 @@ std::size_t filledBoxMoves(const std::int32_t* coordinates, std::size_t count,
     if (heading == 0 || pitch == 0) break;
     const Angles a = combineByTables(detail::mirroredPlaneAngle(dX, heading - 1),
                                      detail::mirroredPlaneAngle(dY, pitch - 1));
-    angles[2 * i] = a.uX;
-    angles[2 * i + 1] = a.uY;
+    out[0] = a.uX;
+    out[1] = a.uY;
   }
   return i;
 }
