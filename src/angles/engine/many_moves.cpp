@@ -136,12 +136,18 @@ Angles moveAngles(std::int32_t x1, std::int32_t y1, std::int32_t z1, std::int32_
   return wideMoveAngles(dX, dY, dZ, scope);
 }
 
+// Whether both planes of the move at c (x1, y1, z1, x2, y2, z2) lie in the box.
+bool moveInBox(const std::int32_t* c) {
+  return detail::inBox(std::int64_t{c[3]} - c[0], std::int64_t{c[4]} - c[1],
+                       std::int64_t{c[5]} - c[2]);
+}
+
 // How many moves from the first on the filled table serves alone (both planes
 // in the box, both entries filled), their angles written: the loop of the
 // domain's moves. It calls nothing, so nothing in it can throw or open the
-// scope, and the compiler keeps all it holds in registers (in WebAssembly, a
-// loop around calls that may throw sits inside a try and keeps its values in
-// memory, a third slower).
+// scope: in WebAssembly a loop around calls that may throw is compiled inside
+// a try, with its values kept in locals across those calls, and the domain's
+// moves took 7 % longer there.
 std::size_t filledBoxMoves(const std::int32_t* coordinates, std::size_t count,
                            std::int32_t* angles) {
   const std::int32_t* c = coordinates;
@@ -181,16 +187,19 @@ ManyResult computeMany(const std::int32_t* coordinates, std::size_t count,
   for (;;) {
     done += filledBoxMoves(coordinates + 6 * done, count - done, angles + 2 * done);
     if (done == count) return {count, false, {}};
-    // The move the table could not serve: past the box, or an entry still to
-    // fill.
-    const ManyResult one = detail::computeUntilFailure(1, [&](std::size_t) {
-      const std::int32_t* c = coordinates + 6 * done;
-      const Angles a = moveAngles(c[0], c[1], c[2], c[3], c[4], c[5], scope);
-      angles[2 * done] = a.uX;
-      angles[2 * done + 1] = a.uY;
+    // The moves the table cannot serve (past the box, or an entry still to
+    // fill) one at a time, up to the next one in the box: `done` counts them
+    // as they are written, so on a failure it is the failing move.
+    const ManyResult run = detail::computeUntilFailure(1, [&](std::size_t) {
+      do {
+        const std::int32_t* c = coordinates + 6 * done;
+        const Angles a = moveAngles(c[0], c[1], c[2], c[3], c[4], c[5], scope);
+        angles[2 * done] = a.uX;
+        angles[2 * done + 1] = a.uY;
+        ++done;
+      } while (done < count && !moveInBox(coordinates + 6 * done));
     });
-    if (one.failed) return {done, true, one.failure};
-    ++done;
+    if (run.failed) return {done, true, run.failure};
   }
 }
 
