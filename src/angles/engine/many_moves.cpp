@@ -122,24 +122,21 @@ ANGLES_NOINLINE Angles wideMoveAngles(std::int64_t dX, std::int64_t dY, std::int
   return combineByTables(planes.uY, planes.uX);
 }
 
+// A move whose planes lie in the box.
+Angles boxMoveAngles(std::int64_t dX, std::int64_t dY, std::int64_t dZ, ScopeOnDemand& scope) {
+  // The heading's entry before the pitch's, as anglesOfMove takes them.
+  const std::int32_t uY = boxPlaneAngle(dX, dZ, scope);
+  const std::int32_t uX = boxPlaneAngle(dY, dZ, scope);
+  return combineByTables(uY, uX);
+}
+
 Angles moveAngles(std::int32_t x1, std::int32_t y1, std::int32_t z1, std::int32_t x2,
                   std::int32_t y2, std::int32_t z2, ScopeOnDemand& scope) {
   const std::int64_t dX = std::int64_t{x2} - x1;
   const std::int64_t dY = std::int64_t{y2} - y1;
   const std::int64_t dZ = std::int64_t{z2} - z1;
-  if (detail::inBox(dX, dY, dZ)) {
-    // The heading's entry before the pitch's, as anglesOfMove takes them.
-    const std::int32_t uY = boxPlaneAngle(dX, dZ, scope);
-    const std::int32_t uX = boxPlaneAngle(dY, dZ, scope);
-    return combineByTables(uY, uX);
-  }
+  if (detail::inBox(dX, dY, dZ)) return boxMoveAngles(dX, dY, dZ, scope);
   return wideMoveAngles(dX, dY, dZ, scope);
-}
-
-// Whether both planes of the move at c (x1, y1, z1, x2, y2, z2) lie in the box.
-bool moveInBox(const std::int32_t* c) {
-  return detail::inBox(std::int64_t{c[3]} - c[0], std::int64_t{c[4]} - c[1],
-                       std::int64_t{c[5]} - c[2]);
 }
 
 // How many moves from the first on the filled table serves alone (both planes
@@ -169,6 +166,33 @@ std::size_t filledBoxMoves(const std::int32_t* coordinates, std::size_t count,
   return i;
 }
 
+// The moves from `first` on that the table cannot serve (past the box, or an
+// entry still to fill), one at a time, up to the first in the box: the
+// result's count is the move after that one, or the failing move. Out of
+// line, so that the loop of the domain's moves stays a short one. A move past
+// the box does not look at the next one: that look cost wide moves a tenth
+// of their time.
+ANGLES_NOINLINE ManyResult unservedMoves(const std::int32_t* coordinates, std::size_t count,
+                                         std::int32_t* angles, std::size_t first,
+                                         ScopeOnDemand& scope) {
+  std::size_t i = first;
+  const ManyResult run = detail::computeUntilFailure(1, [&](std::size_t) {
+    bool inBox = false;
+    do {
+      const std::int32_t* c = coordinates + 6 * i;
+      const std::int64_t dX = std::int64_t{c[3]} - c[0];
+      const std::int64_t dY = std::int64_t{c[4]} - c[1];
+      const std::int64_t dZ = std::int64_t{c[5]} - c[2];
+      inBox = detail::inBox(dX, dY, dZ);
+      const Angles a = inBox ? boxMoveAngles(dX, dY, dZ, scope) : wideMoveAngles(dX, dY, dZ, scope);
+      angles[2 * i] = a.uX;
+      angles[2 * i + 1] = a.uY;
+      ++i;
+    } while (!inBox && i < count);
+  });
+  return {i, run.failed, run.failure};
+}
+
 }  // namespace
 
 ManyResult computeMany(const Move* moves, std::size_t count, Angles* results) noexcept {
@@ -187,19 +211,9 @@ ManyResult computeMany(const std::int32_t* coordinates, std::size_t count,
   for (;;) {
     done += filledBoxMoves(coordinates + 6 * done, count - done, angles + 2 * done);
     if (done == count) return {count, false, {}};
-    // The moves the table cannot serve (past the box, or an entry still to
-    // fill) one at a time, up to the next one in the box: `done` counts them
-    // as they are written, so on a failure it is the failing move.
-    const ManyResult run = detail::computeUntilFailure(1, [&](std::size_t) {
-      do {
-        const std::int32_t* c = coordinates + 6 * done;
-        const Angles a = moveAngles(c[0], c[1], c[2], c[3], c[4], c[5], scope);
-        angles[2 * done] = a.uX;
-        angles[2 * done + 1] = a.uY;
-        ++done;
-      } while (done < count && !moveInBox(coordinates + 6 * done));
-    });
-    if (run.failed) return {done, true, run.failure};
+    const ManyResult run = unservedMoves(coordinates, count, angles, done, scope);
+    if (run.failed) return run;
+    done = run.count;
   }
 }
 
