@@ -150,6 +150,13 @@ std::size_t filledBoxMoves(const std::int32_t* coordinates, std::size_t count,
   const std::int32_t* c = coordinates;
   std::int32_t* out = angles;
   std::size_t i = 0;
+  // Four moves a turn: in WebAssembly under Node the domain's moves took 10 %
+  // longer one a turn (natively the two are alike).
+#if defined(__clang__)
+#pragma clang loop unroll_count(4)
+#elif defined(__GNUC__)
+#pragma GCC unroll 4
+#endif
   for (; i < count; ++i, c += 6, out += 2) {
     const std::int64_t dX = std::int64_t{c[3]} - c[0];
     const std::int64_t dY = std::int64_t{c[4]} - c[1];
