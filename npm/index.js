@@ -42,6 +42,11 @@
   // same for any number of moves (1.5 MiB of coordinates, 0.5 MiB of angles).
   const BLOCK_MOVES = 65536;
   const BLOCK_BYTES = BLOCK_MOVES * 6 * 4;
+  // Moves per call of the engine, a quarter of a block (so that each lies in
+  // one block of copied moves): their coordinates and angles, 512 KiB, stay
+  // in a core's second-level cache from the copy in to the copy out, where a
+  // whole block's 2 MiB do not (computeMany took 4 % longer in whole blocks).
+  const STEP_MOVES = BLOCK_MOVES / 4;
   // Room for the result line (ANGLES_RESULT_LINE_SIZE) and for a coordinate
   // text of the longest accepted length (255 bytes) and more.
   const LINE_ROOM = 112;
@@ -349,9 +354,13 @@
     // Nothing in the loop allocates in the module, so its memory (and this
     // view of it) stays where it is.
     const heap = wasm.HEAP32;
-    for (let first = 0, block = 0; first < count; first += BLOCK_MOVES, ++block) {
-      const n = Math.min(BLOCK_MOVES, count - first);
-      heap.set(view ? view.subarray(6 * first, 6 * (first + n)) : blocks[block], blockIn >> 2);
+    for (let first = 0; first < count; first += STEP_MOVES) {
+      const n = Math.min(STEP_MOVES, count - first);
+      const at = first % BLOCK_MOVES;
+      const source = view
+        ? view.subarray(6 * first, 6 * (first + n))
+        : blocks[(first - at) / BLOCK_MOVES].subarray(6 * at, 6 * (at + n));
+      heap.set(source, blockIn >> 2);
       const status = wasm._angles_compute_many(blockIn, n, blockOut, 0);
       if (status !== OK) throw computationFailed(status);
       angles.set(heap.subarray(blockOut >> 2, (blockOut >> 2) + 2 * n), 2 * first);
