@@ -279,8 +279,8 @@ ANGLES_ALWAYS_INLINE std::int32_t fieldValue(const char* text, std::size_t s, st
   const Prefix prefix = kPrefixes.of[lead];
   const unsigned code = prefix.code | zeroX * kHexadecimal;
   const BaseLanes& b = kBases[code];
-  const std::size_t n =
-      e - p - prefix.length - std::size_t{2} * zeroX;  // the digits; at most the field
+  // The digits: at most the field.
+  const std::size_t n = e - p - prefix.length - std::size_t{2} * zeroX;
   bad |= bit(n - 1 >= b.maxDigits);
   const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + e - 16));
   std::uint64_t magnitude = digitsValue(last, smaller(n, 16), b, bad);
