@@ -16,6 +16,7 @@
 #include "chunk_lines.h"
 #include "src/app/any_line.h"
 #include "src/app/plain_move.h"
+#include "src/app/result_text.h"
 
 namespace angles::stream {
 
@@ -148,6 +149,10 @@ class ChunkConverter {
     // that failed.
     const std::size_t converted = done.failed ? done.count : moveCount_;
     failure_ = done.failure;
+    if (converted == count_ && !csv_ && !explain_) {
+      writeMoveLines();
+      return true;
+    }
     std::size_t move = 0;
     for (std::size_t i = 0; i < count_; ++i) {
       ++result_.lines;
@@ -175,6 +180,25 @@ class ChunkConverter {
     count_ = 0;
     moveCount_ = 0;
     return true;
+  }
+
+  // A group of moves only, all converted, as result lines: the room for
+  // all of them taken at once, and each written where the last ended.
+  void writeMoveLines() {
+    OutputBytes& out = result_.output;
+    char* at = out.reserve(count_ * kResultLineRoom);
+    for (std::size_t i = 0; i < count_; ++i) {
+      const Move& move = moves_[i];
+      const MoveText& text = texts_[i];
+      const Angles angles = angles_[i];
+      at = text.bytes != nullptr
+               ? writer::appendResultLineText(text, angles.uX, angles.uY, at)
+               : writer::appendResultLine(move.startPoint, move.endPoint, angles.uX, angles.uY, at);
+    }
+    out.grown(at);
+    result_.lines += count_;
+    count_ = 0;
+    moveCount_ = 0;
   }
 
   bool fail() {
