@@ -29,12 +29,60 @@ ANGLES_ALWAYS_INLINE char* appendPoint(Point p, char* out) {
   return decimal::appendDecimal(p.z, out);
 }
 
+// Each angle 0..360 and the text that follows it in the result line, in
+// eight bytes stored whole, their last the length of what is kept (at most
+// seven): what comes next is written over the rest.
+struct AngleTails {
+  static constexpr std::int32_t kLargest = 360;
+  char of[kLargest + 1][8];
+  template <std::size_t N>
+  constexpr explicit AngleTails(const char (&tail)[N]) : of() {
+    static_assert(3 + N - 1 <= 7, "an angle and its tail in seven bytes");
+    for (std::int32_t a = 0; a <= kLargest; ++a) {
+      char* text = of[a];
+      std::size_t size = 0;
+      if (a >= 100) text[size++] = static_cast<char>('0' + a / 100);
+      if (a >= 10) text[size++] = static_cast<char>('0' + a / 10 % 10);
+      text[size++] = static_cast<char>('0' + a % 10);
+      for (std::size_t k = 0; k + 1 < N; ++k) text[size++] = tail[k];
+      text[7] = static_cast<char>(size);
+    }
+  }
+};
+inline constexpr AngleTails kUxTails(" uY=");
+inline constexpr AngleTails kUyTails("\r\n");
+
+// Writes one of the tails, and the end of what it keeps.
+ANGLES_ALWAYS_INLINE char* appendTail(const char (&tail)[8], char* out) {
+  std::memcpy(out, tail, 8);
+  return out + tail[7];
+}
+
+// The angles and the text around them. Angles in 0..360 (all that the
+// computation gives) are written as three stores of eight bytes, each over
+// the unused end of the one before; the last passes the line's end by at
+// most five bytes, within the room of a line whose angles could be any
+// number.
 ANGLES_ALWAYS_INLINE char* appendAngles(std::int32_t uX, std::int32_t uY, char* out) {
+  const auto largest = static_cast<std::uint32_t>(AngleTails::kLargest);
+  if ((static_cast<std::uint32_t>(uX) <= largest) & (static_cast<std::uint32_t>(uY) <= largest)) {
+    std::memcpy(out, "]: uX=\0", 8);
+    out = appendTail(kUxTails.of[uX], out + 6);
+    return appendTail(kUyTails.of[uY], out);
+  }
   out = appendText("]: uX=", out);
   out = decimal::appendAngle(uX, out);
   out = appendText(" uY=", out);
   out = decimal::appendAngle(uY, out);
   return appendText("\r\n", out);
+}
+
+// The text between the points, in a store of eight bytes whose last two
+// the end point's text writes over (it has at least five bytes, and the
+// angles' text follows it).
+ANGLES_ALWAYS_INLINE char* appendOpening(char* out) {
+  std::memcpy(out, "] => [\0", 8);
+  return out + 6;
 }
 
 // appendResultLine. Each number writes at most 11 bytes from where it
@@ -46,7 +94,7 @@ ANGLES_ALWAYS_INLINE char* appendResultLine(Point startPoint, Point endPoint, st
                                             std::int32_t uY, char* out) {
   *out++ = '[';
   out = appendPoint(startPoint, out);
-  out = appendText("] => [", out);
+  out = appendOpening(out);
   out = appendPoint(endPoint, out);
   return appendAngles(uX, uY, out);
 }
@@ -68,7 +116,7 @@ ANGLES_ALWAYS_INLINE char* appendResultLineText(const MoveText& text, std::int32
   decimal::copyShort(out, text.bytes, e2);
   out[e0] = ',';
   out[e1] = ',';
-  out = appendText("] => [", out + e2);
+  out = appendOpening(out + e2);
   const std::size_t second = e5 - e2 - 1;
   decimal::copyShort(out, text.bytes + e2 + 1, second);
   out[e3 - e2 - 1] = ',';
