@@ -182,23 +182,33 @@ class ChunkConverter {
     return true;
   }
 
-  // A group of moves only, all converted, as result lines: the room for
-  // all of them taken at once, and each written where the last ended.
+  // A group of moves only, all converted, as result lines, in a loop of
+  // their own with the writers inline. The room for all of them is taken
+  // at once where the buffer has it already (everywhere but near the end
+  // of a chunk of about the size it was provided for), else a line's room
+  // at a time: the buffer grows only when the lines need it.
   void writeMoveLines() {
     OutputBytes& out = result_.output;
-    char* at = out.reserve(count_ * kResultLineRoom);
-    for (std::size_t i = 0; i < count_; ++i) {
-      const Move& move = moves_[i];
-      const MoveText& text = texts_[i];
-      const Angles angles = angles_[i];
-      at = text.bytes != nullptr
-               ? writer::appendResultLineText(text, angles.uX, angles.uY, at)
-               : writer::appendResultLine(move.startPoint, move.endPoint, angles.uX, angles.uY, at);
+    if (count_ * kResultLineRoom <= out.capacity() - out.size()) {
+      char* at = out.reserve(count_ * kResultLineRoom);
+      for (std::size_t i = 0; i < count_; ++i) at = writeMoveLine(i, at);
+      out.grown(at);
+    } else {
+      for (std::size_t i = 0; i < count_; ++i)
+        out.grown(writeMoveLine(i, out.reserve(kResultLineRoom)));
     }
-    out.grown(at);
     result_.lines += count_;
     count_ = 0;
     moveCount_ = 0;
+  }
+
+  ANGLES_ALWAYS_INLINE char* writeMoveLine(std::size_t i, char* at) const {
+    const Move& move = moves_[i];
+    const MoveText& text = texts_[i];
+    const Angles angles = angles_[i];
+    return text.bytes != nullptr
+               ? writer::appendResultLineText(text, angles.uX, angles.uY, at)
+               : writer::appendResultLine(move.startPoint, move.endPoint, angles.uX, angles.uY, at);
   }
 
   bool fail() {
