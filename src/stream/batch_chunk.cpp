@@ -319,10 +319,12 @@ void convertChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, Chu
 
   ChunkConverter converter(form, chunk.withCsvHeader, engine, result);
   MarkedChunkLines lines(chunk);
-  ChunkLine line;
-  plain::LineMarks marks{};
-  bool marked = false;
-  while (lines.next(line, marks, marked)) {
+  // What each line is read into lives for that line only, in registers.
+  for (;;) {
+    ChunkLine line;
+    plain::LineMarks marks{};
+    bool marked = false;
+    if (!lines.next(line, marks, marked)) break;
     if (!converter.line(line, marks, marked)) return;
   }
   converter.writeGroup();
