@@ -477,6 +477,25 @@ TEST(BatchStream, LinesAtEveryPositionOfABlockAgreeWithTheReference) {
   }
 }
 
+// A chunk as large as the smallest chunk size, all of it the shortest
+// moves (the most output for its bytes), each group of them written into
+// the buffer provided for the chunk: it does not grow, as a run takes no
+// memory once it has started.
+TEST(BatchStream, ShortestMovesStayWithinTheBufferProvided) {
+  std::string input;
+  while (input.size() + 12 <= kMinChunkSize) input += "0 0 0 0 0 0\n";
+  const std::vector<char> bytes(input.begin(), input.end());
+  ChunkResult result;
+  const std::size_t bound = chunkOutputBound(LineForm::resultLine, false, kMinChunkSize);
+  result.output.provide(bound);
+  const std::size_t capacity = result.output.capacity();
+  convertChunk({bytes.data(), bytes.size(), false, false, true}, LineForm::resultLine, computeMany,
+               result);
+  EXPECT_EQ(std::string(result.output.data(), result.output.size()),
+            referenceOutput(input, false).output);
+  EXPECT_EQ(result.output.capacity(), capacity);
+}
+
 // Random inputs of random lines, delivered in random blocks, against the
 // reference reading: one output line per input line, each the result line
 // of its six fields or empty, one message per rejected line.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "angles/app/csv_row.h"
@@ -148,6 +149,31 @@ TEST(AppendResultLine, SameBytesWithinItsRoom) {
     EXPECT_EQ(std::string(buffer + 0, end), csv);
     EXPECT_EQ(std::string(buffer + kCsvRowRoom, buffer + sizeof buffer),
               std::string(sizeof buffer - kCsvRowRoom, '#'));
+  }
+}
+
+// Every angle the computation gives, and those just outside, as either
+// angle: each is looked up with the text after it, so each has its own
+// bytes to get right, in both writers.
+TEST(AppendResultLine, EveryAngleAsEitherAngle) {
+  const std::string joined = "1 -22 333 -4444 55555 -666666";
+  MoveText text{joined.data(), {1, 5, 9, 15, 21, 29}};
+  for (std::int32_t a = -1; a <= 361; ++a) {
+    const std::int32_t b = (a * 7 + 3) % 361;  // each angle also beside another
+    for (const auto& [uX, uY] : {std::pair{a, b}, std::pair{b, a}}) {
+      const std::string want = "[1,-22,333] => [-4444,55555,-666666]: uX=" + std::to_string(uX) +
+                               " uY=" + std::to_string(uY) + "\r\n";
+      SCOPED_TRACE(want);
+      char buffer[256];
+      std::memset(buffer, '#', sizeof buffer);
+      char* end = appendResultLine({1, -22, 333}, {-4444, 55555, -666666}, uX, uY, buffer);
+      EXPECT_EQ(std::string(buffer + 0, end), want);
+      EXPECT_EQ(std::string(buffer + kResultLineRoom, buffer + sizeof buffer),
+                std::string(sizeof buffer - kResultLineRoom, '#'));
+      std::memset(buffer, '#', sizeof buffer);
+      end = appendResultLineText(text, uX, uY, buffer);
+      EXPECT_EQ(std::string(buffer + 0, end), want);
+    }
   }
 }
 

@@ -1,8 +1,7 @@
 #include "angles/app/result_line.h"
 
-#include <cstring>
-
 #include "src/app/decimal_text.h"
+#include "src/app/result_text.h"
 
 namespace angles::app {
 
@@ -10,67 +9,13 @@ std::size_t formatDecimal(std::int32_t value, char* out) {
   return static_cast<std::size_t>(decimal::appendDecimal(value, out) - out);
 }
 
-namespace {
-
-template <std::size_t N>
-ANGLES_ALWAYS_INLINE char* appendText(const char (&text)[N], char* out) {
-  std::memcpy(out, text, N - 1);
-  return out + (N - 1);
-}
-
-ANGLES_ALWAYS_INLINE char* appendPoint(Point p, char* out) {
-  out = decimal::appendDecimal(p.x, out);
-  *out++ = ',';
-  out = decimal::appendDecimal(p.y, out);
-  *out++ = ',';
-  return decimal::appendDecimal(p.z, out);
-}
-
-ANGLES_ALWAYS_INLINE char* appendAngles(std::int32_t uX, std::int32_t uY, char* out) {
-  out = appendText("]: uX=", out);
-  out = decimal::appendAngle(uX, out);
-  out = appendText(" uY=", out);
-  out = decimal::appendAngle(uY, out);
-  return appendText("\r\n", out);
-}
-
-}  // namespace
-
-// Each number writes at most 11 bytes from where it starts, and each starts
-// no later than in the longest line, so no write passes kResultLineRoom.
-// The position is passed along by value: a char store may alias anything in
-// memory, so a position kept there would be reloaded after every byte.
 char* appendResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY,
                        char* out) {
-  *out++ = '[';
-  out = appendPoint(startPoint, out);
-  out = appendText("] => [", out);
-  out = appendPoint(endPoint, out);
-  return appendAngles(uX, uY, out);
+  return writer::appendResultLine(startPoint, endPoint, uX, uY, out);
 }
 
-// The fields as they stand: the first three with their two separators in
-// one copy, the separators then made commas, and so for the last three.
-// The longest texts, 35 bytes each, end where the longest formatted points
-// end, and the angles are written alike, so no write passes
-// kResultLineRoom here either.
 char* appendResultLineText(const MoveText& text, std::int32_t uX, std::int32_t uY, char* out) {
-  const std::size_t e0 = text.ends[0];
-  const std::size_t e1 = text.ends[1];
-  const std::size_t e2 = text.ends[2];
-  const std::size_t e3 = text.ends[3];
-  const std::size_t e4 = text.ends[4];
-  const std::size_t e5 = text.ends[5];
-  *out++ = '[';
-  decimal::copyShort(out, text.bytes, e2);
-  out[e0] = ',';
-  out[e1] = ',';
-  out = appendText("] => [", out + e2);
-  const std::size_t second = e5 - e2 - 1;
-  decimal::copyShort(out, text.bytes + e2 + 1, second);
-  out[e3 - e2 - 1] = ',';
-  out[e4 - e2 - 1] = ',';
-  return appendAngles(uX, uY, out + second);
+  return writer::appendResultLineText(text, uX, uY, out);
 }
 
 ResultLine formatResultLine(Point startPoint, Point endPoint, std::int32_t uX, std::int32_t uY) {

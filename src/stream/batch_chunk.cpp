@@ -16,6 +16,7 @@
 #include "chunk_lines.h"
 #include "src/app/any_line.h"
 #include "src/app/plain_move.h"
+#include "src/app/result_text.h"
 
 namespace angles::stream {
 
@@ -148,6 +149,10 @@ class ChunkConverter {
     // that failed.
     const std::size_t converted = done.failed ? done.count : moveCount_;
     failure_ = done.failure;
+    if (converted == count_ && !csv_ && !explain_) {
+      writeMoveLines();
+      return true;
+    }
     std::size_t move = 0;
     for (std::size_t i = 0; i < count_; ++i) {
       ++result_.lines;
@@ -175,6 +180,35 @@ class ChunkConverter {
     count_ = 0;
     moveCount_ = 0;
     return true;
+  }
+
+  // A group of moves only, all converted, as result lines, in a loop of
+  // their own with the writers inline. The room for all of them is taken
+  // at once where the buffer has it already (everywhere but near the end
+  // of a chunk of about the size it was provided for), else a line's room
+  // at a time: the buffer grows only when the lines need it.
+  void writeMoveLines() {
+    OutputBytes& out = result_.output;
+    if (count_ * kResultLineRoom <= out.capacity() - out.size()) {
+      char* at = out.reserve(count_ * kResultLineRoom);
+      for (std::size_t i = 0; i < count_; ++i) at = writeMoveLine(i, at);
+      out.grown(at);
+    } else {
+      for (std::size_t i = 0; i < count_; ++i)
+        out.grown(writeMoveLine(i, out.reserve(kResultLineRoom)));
+    }
+    result_.lines += count_;
+    count_ = 0;
+    moveCount_ = 0;
+  }
+
+  ANGLES_ALWAYS_INLINE char* writeMoveLine(std::size_t i, char* at) const {
+    const Move& move = moves_[i];
+    const MoveText& text = texts_[i];
+    const Angles angles = angles_[i];
+    return text.bytes != nullptr
+               ? writer::appendResultLineText(text, angles.uX, angles.uY, at)
+               : writer::appendResultLine(move.startPoint, move.endPoint, angles.uX, angles.uY, at);
   }
 
   bool fail() {
@@ -285,10 +319,12 @@ void convertChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, Chu
 
   ChunkConverter converter(form, chunk.withCsvHeader, engine, result);
   MarkedChunkLines lines(chunk);
-  ChunkLine line;
-  plain::LineMarks marks{};
-  bool marked = false;
-  while (lines.next(line, marks, marked)) {
+  // What each line is read into lives for that line only, in registers.
+  for (;;) {
+    ChunkLine line;
+    plain::LineMarks marks{};
+    bool marked = false;
+    if (!lines.next(line, marks, marked)) break;
     if (!converter.line(line, marks, marked)) return;
   }
   converter.writeGroup();

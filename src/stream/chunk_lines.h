@@ -130,7 +130,7 @@ class MarkedChunkLines {
       if (found != nullptr && lineEnd > at_ && lineEnd[-1] == '\r') --lineEnd;
     }
     const std::string_view text(at_, static_cast<std::size_t>(lineEnd - at_));
-    if (marked) marks = marksAt(static_cast<std::size_t>(at_ - span_));
+    if (marked) marks = marksAt(static_cast<std::size_t>(at_ - span_), text.size() > 64);
     at_ = next;
     line.overlong = text.size() > app::kMaxLineLength;
     line.text = line.overlong ? std::string_view() : text;
@@ -200,10 +200,11 @@ class MarkedChunkLines {
     return (words[word] >> shift) | ((words[word + 1] << 1) << (63 - shift));
   }
 
-  // A marked line has no other byte.
-  app::plain::LineMarks marksAt(std::size_t offset) const {
+  // A marked line has no other byte; one of 64 bytes or fewer has no bits
+  // beyond them (readMarkedMove looks at none), which are then not gathered.
+  app::plain::LineMarks marksAt(std::size_t offset, bool beyond) const {
     return {bitsAt(separators_, offset), bitsAt(minus_, offset), bitsAt(zeros_, offset), 0,
-            bitsAt(special_, offset + 64)};
+            beyond ? bitsAt(special_, offset + 64) : 0};
   }
 
   const char* at_;
