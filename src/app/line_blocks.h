@@ -117,7 +117,7 @@ struct ChunkBlockMarks {
 #if ANGLES_APP_LINE_SSE2
 namespace blocks {
 
-ANGLES_ALWAYS_INLINE std::uint64_t maskAt(__m128i flags, int block) {
+ANGLES_ALWAYS_INLINE std::uint64_t maskAt(__m128i flags, std::size_t block) {
   return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(flags))} << (16 * block);
 }
 
@@ -126,7 +126,7 @@ ANGLES_ALWAYS_INLINE std::uint64_t maskAt(__m128i flags, int block) {
 ANGLES_ALWAYS_INLINE ChunkBlockMarks classifyChunkBlock(const char* bytes) {
   ChunkBlockMarks marks{0, 0, 0, 0};
   std::uint64_t allowed = 0;
-  for (int block = 0; block < 4; ++block) {
+  for (std::size_t block = 0; block < 4; ++block) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * block));
     const __m128i zero = _mm_set1_epi8('0');
     const __m128i d = _mm_sub_epi8(v, zero);

@@ -195,8 +195,8 @@ ANGLES_ALWAYS_INLINE void narrowValues(const char* bytes, std::size_t size,
                                        Point& startPoint, Point& endPoint) {
   using namespace vectors;
   const std::size_t first = e[0];
-  const __m128i firstWord =
-      _mm_set_epi64x(0, static_cast<long long>(decimal::loadWord(bytes) << (8 * (8 - first))));
+  const std::uint64_t firstBytes = decimal::loadWord(bytes) << (8 * (8 - first));
+  const __m128i firstWord = _mm_set_epi64x(0, static_cast<long long>(firstBytes));
   const FieldPair ab = fieldPair(firstWord, wordAt(bytes + e[1] - 8), first, e[1] - e[0] - 1);
   const FieldPair cd = fieldPair(wordAt(bytes + e[2] - 8), wordAt(bytes + e[3] - 8),
                                  e[2] - e[1] - 1, e[3] - e[2] - 1);
@@ -356,8 +356,9 @@ ANGLES_ALWAYS_INLINE bool narrowMarkedMove(const char* bytes, std::size_t size,
   if ((minus & (~starts | beforeNoDigit)) != 0) return false;
   const std::uint64_t odd = (zeros & starts & ~beforeNoDigit) | (minus & (zeros >> 1));
   narrowValues(bytes, size, e, startPoint, endPoint);
-  for (std::size_t f = 0; f < kMoveFieldCount - 1; ++f)
+  for (std::size_t f = 0; f < kMoveFieldCount - 1; ++f) {
     text.ends[f] = static_cast<std::uint8_t>(e[f]);
+  }
   text.ends[5] = static_cast<std::uint8_t>(size);
   text.bytes = odd == 0 ? bytes : nullptr;
   return true;
