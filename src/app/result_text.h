@@ -4,6 +4,7 @@
 #ifndef ANGLES_APP_RESULT_TEXT_H
 #define ANGLES_APP_RESULT_TEXT_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,7 +66,9 @@ ANGLES_ALWAYS_INLINE char* appendTail(const char (&tail)[8], char* out) {
 // number.
 ANGLES_ALWAYS_INLINE char* appendAngles(std::int32_t uX, std::int32_t uY, char* out) {
   const auto largest = static_cast<std::uint32_t>(AngleTails::kLargest);
-  if ((static_cast<std::uint32_t>(uX) <= largest) & (static_cast<std::uint32_t>(uY) <= largest)) {
+  // Both in range (as unsigned, a negative angle is out of it), tested at
+  // once: neither test is worth a branch of its own.
+  if (std::max(static_cast<std::uint32_t>(uX), static_cast<std::uint32_t>(uY)) <= largest) {
     std::memcpy(out, "]: uX=\0", 8);
     out = appendTail(kUxTails.of[uX], out + 6);
     return appendTail(kUyTails.of[uY], out);

@@ -194,8 +194,9 @@ class ChunkConverter {
       for (std::size_t i = 0; i < count_; ++i) at = writeMoveLine(i, at);
       out.grown(at);
     } else {
-      for (std::size_t i = 0; i < count_; ++i)
+      for (std::size_t i = 0; i < count_; ++i) {
         out.grown(writeMoveLine(i, out.reserve(kResultLineRoom)));
+      }
     }
     result_.lines += count_;
     count_ = 0;
