@@ -64,19 +64,13 @@ ANGLES_ALWAYS_INLINE bool moveFromMarks(const char* bytes, std::size_t size,
   // Exactly five separators; where the blocks give the bytes below '-' for
   // them, each of the five must then be a ' ' or a ',', and no other byte
   // of the window is below '-'.
-  const std::uint64_t s1 = separators & (separators - 1);
-  const std::uint64_t s2 = s1 & (s1 - 1);
-  const std::uint64_t s3 = s2 & (s2 - 1);
-  const std::uint64_t s4 = s3 & (s3 - 1);
-  if (s4 == 0 || (s4 & (s4 - 1)) != 0) return false;
-  const auto at = [](std::uint64_t bits) {
-    return static_cast<std::size_t>(compiler::trailingZeros(bits));
-  };
-  const std::size_t e0 = at(separators);
-  const std::size_t e1 = at(s1);
-  const std::size_t e2 = at(s2);
-  const std::size_t e3 = at(s3);
-  const std::size_t e4 = at(s4);
+  std::size_t e[kMoveFieldCount - 1];
+  if (!fiveSeparators(separators, e)) return false;
+  const std::size_t e0 = e[0];
+  const std::size_t e1 = e[1];
+  const std::size_t e2 = e[2];
+  const std::size_t e3 = e[3];
+  const std::size_t e4 = e[4];
   if (!kExactSeparators &&
       (bit(!isSeparator(bytes[e0])) | bit(!isSeparator(bytes[e1])) | bit(!isSeparator(bytes[e2])) |
        bit(!isSeparator(bytes[e3])) | bit(!isSeparator(bytes[e4]))) != 0) {
@@ -103,7 +97,6 @@ ANGLES_ALWAYS_INLINE bool moveFromMarks(const char* bytes, std::size_t size,
   // Lines whose fields all fit in a word (as those of a small domain do)
   // read each in one; the choice is made once a line, and goes the same way
   // for line after line of one kind.
-  const std::size_t e[kMoveFieldCount - 1] = {e0, e1, e2, e3, e4};
   const bool narrow = (bit(e0 <= 8) & bit(e1 - e0 <= 9) & bit(e2 - e1 <= 9) & bit(e3 - e2 <= 9) &
                        bit(e4 - e3 <= 9) & bit(size - e4 <= 9)) != 0;
 #if ANGLES_APP_LINE_SSE2

@@ -31,6 +31,28 @@ ANGLES_ALWAYS_INLINE std::size_t select(bool pick, std::size_t a, std::size_t b)
   return a ^ ((a ^ b) & (std::size_t{0} - static_cast<std::size_t>(pick)));
 }
 
+// The field ends of a line of the common form, from the marks of its
+// separators: false unless exactly five bits are set, else their positions
+// in `e`, lowest first. Each bit is cleared from a copy in turn, so that
+// the five positions come without a loop.
+ANGLES_ALWAYS_INLINE bool fiveSeparators(std::uint64_t separators,
+                                         std::size_t (&e)[kMoveFieldCount - 1]) {
+  const std::uint64_t s1 = separators & (separators - 1);
+  const std::uint64_t s2 = s1 & (s1 - 1);
+  const std::uint64_t s3 = s2 & (s2 - 1);
+  const std::uint64_t s4 = s3 & (s3 - 1);
+  if (s4 == 0 || (s4 & (s4 - 1)) != 0) return false;
+  const auto at = [](std::uint64_t bits) {
+    return static_cast<std::size_t>(static_cast<unsigned>(compiler::trailingZeros(bits)));
+  };
+  e[0] = at(separators);
+  e[1] = at(s1);
+  e[2] = at(s2);
+  e[3] = at(s3);
+  e[4] = at(s4);
+  return true;
+}
+
 // For a field of d digits (0..11), looked up rather than computed with
 // shifts by variable counts (each of which has to go through one register
 // on x86): the digit bytes among the sixteen that end with the field, the
@@ -337,15 +359,8 @@ ANGLES_ALWAYS_INLINE bool narrowMarkedMove(const char* bytes, std::size_t size,
                                            std::uint64_t separators, std::uint64_t minus,
                                            std::uint64_t zeros, Point& startPoint, Point& endPoint,
                                            MoveText& text) {
-  const std::uint64_t s1 = separators & (separators - 1);
-  const std::uint64_t s2 = s1 & (s1 - 1);
-  const std::uint64_t s3 = s2 & (s2 - 1);
-  const std::uint64_t s4 = s3 & (s3 - 1);
-  if (s4 == 0 || (s4 & (s4 - 1)) != 0) return false;
-  const auto at = [](std::uint64_t bits) {
-    return static_cast<std::size_t>(static_cast<unsigned>(compiler::trailingZeros(bits)));
-  };
-  const std::size_t e[kMoveFieldCount - 1] = {at(separators), at(s1), at(s2), at(s3), at(s4)};
+  std::size_t e[kMoveFieldCount - 1];
+  if (!fiveSeparators(separators, e)) return false;
   // Each field's length less one, 0..7 for every field exactly when their
   // bits together stay below 8.
   const std::size_t lengths = (e[0] - 1) | (e[1] - e[0] - 2) | (e[2] - e[1] - 2) |
