@@ -352,10 +352,11 @@ row(f"`angles-batch --jobs 1`, the mixed file, per line ({rate(mixed) / 1e6:.2f}
     "bench/bulk_bench")
 # The floor: the same reads and writes, a fixed line for each line, no move.
 floor = series(lambda r: bulk("floor, in-domain, 1 core", r))
-row(f"`angles-batch --jobs 1`, in-domain, per line, against its floor ({rate(floor) / 1e6:.1f} M lines/s)",
+row(f"`angles-batch --jobs 1`, in-domain, per line ({rate(j1) / 1e6:.2f} M lines/s), against its floor ({rate(floor) / 1e6:.1f} M lines/s)",
     j1, floor, "ns", "`floor_lines` on the same file (lines found, a fixed 71-byte line written each, "
-    "the same read and write sizes)", "(information: what the front end and the moves add)", None,
-    "bench/bulk_bench, bench/floor_lines.c")
+    "the same read and write sizes)",
+    f"at least 35 M lines/s: {'met' if rate(j1) >= 35e6 else '**missed**'}; within 3.5x of the floor",
+    lambda x: x <= 3.5, "bench/bulk_bench, bench/floor_lines.c")
 row(f"`angles-batch --jobs 1` built with the software unit, in-domain, per line ({rate(soft) / 1e6:.2f} M lines/s)",
     soft, j1, "ns", "the x87 build", f"at least 6 M lines/s: "
     f"{'met' if rate(soft) >= 6e6 else '**missed**'}", None, "bench/bulk_bench")
