@@ -239,6 +239,22 @@ class ChunkChecker {
     if (++count_ == kGroupLines && !checkGroup()) failed_ = true;
     return next;
   }
+
+  // The lines from `at` on that classedLine reads, while the chunk from
+  // `begin` to `end` has room around them: where the first line it leaves
+  // starts, or null if it reads none. It stops after a failure too.
+  const char* classedLines(const char* at, const char* begin, const char* end) {
+    if (static_cast<std::size_t>(at - begin) < check::kBytesBefore) return nullptr;
+    const char* const first = at;
+    while (static_cast<std::size_t>(end - at) >= check::kBytesAfter) {
+      const char* const next =
+          *at == '[' ? classedLine<check::kResultForm>(at) : classedLine<check::kCsvForm>(at);
+      if (next == nullptr) break;
+      at = next;
+      if (failed_) break;
+    }
+    return at == first ? nullptr : at;
+  }
 #endif
 
   bool failed() const { return failed_; }
@@ -352,16 +368,10 @@ void checkChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, Chunk
   ChunkLine line;
   for (;;) {
 #if ANGLES_STREAM_CHECK_LINES
-    const char* const at = lines.at();
-    if (static_cast<std::size_t>(lines.end() - at) >= check::kBytesAfter &&
-        static_cast<std::size_t>(at - chunk.bytes) >= check::kBytesBefore) {
-      const char* next = *at == '[' ? checker.classedLine<check::kResultForm>(at)
-                                    : checker.classedLine<check::kCsvForm>(at);
-      if (next != nullptr) {
-        if (checker.failed()) return;
-        lines.took(next);
-        continue;
-      }
+    if (const char* next = checker.classedLines(lines.at(), chunk.bytes, lines.end())) {
+      if (checker.failed()) return;
+      lines.took(next);
+      continue;
     }
 #endif
     if (lines.at() != lines.end()) {
