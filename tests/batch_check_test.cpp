@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <random>
 #include <string>
@@ -434,4 +435,99 @@ TEST(BatchCheck, EveryLineDifferentInBoundedMemory) {
 }
 
 }  // namespace
+// Each field of both forms spelled in turn as the programs write a number
+// and as they do not, at the edges of the lengths a line is read at once
+// (coordinates of eight bytes and of nine, angles of three digits and of
+// four), among enough lines before and after it that it is read where the
+// common lines are. Whether a line can be read is decided from its field
+// texts alone: each must be the decimal text of a 32-bit value.
+TEST(BatchCheck, EachFieldSpelledRightAndWrongAmongCommonLines) {
+  const char* const kSpellings[] = {
+      "0",         "7",          "-7",          "360",        "99999999", "-9999999", "-99999999",
+      "123456789", "2147483647", "-2147483648", "2147483648", "-0",       "00",       "07",
+      "-07",       "+7",         "1-2",         "--7",        "-",        "",         "1000",
+      "x"};
+  const auto valueOf = [](const std::string& text, std::int32_t& value) {
+    if (text.empty() || text.size() > 11) return false;
+    std::size_t used = 0;
+    long long v = 0;
+    try {
+      v = std::stoll(text, &used);
+    } catch (const std::exception&) {
+      return false;
+    }
+    if (used != text.size() || v < INT32_MIN || v > INT32_MAX) return false;
+    value = static_cast<std::int32_t>(v);
+    return std::to_string(v) == text;
+  };
+  const std::string common = "[1234567,-2345678,3456789] => [1234500,-2345600,3456700]: uX=";
+  const std::string commonLine = [&] {
+    const Angles right = computeAngles({1234567, -2345678, 3456789}, {1234500, -2345600, 3456700});
+    return common + std::to_string(right.uX) + " uY=" + std::to_string(right.uY) + "\n";
+  }();
+  std::string input;
+  Expected expected;
+  std::uint64_t line = 0;
+  const auto addCommon = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      input += commonLine;
+      ++line;
+      ++expected.checked;
+    }
+  };
+  const std::int32_t defaults[] = {-5, 17, 2, 300, -40, 9, 45, 90};
+  for (const bool csv : {false, true}) {
+    for (std::size_t field = 0; field < 8; ++field) {
+      for (const char* spelling : kSpellings) {
+        addCommon(2);
+        std::string texts[8];
+        for (std::size_t f = 0; f < 8; ++f) texts[f] = std::to_string(defaults[f]);
+        texts[field] = spelling;
+        std::string text;
+        if (csv) {
+          for (std::size_t f = 0; f < 8; ++f) text += (f == 0 ? "" : ",") + texts[f];
+        } else {
+          text = "[" + texts[0] + "," + texts[1] + "," + texts[2] + "] => [" + texts[3] + "," +
+                 texts[4] + "," + texts[5] + "]: uX=" + texts[6] + " uY=" + texts[7];
+        }
+        input += text + (field % 2 == 0 ? "\n" : "\r\n");
+        ++line;
+        std::int32_t v[8];
+        bool readable = true;
+        for (std::size_t f = 0; f < 8; ++f) readable = valueOf(texts[f], v[f]) && readable;
+        if (!readable) {
+          ++expected.unread;
+          if (expected.unread <= kShownMessages) {
+            expected.messages += batchMessage("in:" + std::to_string(line), kUnreadReason);
+          }
+          continue;
+        }
+        ++expected.checked;
+        const Point start{v[0], v[1], v[2]};
+        const Point end{v[3], v[4], v[5]};
+        const Angles given{v[6], v[7]};
+        const Angles right = computeAngles(start, end);
+        if (given.uX != right.uX || given.uY != right.uY) {
+          ++expected.differing;
+          expected.report += report("in", line, given, right);
+        }
+      }
+    }
+  }
+  addCommon(3);
+  ASSERT_GT(expected.unread, kShownMessages);
+  std::string wantedMessages = expected.messages;
+  wantedMessages += "angles-batch: " + std::to_string(expected.unread - kShownMessages) +
+                    " more lines not read, not shown (" + std::to_string(expected.unread) +
+                    " not read in all)\n";
+  wantedMessages += summary(expected.checked, expected.differing, expected.unread);
+  for (const std::size_t jobs : {std::size_t{1}, std::size_t{3}}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    const StreamRun run = check({{"in", input}}, jobs, jobs == 3, 7);
+    ASSERT_TRUE(run.output == expected.report) << "the report differs";
+    EXPECT_EQ(run.messages, wantedMessages);
+    EXPECT_EQ(run.status, kCheckSomeDiffer);
+  }
+}
+
 }  // namespace angles::stream

@@ -11,6 +11,7 @@
 #include "angles/app/result_line.h"
 #include "angles/stream/batch_chunk.h"
 #include "angles/stream/batch_stream.h"
+#include "check_lines.h"
 #include "check_report.h"
 #include "chunk_lines.h"
 #include "src/angles/wide/compiler_support.h"
@@ -226,6 +227,36 @@ class ChunkChecker {
     return next;
   }
 
+#if ANGLES_STREAM_CHECK_LINES
+  // quickLine for a line of the commonest kind, with room around it for the
+  // vector reads (check_lines.h): where the next line starts, or null.
+  template <const check::Form& kForm>
+  ANGLES_ALWAYS_INLINE const char* classedLine(const char* at) {
+    const char* const next = check::quickLine<kForm>(at, moves_[count_], read_[count_].angles);
+    if (next == nullptr) return nullptr;
+    ++lines_;
+    lineOf_[count_] = lines_;
+    if (++count_ == kGroupLines && !checkGroup()) failed_ = true;
+    return next;
+  }
+
+  // The lines from `at` on that classedLine reads, while the chunk from
+  // `begin` to `end` has room around them: where the first line it leaves
+  // starts, or null if it reads none. It stops after a failure too.
+  const char* classedLines(const char* at, const char* begin, const char* end) {
+    if (static_cast<std::size_t>(at - begin) < check::kBytesBefore) return nullptr;
+    const char* const first = at;
+    while (static_cast<std::size_t>(end - at) >= check::kBytesAfter) {
+      const char* const next =
+          *at == '[' ? classedLine<check::kResultForm>(at) : classedLine<check::kCsvForm>(at);
+      if (next == nullptr) break;
+      at = next;
+      if (failed_) break;
+    }
+    return at == first ? nullptr : at;
+  }
+#endif
+
   bool failed() const { return failed_; }
 
   // False once a failure has ended the chunk.
@@ -336,6 +367,13 @@ void checkChunk(const ChunkInput& chunk, LineForm form, MoveEngine engine, Chunk
   ChunkLines lines(chunk);
   ChunkLine line;
   for (;;) {
+#if ANGLES_STREAM_CHECK_LINES
+    if (const char* next = checker.classedLines(lines.at(), chunk.bytes, lines.end())) {
+      if (checker.failed()) return;
+      lines.took(next);
+      continue;
+    }
+#endif
     if (lines.at() != lines.end()) {
       if (const char* next = checker.quickLine(lines.at(), lines.end())) {
         if (checker.failed()) return;
