@@ -73,6 +73,25 @@ class WordBlocks {
 };
 
 #if ANGLES_APP_LINE_SSE2
+// The classes of sixteen bytes, each byte compared at once: all ones in a
+// byte's lane where it is of the class.
+struct ByteClasses {
+  __m128i separator;  // ' ' or ','
+  __m128i minus;
+  __m128i zero;
+  __m128i allowed;  // a digit, a separator or a '-'
+};
+
+ANGLES_ALWAYS_INLINE ByteClasses classesOf(__m128i v) {
+  const __m128i zero = _mm_cmpeq_epi8(v, _mm_set1_epi8('0'));
+  const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);  // d <= 9
+  const __m128i isSeparator =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+  const __m128i isMinus = _mm_cmpeq_epi8(v, _mm_set1_epi8('-'));
+  return {isSeparator, isMinus, zero, _mm_or_si128(isDigit, _mm_or_si128(isSeparator, isMinus))};
+}
+
 // The same classes sixteen bytes at a time, each byte compared at once.
 class VectorBlocks {
  public:
@@ -80,15 +99,9 @@ class VectorBlocks {
   static constexpr bool kExactSeparators = true;
 
   ANGLES_ALWAYS_INLINE BlockMarks classify(const char* bytes) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const __m128i zero = _mm_set1_epi8('0');
-    const __m128i d = _mm_sub_epi8(v, zero);
-    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);  // d <= 9
-    const __m128i isSeparator =
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
-    const __m128i isMinus = _mm_cmpeq_epi8(v, _mm_set1_epi8('-'));
-    valid_ = _mm_and_si128(valid_, _mm_or_si128(isDigit, _mm_or_si128(isSeparator, isMinus)));
-    return {maskOf(isSeparator), maskOf(isMinus), maskOf(_mm_cmpeq_epi8(v, zero))};
+    const ByteClasses c = classesOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+    valid_ = _mm_and_si128(valid_, c.allowed);
+    return {maskOf(c.separator), maskOf(c.minus), maskOf(c.zero)};
   }
 
   bool allValid() const { return _mm_movemask_epi8(valid_) == 0xFFFF; }
@@ -127,17 +140,12 @@ ANGLES_ALWAYS_INLINE ChunkBlockMarks classifyChunkBlock(const char* bytes) {
   ChunkBlockMarks marks{0, 0, 0, 0};
   std::uint64_t allowed = 0;
   for (std::size_t block = 0; block < 4; ++block) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * block));
-    const __m128i zero = _mm_set1_epi8('0');
-    const __m128i d = _mm_sub_epi8(v, zero);
-    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);  // d <= 9
-    const __m128i isSeparator =
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
-    const __m128i isMinus = _mm_cmpeq_epi8(v, _mm_set1_epi8('-'));
-    marks.separators |= blocks::maskAt(isSeparator, block);
-    marks.minus |= blocks::maskAt(isMinus, block);
-    marks.zeros |= blocks::maskAt(_mm_cmpeq_epi8(v, zero), block);
-    allowed |= blocks::maskAt(_mm_or_si128(isDigit, _mm_or_si128(isSeparator, isMinus)), block);
+    const ByteClasses c =
+        classesOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * block)));
+    marks.separators |= blocks::maskAt(c.separator, block);
+    marks.minus |= blocks::maskAt(c.minus, block);
+    marks.zeros |= blocks::maskAt(c.zero, block);
+    allowed |= blocks::maskAt(c.allowed, block);
   }
   marks.others = ~allowed;
   return marks;
